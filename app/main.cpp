@@ -1,0 +1,26 @@
+// The program's entry point: the main window is the start-up window; the
+// program ends when its last window closes.
+#include "catalogue/CatalogText.h"
+#include "platform/Toolkit.h"
+#include "ui/main/Form1.h"
+
+#include <windows.h>
+
+#include <string>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    quorvel::Form1 form;
+    try {
+        form.Start();
+    } catch (const quorvel::MissingCatalogText& missing) {
+        // A broken build: say which text is missing and end, never run half-empty.
+        const std::string name = missing.ResourceName();
+        tk::ShowMessage(u"This copy of the program is damaged: its catalogue text " +
+                            std::u16string(name.begin(), name.end()) +
+                            u" is missing.\r\nThe program cannot start.",
+                        u"API");
+        return 1;
+    }
+    tk::RunMessageLoop();
+    return 0;
+}

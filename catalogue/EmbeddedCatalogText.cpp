@@ -1,0 +1,34 @@
+// The catalogue texts embedded at build time, for builds without executable
+// resources and for comparing against them.
+#include "catalogue/CatalogText.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace quorvel::embedded {
+struct Text {
+    const char* type;
+    int id;
+    const char* bytes;
+    std::size_t size;
+};
+extern const Text kTexts[];
+extern const std::size_t kTextCount;
+} // namespace quorvel::embedded
+
+namespace quorvel {
+
+std::u16string ReadEmbeddedCatalogText(std::string_view type, int id) {
+    for (std::size_t i = 0; i < embedded::kTextCount; ++i) {
+        const embedded::Text& t = embedded::kTexts[i];
+        if (type == t.type && id == t.id)
+            return WidenCatalogBytes(std::string_view(t.bytes, t.size));
+    }
+    throw MissingCatalogText(type, id);
+}
+
+#ifndef _WIN32
+std::u16string ReadCatalogText(std::string_view type, int id) { return ReadEmbeddedCatalogText(type, id); }
+#endif
+
+} // namespace quorvel

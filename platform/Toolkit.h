@@ -1,0 +1,379 @@
+#pragma once
+// The window toolkit the window logic talks to: windows, controls with their
+// events, the clipboard, the screen, a random generator, message boxes and the
+// standard error report, plus the few system calls the windows make.
+//
+// There are two implementations of this one header, chosen at link time:
+//   platform/win32/  over the Win32 API (the Windows build);
+//   platform/memory/ in memory, so the window logic's tests run natively.
+// Both keep the same event order. Each control keeps its implementation's state
+// behind `impl_`.
+//
+// Conventions kept by both:
+//   - places and sizes are twips (1/1440 inch); see Twips.h for the conversion;
+//   - list positions are 16-bit signed, -1 for none;
+//   - texts, captions and list items keep a text only up to its first NUL;
+//   - setting a drop-down list's position raises its Click at once, inside the
+//     call, exactly once; a user's pick raises it once too;
+//   - setting a list box's position selects and scrolls, and raises nothing;
+//   - a text box raises Change after every edit, whoever made it;
+//   - KeyDown and KeyPress hand their codes by reference; handlers may read
+//     them and the key then reaches the control as usual;
+//   - Tab moves the focus through the tab order; Enter and Esc press the
+//     window's default and cancel buttons;
+//   - an error that escapes a handler goes to ReportError.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tk {
+
+// ---------------------------------------------------------------- errors
+
+// A failing toolkit operation.
+class Error : public std::runtime_error {
+public:
+    Error(int number, std::u16string description);
+    int Number() const { return number_; }
+    const std::u16string& Description() const { return description_; }
+
+private:
+    int number_;
+    std::u16string description_;
+};
+
+// The clipboard stayed held open by another program after a short retry.
+class ClipboardBusy : public Error {
+public:
+    ClipboardBusy();
+};
+
+// The standard error report: a message box with the error's number and
+// description, after which the program ends.
+[[noreturn]] void ReportError(const Error& error);
+
+// A modal message box with an OK button, owned by `owner` when given.
+class Window;
+void ShowMessage(std::u16string_view text, std::u16string_view caption, Window* owner = nullptr);
+
+// ---------------------------------------------------------------- look
+
+using Color = std::uint32_t; // 0x00BBGGRR, as Win32 COLORREF
+constexpr Color Rgb(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
+
+struct Font {
+    std::u16string face; // empty: the window's default dialog font
+    float points = 0;
+    bool underline = false;
+    int charset = 1; // DEFAULT_CHARSET; 204 is Cyrillic
+};
+
+enum class Align { Left, Center, Right };
+enum class Pointer { Default, UpArrow, Hand };
+
+// Place and size in twips within the parent's client area.
+struct Place {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// ---------------------------------------------------------------- windows
+
+enum class Frame {
+    Sizable,     // resizable frame, minimise box, no maximise box
+    FixedDialog, // fixed dialog frame, close box only, not in the task bar
+};
+
+struct WindowArgs {
+    std::u16string caption;
+    int clientWidth = 0;  // twips
+    int clientHeight = 0; // twips
+    Frame frame = Frame::Sizable;
+    bool centerOnShow = false; // the toolkit centres it before it first shows
+    bool autoRedraw = false;   // keeps a persistent image of its contents
+};
+
+class Control;
+class Button;
+
+class Window {
+public:
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Creates the native window, hidden. Controls are created after it.
+    void Create(const WindowArgs& args);
+
+    // Events. Initialise runs once, before the first load; load runs inside the
+    // first Show, while the window is still hidden; unload runs whenever the
+    // window closes, whatever closes it.
+    std::function<void()> onInitialize;
+    std::function<void()> onLoad;
+    std::function<void()> onUnload;
+
+    // Runs initialise and load when not done yet, then shows the window (centred
+    // when asked) and activates it. Showing an open window only activates it.
+    void Show();
+    // Runs unload, then destroys the window.
+    void Close();
+    bool IsOpen() const;
+    bool IsVisible() const;
+
+    // Outer size and place (title bar and frame included), twips.
+    float Width() const;
+    float Height() const;
+    float Left() const;
+    float Top() const;
+    void SetLeft(float twips);
+    void SetTop(float twips);
+
+    std::u16string Caption() const;
+    void* NativeHandle() const;
+    // Repaints at once.
+    void Refresh();
+
+    // The control with the keyboard focus, or null.
+    Control* Focused() const;
+
+    // What a user does, for tests: the close box.
+    void UserClose();
+
+    struct Impl;
+    Impl& impl() const { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Runs the message loop until no window of the program is open.
+void RunMessageLoop();
+// Delivers pending input and paint messages, then returns (for tests).
+void DoEvents();
+
+// ---------------------------------------------------------------- controls
+
+struct ControlArgs {
+    Window* parent = nullptr;
+    Place place;
+    int tabIndex = 0; // position in the tab order, 0 first
+};
+
+class Control {
+public:
+    Control();
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    void* NativeHandle() const;
+    void SetFocus();
+    bool HasFocus() const;
+    Place PlaceTwips() const; // as created
+    Window* Parent() const;
+    int TabIndex() const;
+
+    // What a user does, for tests. UserKey sends one key press with the given
+    // virtual-key code (and its character, if any) to this control the way
+    // the keyboard would; UserClick clicks it with the mouse.
+    void UserKey(std::int16_t virtualKey, bool shift = false, bool ctrl = false);
+    void UserClick();
+
+    struct Impl;
+    Impl& impl() const { return *impl_; }
+
+protected:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Drop-down list, pick only.
+class ComboBox : public Control {
+public:
+    void Create(const ControlArgs& args);
+    std::function<void()> onClick;
+
+    void AddItem(std::u16string_view item);
+    std::int16_t ListCount() const;
+    std::u16string List(std::int16_t position) const;
+    std::int16_t ListIndex() const;
+    // Selects and raises Click once, inside this call.
+    void SetListIndex(std::int16_t position);
+    std::u16string Text() const; // the shown item
+
+    // What a user does, for tests: picks an item from the open list.
+    void UserPick(std::int16_t position);
+};
+
+// List box, unsorted, single selection.
+class ListBox : public Control {
+public:
+    void Create(const ControlArgs& args);
+    std::function<void(std::int16_t& keyCode, std::int16_t shift)> onKeyDown;
+    std::function<void(std::int16_t& keyAscii)> onKeyPress;
+
+    // Reserves storage for `items` items of `characters` characters in all,
+    // before a large fill.
+    void Reserve(int items, std::size_t characters);
+    void Clear();
+    void AddItem(std::u16string_view item);
+    std::int16_t ListCount() const;
+    std::u16string List(std::int16_t position) const;
+    std::int16_t ListIndex() const;
+    // Selects and scrolls into view; raises nothing.
+    void SetListIndex(std::int16_t position);
+    std::int16_t TopIndex() const; // first visible item
+    void Refresh();
+
+    // What a user does, for tests: clicks an item.
+    void UserSelect(std::int16_t position);
+};
+
+struct TextBoxArgs : ControlArgs {
+    bool multiLine = false;
+    bool verticalScroll = false;
+    bool readOnly = false; // the user cannot edit it; code can
+};
+
+class TextBox : public Control {
+public:
+    void Create(const TextBoxArgs& args);
+    std::function<void()> onChange;
+    std::function<void(std::int16_t& keyCode, std::int16_t shift)> onKeyDown;
+    std::function<void(std::int16_t& keyAscii)> onKeyPress;
+
+    std::u16string Text() const;
+    void SetText(std::u16string_view text); // raises Change
+
+    // What a user does, for tests: types text at the caret, one character a key
+    // press; pastes text over the selection; selects everything.
+    void UserType(std::u16string_view text);
+    void UserPaste(std::u16string_view text);
+    void UserSelectAll();
+};
+
+struct ButtonArgs : ControlArgs {
+    std::u16string caption;
+    bool isDefault = false; // Enter presses it
+    bool isCancel = false;  // Esc presses it
+};
+
+class Button : public Control {
+public:
+    void Create(const ButtonArgs& args);
+    std::function<void()> onClick;
+    std::u16string Caption() const;
+};
+
+// One group of option buttons: elements 0, 1, ... share one Click handler.
+struct OptionArgs : ControlArgs {
+    std::u16string caption;
+    bool selected = false;
+};
+
+class OptionGroup {
+public:
+    OptionGroup();
+    ~OptionGroup();
+    // Adds the next element.
+    void AddElement(const OptionArgs& args);
+    std::function<void(std::int16_t index)> onClick;
+    bool Value(std::int16_t index) const;
+    Control& Element(std::int16_t index);
+    std::int16_t Count() const;
+
+private:
+    std::vector<std::unique_ptr<Control>> elements_;
+    friend struct OptionGroupAccess;
+};
+
+struct LabelArgs : ControlArgs {
+    std::u16string caption;
+    Font font;
+    Color foreColor = Rgb(0, 0, 0);
+    bool defaultForeColor = true;
+    Align align = Align::Left;
+    bool transparent = false;
+    bool border = false;   // thin single-line border
+    bool autoSize = false; // grows about its horizontal centre, keeps its top
+    Pointer pointer = Pointer::Default;
+};
+
+class Label : public Control {
+public:
+    void Create(const LabelArgs& args);
+    std::function<void()> onClick;
+    std::u16string Caption() const;
+    void SetCaption(std::u16string_view caption);
+    Place CurrentPlace() const; // twips, after auto-size
+};
+
+struct LineArgs {
+    Window* parent = nullptr;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0; // twips
+    Color color = Rgb(0, 0, 0);
+    int widthPixels = 1;
+};
+
+// A line drawn on the window's surface.
+class Line {
+public:
+    void Create(const LineArgs& args);
+    const LineArgs& Args() const { return args_; }
+
+private:
+    LineArgs args_;
+};
+
+struct PictureArgs : ControlArgs {
+    int jpegResource = 0; // id of a JPEG resource of type "JPEG"
+    bool sunkenBorder = false;
+    bool autoSize = false; // sizes itself to the picture plus its border
+};
+
+class PictureBox : public Control {
+public:
+    void Create(const PictureArgs& args);
+    int PictureWidthPixels() const;  // 0 when no picture could be loaded
+    int PictureHeightPixels() const;
+};
+
+// ---------------------------------------------------------------- services
+
+// Plain Unicode text on the clipboard. Both throw ClipboardBusy when another
+// program holds the clipboard open beyond a short retry.
+namespace clipboard {
+std::u16string GetText(); // empty when it holds no text
+void SetText(std::u16string_view text);
+} // namespace clipboard
+
+// The screen's size in twips.
+float ScreenWidth();
+float ScreenHeight();
+
+// Evenly spread values 0 <= r < 1.
+class Random {
+public:
+    virtual ~Random() = default;
+    virtual void SeedFromClock();
+    virtual float Next();
+
+private:
+    std::uint64_t state_ = 0x853c49e6748fea9bULL;
+};
+
+// The system calls the windows make directly. Results are handed back but the
+// windows do not look at them.
+namespace sys {
+void InitCommonControls();
+bool LockWindowUpdate(void* nativeHandle); // null unlocks
+bool AnimateWindow(void* nativeHandle, std::uint32_t milliseconds, std::uint32_t flags);
+void* ShellExecuteA(void* owner, const char* operation, const char* file, const char* parameters,
+                    const char* directory, int showCommand);
+} // namespace sys
+
+} // namespace tk
