@@ -1,0 +1,200 @@
+// Looks at the running program from outside, the way a person's eyes would:
+// where its controls are on the screen and what they show. It only reads
+// (WM_GETTEXT, LB_GETCURSEL, ...); the session script drives with xdotool.
+//
+// Reads commands on standard input, one a line, and answers each with lines
+// ending in a line "." so a script can keep one probe running:
+//   rects   one line per control: name left top right bottom (screen pixels)
+//   state   key=value lines: texts (escaped), selections, focus, About window
+//   pid     the program's process id
+//   quit
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Escape(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) {
+        if (c == L'\\') out += "\\\\";
+        else if (c == L'\r') out += "\\r";
+        else if (c == L'\n') out += "\\n";
+        else if (c == L'\t') out += "\\t";
+        else if (c >= 0x20 && c < 0x7f) out += static_cast<char>(c);
+        else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+            out += buf;
+        }
+    }
+    return out;
+}
+
+std::wstring TextOf(HWND hwnd) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length))
+        return L"<no answer>";
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                        2000, &got);
+    text.resize(got);
+    return text;
+}
+
+std::wstring ClassOf(HWND hwnd) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    return name;
+}
+
+struct Child {
+    HWND hwnd;
+    std::wstring cls;
+    RECT rect;
+    LONG style;
+};
+
+BOOL CALLBACK AddChild(HWND hwnd, LPARAM param) {
+    auto* list = reinterpret_cast<std::vector<Child>*>(param);
+    if (GetParent(hwnd) != GetAncestor(hwnd, GA_ROOT))
+        return TRUE; // only the window's own controls (not a combo's inner edit)
+    Child c{hwnd, ClassOf(hwnd), {}, GetWindowLongW(hwnd, GWL_STYLE)};
+    GetWindowRect(hwnd, &c.rect);
+    list->push_back(c);
+    return TRUE;
+}
+
+std::vector<Child> ChildrenOf(HWND parent) {
+    std::vector<Child> children;
+    EnumChildWindows(parent, AddChild, reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+bool IsClass(const Child& c, const wchar_t* name) { return lstrcmpiW(c.cls.c_str(), name) == 0; }
+
+// Names the main window's controls as the program does.
+std::string NameOf(const Child& c, const std::vector<Child>& all) {
+    if (IsClass(c, L"ComboBox")) {
+        int left = 0;
+        for (const Child& o : all)
+            if (IsClass(o, L"ComboBox") && o.rect.left < c.rect.left) ++left;
+        return left == 0 ? "CB1" : "CB2";
+    }
+    if (IsClass(c, L"ListBox")) return "LB1";
+    if (IsClass(c, L"Edit")) return (c.style & ES_MULTILINE) ? "Text1" : "Text2";
+    if (IsClass(c, L"Button")) {
+        const std::wstring t = TextOf(c.hwnd);
+        if (t == L"Private") return "Option1_0";
+        if (t == L"Public") return "Option1_1";
+        if (t == L"Copy") return "Command1";
+        if (t == L"Append") return "Command2";
+        if (t == L"Clear") return "Command3";
+        if (t == L"Add selected") return "Command4";
+        if (t == L"About") return "Command5";
+        if (t == L"OK") return "cmdOK";
+    }
+    return "other:" + Escape(c.cls) + ":" + Escape(TextOf(c.hwnd));
+}
+
+struct Search {
+    const wchar_t* caption;
+    HWND found;
+};
+
+BOOL CALLBACK MatchTop(HWND hwnd, LPARAM param) {
+    auto* s = reinterpret_cast<Search*>(param);
+    wchar_t text[128] = {};
+    GetWindowTextW(hwnd, text, 128);
+    if (IsWindowVisible(hwnd) && lstrcmpW(text, s->caption) == 0) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindTop(const wchar_t* caption) {
+    Search search{caption, nullptr};
+    EnumWindows(MatchTop, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void Rects() {
+    for (const wchar_t* caption : {L"API", L"About MyApp"}) {
+        HWND top = FindTop(caption);
+        if (!top) continue;
+        RECT r;
+        GetWindowRect(top, &r);
+        POINT origin{0, 0};
+        ClientToScreen(top, &origin);
+        std::printf("%s %ld %ld %ld %ld client %ld %ld\n", caption[0] == L'A' && caption[1] == L'P' ? "Form1" : "frmAbout",
+                    r.left, r.top, r.right, r.bottom, origin.x, origin.y);
+        const auto children = ChildrenOf(top);
+        for (const Child& c : children)
+            std::printf("%s %ld %ld %ld %ld\n", NameOf(c, children).c_str(), c.rect.left, c.rect.top, c.rect.right,
+                        c.rect.bottom);
+    }
+}
+
+void State() {
+    HWND top = FindTop(L"API");
+    std::printf("main=%d\n", top ? 1 : 0);
+    std::printf("about=%d\n", FindTop(L"About MyApp") ? 1 : 0);
+    if (!top) return;
+    DWORD_PTR answer = 0;
+    std::printf("responsive=%d\n",
+                SendMessageTimeoutW(top, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 3000, &answer) ? 1 : 0);
+    const auto children = ChildrenOf(top);
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &gui);
+    for (const Child& c : children) {
+        const std::string name = NameOf(c, children);
+        if (gui.hwndFocus == c.hwnd || (gui.hwndFocus && GetParent(gui.hwndFocus) == c.hwnd))
+            std::printf("focus=%s\n", name.c_str());
+        if (name == "Text1" || name == "Text2")
+            std::printf("%s=%s\n", name.c_str(), Escape(TextOf(c.hwnd)).c_str());
+        else if (name == "LB1") {
+            const LRESULT sel = SendMessageW(c.hwnd, LB_GETCURSEL, 0, 0);
+            std::printf("LB1.index=%ld\nLB1.count=%ld\nLB1.top=%ld\n", static_cast<long>(sel),
+                        static_cast<long>(SendMessageW(c.hwnd, LB_GETCOUNT, 0, 0)),
+                        static_cast<long>(SendMessageW(c.hwnd, LB_GETTOPINDEX, 0, 0)));
+            if (sel >= 0) {
+                wchar_t item[512] = {};
+                if (SendMessageW(c.hwnd, LB_GETTEXTLEN, sel, 0) < 511)
+                    SendMessageW(c.hwnd, LB_GETTEXT, sel, reinterpret_cast<LPARAM>(item));
+                std::printf("LB1.item=%s\n", Escape(item).c_str());
+            }
+        } else if (name == "CB1" || name == "CB2") {
+            std::printf("%s.index=%ld\n%s.text=%s\n", name.c_str(),
+                        static_cast<long>(SendMessageW(c.hwnd, CB_GETCURSEL, 0, 0)), name.c_str(),
+                        Escape(TextOf(c.hwnd)).c_str());
+        } else if (name == "Option1_0" || name == "Option1_1") {
+            std::printf("%s=%ld\n", name.c_str(), static_cast<long>(SendMessageW(c.hwnd, BM_GETCHECK, 0, 0)));
+        }
+    }
+}
+
+} // namespace
+
+int wmain() {
+    char line[256];
+    while (std::fgets(line, sizeof line, stdin)) {
+        const std::string command(line, strcspn(line, "\r\n"));
+        if (command == "quit") break;
+        if (command == "rects") Rects();
+        else if (command == "state") State();
+        else if (command == "pid") {
+            HWND top = FindTop(L"API");
+            DWORD pid = 0;
+            if (top) GetWindowThreadProcessId(top, &pid);
+            std::printf("%lu\n", static_cast<unsigned long>(pid));
+        } else std::printf("unknown command\n");
+        std::printf(".\n");
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,343 @@
+#!/usr/bin/env bash
+# A user's session with the real program, under Wine on an X display.
+#   session.sh QUORVEL_EXE PROBE_EXE DATA_DIR ARTIFACTS_DIR session
+#   session.sh QUORVEL_EXE PROBE_EXE DATA_DIR ARTIFACTS_DIR soak ACTIONS
+# Keys and clicks go through xdotool (the X server's test extension, as a
+# keyboard and mouse would); the X clipboard is read and written with xclip;
+# the probe reports what the window shows. Every wait polls with a deadline.
+set -euo pipefail
+
+exe=$1 probe_exe=$2 data=$3 artifacts=$4 mode=$5 actions=${6:-0}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../scripts/wine-env"
+mkdir -p "$artifacts"
+log=$artifacts/$mode.log
+: >"$log"
+
+fail() {
+    echo "FAIL: $*" | tee -a "$log" >&2
+    shot "failure-$mode" || true
+    exit 1
+}
+say() { echo "$*" | tee -a "$log"; }
+shot() { import -window root "$artifacts/$1.png" 2>/dev/null || true; }
+
+quorvel_start_display
+quorvel_start_wine
+
+program_pid=
+cleanup() {
+    [ -n "${probe_in:-}" ] && { echo quit >&"$probe_in"; } 2>/dev/null || true
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+    pkill -f 'quorvel\.exe' 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# ------------------------------------------------------------ the probe
+coproc PROBE { wine "$probe_exe" 2>/dev/null; }
+probe_in=${PROBE[1]}
+probe_out=${PROBE[0]}
+
+# Sends one command; the answer's lines land in the array `answer`.
+ask() {
+    answer=()
+    echo "$1" >&"$probe_in"
+    local line
+    while IFS= read -r -t 30 line <&"$probe_out"; do
+        line=${line%$'\r'}
+        [ "$line" = "." ] && return 0
+        answer+=("$line")
+    done
+    fail "the probe did not answer '$1'"
+}
+
+# Reads the window's state into the associative array `st`.
+declare -A st
+read_state() {
+    ask state
+    st=()
+    local kv
+    for kv in "${answer[@]}"; do st[${kv%%=*}]=${kv#*=}; done
+}
+
+# Waits until key has value (exact), up to a deadline.
+wait_for() {
+    local key=$1 want=$2 seconds=${3:-20}
+    local deadline=$((SECONDS + seconds))
+    while :; do
+        read_state
+        [ "${st[$key]-<unset>}" = "$want" ] && return 0
+        [ $SECONDS -ge $deadline ] && fail "waited for $key='$want', have '${st[$key]-<unset>}'"
+        sleep 0.05
+    done
+}
+
+# Screen places of the controls, into `rect` (name -> "l t r b").
+declare -A rect
+read_rects() {
+    ask rects
+    rect=()
+    local row name
+    for row in "${answer[@]}"; do
+        name=${row%% *}
+        rect[$name]=${row#* }
+    done
+}
+
+click() { # click the middle of a control
+    read_rects
+    local r=(${rect[$1]:?no control $1 on screen})
+    xdotool mousemove --sync $(((r[0] + r[2]) / 2)) $(((r[1] + r[3]) / 2)) click 1
+}
+key() { xdotool key --delay 30 "$@"; }
+type_text() { xdotool type --delay 30 -- "$1"; }
+
+# The catalogue as the window composes it: the text of the entry named $2 of
+# kind $1 (DECLARATIONS, CONSTANTS, TYPES) in the dialect files $3 (101 or NET).
+escape() { # CR, LF and backslash escaped as the probe reports them
+    perl -0777 -pe 's/\\/\\\\/g; s/\r/\\r/g; s/\n/\\n/g'
+}
+# The entry named $2 of kind $1 (DECLARATIONS, CONSTANTS, TYPES) as the window
+# composes it from texts file $3: NET 100 loses its first seven characters,
+# a record's lines each end in CR LF, a line gets CR LF. Escaped.
+entry_text() {
+    perl -e '
+        my ($names, $texts, $want) = @ARGV;
+        sub pieces { open(my $f, "<:raw", $_[0]) or die; local $/; my @p = split /\r\n/, <$f>, -1; pop @p; @p }
+        my @n = pieces($names); my @t = pieces($texts);
+        my ($i) = grep { $n[$_] eq $want } 0 .. $#n;
+        defined $i or exit 1;
+        my $text = $t[$i];
+        if ($texts =~ /NET_100/) { $text = substr($text, 7) . "\r\n" }
+        elsif ($texts =~ /_101|NET_101/ && $text =~ /\n/) { $text = join("", map { "$_\r\n" } split /\n/, $text) }
+        else { $text .= "\r\n" }
+        print $text;
+    ' "$data/$1_100.txt" "$data/$3" "$2" | escape || fail "no entry $2 in $1"
+}
+count_names() { perl -0777 -ne 'print scalar(() = /\r\n/g)' "$data/$1_100.txt"; }
+
+clipboard() { xclip -o -selection clipboard 2>/dev/null | escape; }
+
+start_program() {
+    wine "$exe" >/dev/null 2>&1 &
+    program_pid=$!
+    wait_for main 1 60
+    wait_for responsive 1
+}
+
+# ------------------------------------------------------------ the session
+session() {
+    start_program
+    local decls consts types
+    decls=$(count_names DECLARATIONS)
+    consts=$(count_names CONSTANTS)
+    types=$(count_names TYPES)
+    read_state
+    [ "${st[CB1.text]}" = "Declarares" ] || fail "CB1 shows '${st[CB1.text]}'"
+    [ "${st[CB2.text]}" = "VB 6" ] || fail "CB2 shows '${st[CB2.text]}'"
+    [ "${st[LB1.count]}" = "$decls" ] || fail "LB1 holds ${st[LB1.count]} names, the catalogue $decls"
+    [ "${st[LB1.index]}" = "-1" ] || fail "LB1 has a selection at start"
+    [ "${st[Option1_0]}" = "1" ] || fail "Private is not selected"
+    [ "${st[focus]-}" = "CB1" ] || fail "the focus is in '${st[focus]-}', not CB1"
+    [ -z "${st[Text1]}" ] && [ -z "${st[Text2]}" ] || fail "the text boxes are not empty"
+    shot main-window
+    say "start: $decls declarations listed, VB 6, Private, focus in CB1"
+
+    # Find a declaration by typing its beginning, add it with Enter.
+    click Text2
+    wait_for focus Text2
+    type_text "AbortD"
+    wait_for LB1.item AbortDoc
+    key Return
+    local abort6 expected
+    abort6=$(entry_text DECLARATIONS AbortDoc DECLARATIONS_101.txt)
+    expected="Private ${abort6}\\r\\n"
+    wait_for Text1 "$expected"
+    [ "${st[focus]}" = "Text2" ] || fail "Enter moved the focus"
+    say "typed AbortD, Enter added: ok"
+
+    # The arrows step the list while the focus stays in the search box.
+    read_state
+    local at=${st[LB1.index]}
+    key Down
+    wait_for LB1.index $((at + 1))
+    key Up
+    wait_for LB1.index "$at"
+    [ "${st[focus]}" = "Text2" ] || fail "the arrows moved the focus"
+    say "Down and Up step the list: ok"
+
+    # The button adds the same entry again; the scope switch rewrites both.
+    click Command4
+    expected="${expected}Private ${abort6}\\r\\n"
+    wait_for Text1 "$expected"
+    click Option1_1
+    expected=${expected//Private /Public }
+    wait_for Text1 "$expected"
+    say "Add selected and Public: ok"
+
+    # Constants: pick the category with the keyboard, find, add.
+    click CB1
+    key Down Return
+    wait_for CB1.index 1
+    wait_for LB1.count "$consts"
+    [ "${st[LB1.index]}" = "-1" ] || fail "a category change left a selection"
+    [ "${st[Text2]}" = "AbortD" ] || fail "the search text did not survive the category change"
+    click Text2
+    key ctrl+a BackSpace
+    wait_for Text2 ""
+    wait_for LB1.index 0
+    type_text "ABE_BOTTOM"
+    wait_for LB1.item ABE_BOTTOM
+    key Return
+    expected="${expected}Public Const ABE_BOTTOM = 3\\r\\n\\r\\n"
+    wait_for Text1 "$expected"
+    say "constants: ABE_BOTTOM added: ok"
+
+    # Types: a structure is added whole; only its first line has the keyword.
+    click CB1
+    key Down Return
+    wait_for CB1.index 2
+    wait_for LB1.count "$types"
+    click Text2
+    key ctrl+a BackSpace
+    wait_for Text2 ""
+    type_text "ABC"
+    wait_for LB1.item ABC
+    key Return
+    expected="${expected}Public $(entry_text TYPES ABC TYPES_101.txt)\\r\\n"
+    wait_for Text1 "$expected"
+    shot composed
+    say "types: ABC added: ok"
+
+    # VB.NET: later additions come out in that syntax, earlier ones stay.
+    click CB2
+    key Down Return
+    wait_for CB2.index 1
+    click CB1
+    key Up Up Return
+    wait_for CB1.index 0
+    click Text2
+    key ctrl+a BackSpace
+    wait_for Text2 ""
+    type_text "AbortDoc"
+    wait_for LB1.item AbortDoc
+    click Command4
+    expected="${expected}Public $(entry_text DECLARATIONS AbortDoc NET_100.txt)\\r\\n"
+    wait_for Text1 "$expected"
+    say "VB.NET: AbortDoc added in that syntax: ok"
+
+    # Copy puts exactly the composition on the clipboard.
+    click Command1
+    local deadline=$((SECONDS + 20))
+    until [ "$(clipboard)" = "$expected" ]; do
+        [ $SECONDS -ge $deadline ] && fail "the clipboard holds '$(clipboard)'"
+        sleep 0.05
+    done
+    say "Copy: the clipboard holds exactly the composition: ok"
+
+    # Append adds it after what the clipboard held (no final line break there).
+    printf 'existing text' | xclip -i -selection clipboard
+    click Command2
+    deadline=$((SECONDS + 20))
+    until [ "$(clipboard)" = "existing text$expected" ]; do
+        [ $SECONDS -ge $deadline ] && fail "after Append the clipboard holds '$(clipboard)'"
+        sleep 0.05
+    done
+    say "Append onto existing text: ok"
+
+    # Clear, then Add starts afresh with the current keyword.
+    click Command3
+    wait_for Text1 ""
+    click Command4
+    wait_for Text1 "Public $(entry_text DECLARATIONS AbortDoc NET_100.txt)\\r\\n"
+    say "Clear then Add: ok"
+
+    # The About window, closed each way a person closes it.
+    local how
+    for how in OK Return Escape closebox; do
+        click Command5
+        wait_for about 1
+        [ "$how" = OK ] && shot about-window
+        case $how in
+        OK) click cmdOK ;;
+        Return | Escape) key "$how" ;;
+        closebox)
+            read_rects
+            local r=(${rect[frmAbout]})
+            # the close box sits at the right end of the title bar
+            xdotool mousemove --sync $((r[2] - 12)) $((r[1] + (r[5] - r[1]) / 2)) click 1
+            ;;
+        esac
+        wait_for about 0
+        say "About closed by $how: ok"
+    done
+
+    # Closing the main window ends the program.
+    click Text2
+    key alt+F4
+    deadline=$((SECONDS + 20))
+    while kill -0 "$program_pid" 2>/dev/null; do
+        [ $SECONDS -ge $deadline ] && fail "the program did not end when its window closed"
+        sleep 0.1
+    done
+    program_pid=
+    say "closing the window ends the program: ok"
+}
+
+# ------------------------------------------------------------ the soak
+rss_kib() { # resident memory of the program's process
+    local pid
+    pid=$(pgrep -f 'quorvel\.exe' | head -n 1)
+    awk '/^VmRSS/ {print $2}' "/proc/$pid/status"
+}
+
+soak() {
+    start_program
+    local start_rss end_rss peak=0 i action
+    sleep 0.5
+    start_rss=$(rss_kib)
+    RANDOM=42
+    local letters=(A B C D E F G H I J K L M N O P Q R S T U V W X Y Z _ 1)
+    for ((i = 1; i <= actions; i++)); do
+        action=$((RANDOM % 16))
+        case $action in
+        0 | 1 | 2) click Text2 && type_text "${letters[RANDOM % ${#letters[@]}]}" ;;
+        3) key BackSpace ;;
+        4) key Down ;;
+        5) key Up ;;
+        6) key Return ;;
+        7) click Command4 ;;
+        8) click Option1_$((RANDOM % 2)) ;;
+        9) click CB1 && key Down Return ;;
+        10) click CB1 && key Up Return ;;
+        11) click CB2 && key $([ $((RANDOM % 2)) = 0 ] && echo Down || echo Up) Return ;;
+        12) click Command1 ;;
+        13) click Command2 ;;
+        14) click Command3 ;;
+        15) click LB1 ;;
+        esac
+        if ((i % 250 == 0)); then
+            read_state
+            [ "${st[main]}" = 1 ] && [ "${st[responsive]}" = 1 ] || fail "not alive after $i actions"
+            local now
+            now=$(rss_kib)
+            ((now > peak)) && peak=$now
+            say "soak: $i actions, alive, responsive, resident ${now} KiB"
+        fi
+    done
+    read_state
+    [ "${st[responsive]}" = 1 ] || fail "not responsive at the end"
+    end_rss=$(rss_kib)
+    shot soak-end
+    say "soak: $actions actions; resident memory ${start_rss} KiB at start, ${end_rss} KiB at the end, peak ${peak} KiB"
+    # Steady: what the composition and list hold may come and go, but a leak
+    # per action would show as growth far beyond that.
+    ((end_rss < start_rss + 65536)) || fail "memory grew from ${start_rss} KiB to ${end_rss} KiB"
+}
+
+case $mode in
+session) session ;;
+soak) soak ;;
+*) fail "unknown mode $mode" ;;
+esac
+say "$mode: passed"
