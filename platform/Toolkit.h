@@ -81,6 +81,16 @@ struct Place {
     int left = 0, top = 0, width = 0, height = 0;
 };
 
+// Virtual-key codes and shift bits the window logic and its tests use, as Win32
+// numbers them.
+namespace key {
+constexpr std::int16_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11, Escape = 0x1B,
+                       Space = 0x20, PageUp = 0x21, PageDown = 0x22, End = 0x23, Home = 0x24, Left = 0x25,
+                       Up = 0x26, Right = 0x27, Down = 0x28, Delete = 0x2E;
+// The shift state that KeyDown hands over.
+constexpr std::int16_t ShiftMask = 1, CtrlMask = 2, AltMask = 4;
+} // namespace key
+
 // ---------------------------------------------------------------- windows
 
 enum class Frame {
@@ -340,6 +350,7 @@ public:
     void Create(const PictureArgs& args);
     int PictureWidthPixels() const;  // 0 when no picture could be loaded
     int PictureHeightPixels() const;
+    Place CurrentPlace() const; // twips, after auto-size
 };
 
 // ---------------------------------------------------------------- services

@@ -1,0 +1,941 @@
+// The in-memory toolkit: the same windows and controls as the Win32 one, with
+// the system replaced by fields. User actions run the same event order the
+// real controls give, synchronously, so a window-logic test reads like what a
+// user does.
+#include "platform/memory/MemoryToolkit.h"
+
+#include "platform/Twips.h"
+#include "platform/shared/Keys.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace tk {
+
+namespace {
+
+constexpr int kDpi = 96;
+constexpr std::int16_t kMaxItems = 32767;
+
+std::u16string CutAtNul(std::u16string_view text) {
+    const auto nul = text.find(u'\0');
+    return std::u16string(nul == std::u16string_view::npos ? text : text.substr(0, nul));
+}
+
+int Px(int twips) { return TwipsToPixels(twips, kDpi); }
+int Tw(int pixels) { return static_cast<int>(PixelsToTwips(pixels, kDpi)); }
+
+Error InvalidValue() { return Error(380, u"Invalid property value"); }
+
+} // namespace
+
+enum class Kind { None, ComboBox, ListBox, TextBox, Button, Option, Label, Picture };
+
+struct Window::Impl {
+    Window* self = nullptr;
+    WindowArgs args;
+    bool created = false, open = false, visible = false;
+    bool initialized = false, loaded = false, closing = false;
+    float left = 0, top = 0;
+    std::vector<Control*> controls;
+    Control* focused = nullptr;
+    std::vector<LineArgs> lines;
+
+    int ExtraWidth() const {
+        return args.frame == Frame::Sizable ? memory::kSizableExtraWidth : memory::kDialogExtraWidth;
+    }
+    int ExtraHeight() const {
+        return args.frame == Frame::Sizable ? memory::kSizableExtraHeight : memory::kDialogExtraHeight;
+    }
+};
+
+struct Control::Impl {
+    Control* self = nullptr;
+    Kind kind = Kind::None;
+    Window* parent = nullptr;
+    Place place, current;
+    int tabIndex = 0;
+    // lists
+    std::vector<std::u16string> items;
+    std::int16_t index = -1, top = 0;
+    // text boxes
+    std::u16string text;
+    std::size_t selStart = 0, selLength = 0;
+    bool multiLine = false, readOnly = false;
+    // buttons, options, labels
+    std::u16string caption;
+    bool isDefault = false, isCancel = false;
+    OptionGroup* group = nullptr;
+    std::int16_t element = 0;
+    bool value = false;
+    LabelArgs label;
+    // pictures
+    int pictureWidth = 0, pictureHeight = 0;
+
+    bool TakesFocus() const {
+        return kind == Kind::ComboBox || kind == Kind::ListBox || kind == Kind::TextBox || kind == Kind::Button ||
+               kind == Kind::Option;
+    }
+    int VisibleRows() const { return std::max(1, (Px(place.height) - 4) / memory::kListRowPixels); }
+};
+
+struct OptionGroupAccess {
+    static std::vector<std::unique_ptr<Control>>& Elements(OptionGroup& g) { return g.elements_; }
+};
+
+namespace {
+
+struct State {
+    std::set<Window::Impl*> live;
+    std::vector<Window*> openOrder;
+    std::vector<memory::SysCall> calls;
+    std::vector<memory::ShownMessage> messages;
+    float screenWidth = 1024 * 15.0f, screenHeight = 768 * 15.0f;
+    bool clipboardBusy = false;
+    std::optional<std::u16string> clipboard;
+    bool animateOk = true, lockOk = true;
+    void* locked = nullptr;
+    std::map<int, std::pair<int, int>> pictures;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+// Runs a handler; an error it does not trap goes to the standard report.
+template <class F, class... A> void Raise(const F& handler, A&... args) {
+    if (!handler)
+        return;
+    try {
+        handler(args...);
+    } catch (const Error& e) {
+        ReportError(e);
+    }
+}
+
+bool Alive(Window* w) { return w && S().live.count(&w->impl()) != 0; }
+
+memory::SysCall Call(std::string function, void* handle = nullptr, std::uint32_t milliseconds = 0,
+                     std::uint32_t flags = 0) {
+    memory::SysCall call;
+    call.function = std::move(function);
+    call.handle = handle;
+    call.milliseconds = milliseconds;
+    call.flags = flags;
+    return call;
+}
+
+void Log(memory::SysCall call) { S().calls.push_back(std::move(call)); }
+
+// The focus stops of a window in tab order: every control that takes the
+// focus, an option group only at its selected element (its first when none is).
+std::vector<Control*> TabStops(Window::Impl& w) {
+    std::vector<Control*> stops;
+    for (Control* c : w.controls) {
+        auto& ci = c->impl();
+        if (!ci.TakesFocus())
+            continue;
+        if (ci.kind == Kind::Option && ci.group) {
+            auto& elements = OptionGroupAccess::Elements(*ci.group);
+            Control* stop = nullptr;
+            for (auto& e : elements)
+                if (e->impl().value)
+                    stop = e.get();
+            if (!stop) {
+                for (auto& e : elements)
+                    if (!stop || e->impl().tabIndex < stop->impl().tabIndex)
+                        stop = e.get();
+            }
+            if (stop != c)
+                continue;
+        }
+        stops.push_back(c);
+    }
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](Control* a, Control* b) { return a->impl().tabIndex < b->impl().tabIndex; });
+    return stops;
+}
+
+void MoveFocus(Window::Impl& w, bool backwards) {
+    auto stops = TabStops(w);
+    if (stops.empty())
+        return;
+    auto at = std::find(stops.begin(), stops.end(), w.focused);
+    std::size_t i;
+    if (at == stops.end())
+        i = backwards ? stops.size() - 1 : 0;
+    else {
+        const std::size_t here = static_cast<std::size_t>(at - stops.begin());
+        i = backwards ? (here + stops.size() - 1) % stops.size() : (here + 1) % stops.size();
+    }
+    w.focused = stops[i];
+}
+
+Button* FindButton(Window::Impl& w, bool wantDefault) {
+    for (Control* c : w.controls) {
+        auto& ci = c->impl();
+        if (ci.kind == Kind::Button && (wantDefault ? ci.isDefault : ci.isCancel))
+            return static_cast<Button*>(c);
+    }
+    return nullptr;
+}
+
+void ClickButton(Button& b) { Raise(b.onClick); }
+
+void ClickOption(Control& element) {
+    auto& ei = element.impl();
+    if (!ei.group)
+        return;
+    for (auto& e : OptionGroupAccess::Elements(*ei.group))
+        e->impl().value = e.get() == &element;
+    Raise(ei.group->onClick, ei.element);
+}
+
+void RaiseChange(TextBox& box) { Raise(box.onChange); }
+
+// An edit a user makes in a text box: replaces the selection with `text`.
+void ReplaceSelection(TextBox& box, std::u16string_view text) {
+    auto& b = box.impl();
+    const auto inserted = CutAtNul(text);
+    const std::size_t start = std::min(b.selStart, b.text.size());
+    const std::size_t length = std::min(b.selLength, b.text.size() - start);
+    if (inserted.empty() && length == 0)
+        return;
+    b.text.replace(start, length, inserted);
+    b.selStart = start + inserted.size();
+    b.selLength = 0;
+    RaiseChange(box);
+}
+
+void ScrollIntoView(Control::Impl& l) {
+    if (l.index < 0)
+        return;
+    const int rows = l.VisibleRows();
+    if (l.index < l.top)
+        l.top = l.index;
+    else if (l.index >= l.top + rows)
+        l.top = static_cast<std::int16_t>(l.index - rows + 1);
+}
+
+std::int16_t ToLower(char16_t c) { return c < 0x80 ? static_cast<std::int16_t>(std::tolower(c)) : c; }
+
+// The default handling of a key by each kind of control, after its handlers.
+void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
+    auto& ci = c.impl();
+    switch (ci.kind) {
+    case Kind::TextBox: {
+        auto& box = static_cast<TextBox&>(c);
+        if (ci.readOnly) {
+            if (ctrl && vk == 'C')
+                clipboard::SetText(std::u16string_view(ci.text).substr(ci.selStart, ci.selLength));
+            return;
+        }
+        if (ctrl) {
+            if (vk == 'V')
+                ReplaceSelection(box, clipboard::GetText());
+            else if (vk == 'C' || vk == 'X') {
+                clipboard::SetText(std::u16string_view(ci.text).substr(ci.selStart, ci.selLength));
+                if (vk == 'X')
+                    ReplaceSelection(box, u"");
+            } else if (vk == 'A') {
+                ci.selStart = 0;
+                ci.selLength = ci.text.size();
+            }
+            return;
+        }
+        switch (vk) {
+        case key::Left:
+            ci.selStart = ci.selLength ? ci.selStart : (ci.selStart ? ci.selStart - 1 : 0);
+            ci.selLength = 0;
+            return;
+        case key::Right:
+            ci.selStart = std::min(ci.text.size(), ci.selStart + (ci.selLength ? ci.selLength : 1));
+            ci.selLength = 0;
+            return;
+        case key::Home:
+            ci.selStart = ci.selLength = 0;
+            return;
+        case key::End:
+            ci.selStart = ci.text.size();
+            ci.selLength = 0;
+            return;
+        case key::Delete:
+            if (ci.selLength == 0 && ci.selStart < ci.text.size())
+                ci.selLength = 1;
+            ReplaceSelection(box, u"");
+            return;
+        default:
+            break;
+        }
+        if (ch == 0x08) {
+            if (ci.selLength == 0 && ci.selStart > 0) {
+                --ci.selStart;
+                ci.selLength = 1;
+            }
+            ReplaceSelection(box, u"");
+        } else if (ch == u'\r') {
+            if (ci.multiLine)
+                ReplaceSelection(box, u"\r\n");
+        } else if (ch >= 0x20) {
+            const char16_t typed[] = {ch, 0};
+            ReplaceSelection(box, typed);
+        }
+        return;
+    }
+    case Kind::ListBox: {
+        const int count = static_cast<int>(ci.items.size());
+        if (count == 0)
+            return;
+        int to = ci.index;
+        const int rows = ci.VisibleRows();
+        switch (vk) {
+        case key::Up:
+            to = std::max(0, ci.index - 1);
+            break;
+        case key::Down:
+            to = std::min(count - 1, ci.index + 1);
+            break;
+        case key::Home:
+            to = 0;
+            break;
+        case key::End:
+            to = count - 1;
+            break;
+        case key::PageUp:
+            to = std::max(0, ci.index - (rows - 1));
+            break;
+        case key::PageDown:
+            to = std::min(count - 1, std::max(0, static_cast<int>(ci.index)) + rows - 1);
+            break;
+        default:
+            if (ch > 0x20) {
+                // Type-ahead: the next item beginning with the character.
+                for (int step = 1; step <= count; ++step) {
+                    const int i = (std::max(0, static_cast<int>(ci.index)) + step) % count;
+                    if (!ci.items[i].empty() && ToLower(ci.items[i][0]) == ToLower(ch)) {
+                        to = i;
+                        break;
+                    }
+                }
+            }
+            break;
+        }
+        ci.index = static_cast<std::int16_t>(to);
+        ScrollIntoView(ci);
+        return;
+    }
+    case Kind::ComboBox: {
+        auto& combo = static_cast<ComboBox&>(c);
+        const int count = static_cast<int>(ci.items.size());
+        int to = ci.index;
+        if (vk == key::Up || vk == key::Left)
+            to = std::max(0, ci.index - 1);
+        else if (vk == key::Down || vk == key::Right)
+            to = std::min(count - 1, ci.index + 1);
+        else if (vk == key::Home)
+            to = 0;
+        else if (vk == key::End)
+            to = count - 1;
+        if (count > 0 && to != ci.index) {
+            ci.index = static_cast<std::int16_t>(to);
+            Raise(combo.onClick);
+        }
+        return;
+    }
+    case Kind::Button:
+        if (vk == key::Space)
+            ClickButton(static_cast<Button&>(c));
+        return;
+    case Kind::Option:
+        if (vk == key::Space)
+            ClickOption(c);
+        return;
+    default:
+        return;
+    }
+}
+
+std::function<void(std::int16_t&, std::int16_t)>* KeyDownOf(Control& c) {
+    switch (c.impl().kind) {
+    case Kind::TextBox:
+        return &static_cast<TextBox&>(c).onKeyDown;
+    case Kind::ListBox:
+        return &static_cast<ListBox&>(c).onKeyDown;
+    default:
+        return nullptr;
+    }
+}
+
+std::function<void(std::int16_t&)>* KeyPressOf(Control& c) {
+    switch (c.impl().kind) {
+    case Kind::TextBox:
+        return &static_cast<TextBox&>(c).onKeyPress;
+    case Kind::ListBox:
+        return &static_cast<ListBox&>(c).onKeyPress;
+    default:
+        return nullptr;
+    }
+}
+
+// One key press as the keyboard delivers it to the focused control, with the
+// window's dialog keys (Tab, Enter, Esc) taken first.
+void DeliverKey(Control& c, std::int16_t vk, bool shift, bool ctrl, char16_t ch) {
+    auto& ci = c.impl();
+    if (!Alive(ci.parent))
+        return;
+    auto& w = ci.parent->impl();
+    w.focused = &c;
+    if (vk == key::Tab && !ctrl) {
+        MoveFocus(w, shift);
+        return;
+    }
+    if (vk == key::Return && !(ci.kind == Kind::TextBox && ci.multiLine)) {
+        Button* target = ci.kind == Kind::Button ? static_cast<Button*>(&c) : FindButton(w, true);
+        if (target) {
+            ClickButton(*target);
+            return;
+        }
+    }
+    if (vk == key::Escape) {
+        if (Button* cancel = FindButton(w, false)) {
+            ClickButton(*cancel);
+            return;
+        }
+    }
+    const std::int16_t shiftState =
+        static_cast<std::int16_t>((shift ? key::ShiftMask : 0) | (ctrl ? key::CtrlMask : 0));
+    std::int16_t code = vk;
+    if (vk != 0) {
+        if (auto* down = KeyDownOf(c))
+            Raise(*down, code, shiftState);
+        if (code == 0)
+            return; // the handler swallowed the key
+    }
+    if (ch != 0) {
+        std::int16_t ascii = static_cast<std::int16_t>(ch);
+        if (auto* press = KeyPressOf(c))
+            Raise(*press, ascii);
+        if (ascii == 0)
+            return;
+        ch = static_cast<char16_t>(ascii);
+    }
+    if (!Alive(ci.parent))
+        return; // a handler closed the window
+    ControlHandlesKey(c, code, ch, ctrl);
+}
+
+void CreateControl(Control& c, const ControlArgs& args, Kind kind) {
+    auto& ci = c.impl();
+    if (!Alive(args.parent))
+        throw Error(91, u"The control's window does not exist");
+    ci.kind = kind;
+    ci.parent = args.parent;
+    ci.place = ci.current = args.place;
+    ci.tabIndex = args.tabIndex;
+    args.parent->impl().controls.push_back(&c);
+}
+
+void DestroyWindow(Window::Impl& w) {
+    w.open = w.visible = false;
+    w.focused = nullptr;
+    auto& order = S().openOrder;
+    order.erase(std::remove(order.begin(), order.end(), w.self), order.end());
+    if (S().locked == static_cast<void*>(&w))
+        S().locked = nullptr;
+}
+
+// A label's text extent in this toolkit's stand-in font metrics.
+void AutoSizeLabel(Control::Impl& l) {
+    const float points = l.label.font.points > 0 ? l.label.font.points : 8.0f;
+    const int em = static_cast<int>(std::lround(points * kDpi / 72.0f));
+    const int charWidth = std::max(1, static_cast<int>(std::lround(em * 0.6)));
+    const int lineHeight = em + 2;
+    std::size_t widest = 0, lines = 0, run = 0;
+    for (std::size_t i = 0; i <= l.caption.size(); ++i) {
+        if (i == l.caption.size() || l.caption[i] == u'\n') {
+            if (i < l.caption.size() || run > 0 || lines == 0)
+                ++lines;
+            widest = std::max(widest, run);
+            run = 0;
+        } else if (l.caption[i] != u'\r')
+            ++run;
+    }
+    const int border = l.label.border ? 2 : 0;
+    const int width = Tw(static_cast<int>(widest) * charWidth + border);
+    const int height = Tw(static_cast<int>(lines) * lineHeight + border);
+    // Grows about its horizontal centre and keeps its top.
+    l.current.left = l.place.left + (l.place.width - width) / 2;
+    l.current.width = width;
+    l.current.height = height;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- errors and messages
+
+void ReportError(const Error& error) {
+    std::u16string text = u"Run-time error '";
+    for (char c : std::to_string(error.Number()))
+        text.push_back(static_cast<char16_t>(c));
+    text += u"':\r\n\r\n" + error.Description();
+    S().messages.push_back({text, u"Quorvel", nullptr});
+    throw memory::ProgramEnded(error.Number(), error.Description());
+}
+
+void ShowMessage(std::u16string_view text, std::u16string_view caption, Window* owner) {
+    S().messages.push_back({CutAtNul(text), CutAtNul(caption), owner});
+}
+
+// ---------------------------------------------------------------- windows
+
+Window::Window() : impl_(std::make_unique<Impl>()) {
+    impl_->self = this;
+    S().live.insert(impl_.get());
+}
+
+Window::~Window() {
+    DestroyWindow(*impl_);
+    for (Control* c : impl_->controls)
+        c->impl().parent = nullptr;
+    S().live.erase(impl_.get());
+}
+
+void Window::Create(const WindowArgs& args) {
+    if (impl_->created)
+        return;
+    impl_->args = args;
+    impl_->args.caption = CutAtNul(args.caption);
+    impl_->created = impl_->open = true;
+}
+
+void Window::Show() {
+    auto& w = *impl_;
+    if (!w.open)
+        return;
+    if (!w.initialized) {
+        w.initialized = true;
+        Raise(onInitialize);
+    }
+    if (!w.loaded) {
+        w.loaded = true;
+        Raise(onLoad);
+        if (!w.open)
+            return; // the load step closed it
+    }
+    if (!w.visible) {
+        if (std::find(S().openOrder.begin(), S().openOrder.end(), this) == S().openOrder.end()) {
+            S().openOrder.push_back(this);
+            if (w.args.centerOnShow) {
+                SetLeft(static_cast<float>(Tw(Px(static_cast<int>((ScreenWidth() - Width()) / 2)))));
+                SetTop(static_cast<float>(Tw(Px(static_cast<int>((ScreenHeight() - Height()) / 2)))));
+            }
+            if (!w.focused) {
+                auto stops = TabStops(w);
+                if (!stops.empty())
+                    w.focused = stops.front();
+            }
+        }
+        w.visible = true;
+    }
+}
+
+void Window::Close() {
+    auto& w = *impl_;
+    if (!w.open || w.closing)
+        return;
+    w.closing = true;
+    try {
+        Raise(onUnload);
+    } catch (...) {
+        w.closing = false;
+        DestroyWindow(w);
+        throw;
+    }
+    w.closing = false;
+    DestroyWindow(w);
+}
+
+bool Window::IsOpen() const { return impl_->open; }
+bool Window::IsVisible() const { return impl_->open && impl_->visible; }
+
+float Window::Width() const {
+    return static_cast<float>(impl_->args.clientWidth + Tw(impl_->ExtraWidth()));
+}
+float Window::Height() const {
+    return static_cast<float>(impl_->args.clientHeight + Tw(impl_->ExtraHeight()));
+}
+float Window::Left() const { return impl_->left; }
+float Window::Top() const { return impl_->top; }
+void Window::SetLeft(float twips) { impl_->left = twips; }
+void Window::SetTop(float twips) { impl_->top = twips; }
+std::u16string Window::Caption() const { return impl_->args.caption; }
+void* Window::NativeHandle() const { return impl_->open ? impl_.get() : nullptr; }
+void Window::Refresh() { Log(Call("Refresh", NativeHandle())); }
+Control* Window::Focused() const { return impl_->open ? impl_->focused : nullptr; }
+void Window::UserClose() { Close(); }
+
+void RunMessageLoop() {
+    // Nothing arrives from outside in memory: every user action has already run.
+}
+void DoEvents() {}
+
+// ---------------------------------------------------------------- controls
+
+Control::Control() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
+
+Control::~Control() {
+    Window* parent = impl_->parent;
+    if (Alive(parent)) {
+        auto& w = parent->impl();
+        w.controls.erase(std::remove(w.controls.begin(), w.controls.end(), this), w.controls.end());
+        if (w.focused == this)
+            w.focused = nullptr;
+    }
+}
+
+void* Control::NativeHandle() const { return impl_->kind == Kind::None ? nullptr : impl_.get(); }
+void Control::SetFocus() {
+    if (Alive(impl_->parent) && impl_->TakesFocus())
+        impl_->parent->impl().focused = this;
+}
+bool Control::HasFocus() const { return Alive(impl_->parent) && impl_->parent->impl().focused == this; }
+Place Control::PlaceTwips() const { return impl_->place; }
+Window* Control::Parent() const { return impl_->parent; }
+int Control::TabIndex() const { return impl_->tabIndex; }
+
+void Control::UserKey(std::int16_t virtualKey, bool shift, bool ctrl) {
+    DeliverKey(*this, virtualKey, shift, ctrl, keys::CharacterFor(virtualKey, shift, ctrl));
+}
+
+void Control::UserClick() {
+    auto& ci = *impl_;
+    if (!Alive(ci.parent))
+        return;
+    if (ci.TakesFocus())
+        ci.parent->impl().focused = this;
+    switch (ci.kind) {
+    case Kind::Button:
+        ClickButton(static_cast<Button&>(*this));
+        break;
+    case Kind::Option:
+        ClickOption(*this);
+        break;
+    case Kind::Label:
+        Raise(static_cast<Label&>(*this).onClick);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- drop-down list
+
+void ComboBox::Create(const ControlArgs& args) { CreateControl(*this, args, Kind::ComboBox); }
+
+void ComboBox::AddItem(std::u16string_view item) {
+    if (impl_->items.size() >= static_cast<std::size_t>(kMaxItems))
+        throw Error(7, u"Out of memory");
+    impl_->items.push_back(CutAtNul(item));
+}
+std::int16_t ComboBox::ListCount() const { return static_cast<std::int16_t>(impl_->items.size()); }
+std::u16string ComboBox::List(std::int16_t position) const {
+    if (position < 0 || position >= ListCount())
+        return {};
+    return impl_->items[static_cast<std::size_t>(position)];
+}
+std::int16_t ComboBox::ListIndex() const { return impl_->index; }
+void ComboBox::SetListIndex(std::int16_t position) {
+    if (position < -1 || position >= ListCount())
+        throw InvalidValue();
+    impl_->index = position;
+    Raise(onClick);
+}
+std::u16string ComboBox::Text() const { return List(impl_->index); }
+void ComboBox::UserPick(std::int16_t position) {
+    if (position < 0 || position >= ListCount())
+        throw InvalidValue();
+    if (Alive(impl_->parent))
+        impl_->parent->impl().focused = this;
+    impl_->index = position;
+    Raise(onClick);
+}
+
+// ---- list box
+
+void ListBox::Create(const ControlArgs& args) { CreateControl(*this, args, Kind::ListBox); }
+void ListBox::Reserve(int items, std::size_t) {
+    if (items > 0)
+        impl_->items.reserve(static_cast<std::size_t>(std::min<int>(items, kMaxItems)));
+}
+void ListBox::Clear() {
+    impl_->items.clear();
+    impl_->index = -1;
+    impl_->top = 0;
+}
+void ListBox::AddItem(std::u16string_view item) {
+    if (impl_->items.size() >= static_cast<std::size_t>(kMaxItems))
+        throw Error(7, u"Out of memory");
+    impl_->items.push_back(CutAtNul(item));
+}
+std::int16_t ListBox::ListCount() const { return static_cast<std::int16_t>(impl_->items.size()); }
+std::u16string ListBox::List(std::int16_t position) const {
+    if (position < 0 || position >= ListCount())
+        return {};
+    return impl_->items[static_cast<std::size_t>(position)];
+}
+std::int16_t ListBox::ListIndex() const { return impl_->index; }
+void ListBox::SetListIndex(std::int16_t position) {
+    if (position < -1 || position >= ListCount())
+        throw InvalidValue();
+    impl_->index = position;
+    ScrollIntoView(*impl_);
+}
+std::int16_t ListBox::TopIndex() const { return impl_->top; }
+void ListBox::Refresh() { Log(Call("Refresh", NativeHandle())); }
+void ListBox::UserSelect(std::int16_t position) {
+    if (position < 0 || position >= ListCount())
+        throw InvalidValue();
+    if (Alive(impl_->parent))
+        impl_->parent->impl().focused = this;
+    impl_->index = position;
+    ScrollIntoView(*impl_);
+}
+
+// ---- text box
+
+void TextBox::Create(const TextBoxArgs& args) {
+    CreateControl(*this, args, Kind::TextBox);
+    impl_->multiLine = args.multiLine;
+    impl_->readOnly = args.readOnly;
+}
+std::u16string TextBox::Text() const { return impl_->text; }
+void TextBox::SetText(std::u16string_view text) {
+    impl_->text = CutAtNul(text);
+    impl_->selStart = impl_->selLength = 0;
+    RaiseChange(*this);
+}
+void TextBox::UserType(std::u16string_view text) {
+    for (char16_t c : text) {
+        const auto stroke = keys::StrokeFor(c);
+        DeliverKey(*this, stroke.virtualKey, stroke.shift, false, c);
+    }
+}
+void TextBox::UserPaste(std::u16string_view text) {
+    if (Alive(impl_->parent))
+        impl_->parent->impl().focused = this;
+    if (!impl_->readOnly)
+        ReplaceSelection(*this, text);
+}
+void TextBox::UserSelectAll() {
+    impl_->selStart = 0;
+    impl_->selLength = impl_->text.size();
+}
+
+// ---- push button
+
+void Button::Create(const ButtonArgs& args) {
+    CreateControl(*this, args, Kind::Button);
+    impl_->caption = CutAtNul(args.caption);
+    impl_->isDefault = args.isDefault;
+    impl_->isCancel = args.isCancel;
+}
+std::u16string Button::Caption() const { return impl_->caption; }
+
+// ---- option group
+
+OptionGroup::OptionGroup() = default;
+OptionGroup::~OptionGroup() = default;
+
+void OptionGroup::AddElement(const OptionArgs& args) {
+    auto element = std::make_unique<Control>();
+    CreateControl(*element, args, Kind::Option);
+    auto& ei = element->impl();
+    ei.caption = CutAtNul(args.caption);
+    ei.group = this;
+    ei.element = static_cast<std::int16_t>(elements_.size());
+    if (args.selected)
+        for (auto& e : elements_)
+            e->impl().value = false;
+    ei.value = args.selected;
+    elements_.push_back(std::move(element));
+}
+bool OptionGroup::Value(std::int16_t index) const {
+    return index >= 0 && index < Count() && elements_[static_cast<std::size_t>(index)]->impl().value;
+}
+Control& OptionGroup::Element(std::int16_t index) { return *elements_.at(static_cast<std::size_t>(index)); }
+std::int16_t OptionGroup::Count() const { return static_cast<std::int16_t>(elements_.size()); }
+
+// ---- label
+
+void Label::Create(const LabelArgs& args) {
+    CreateControl(*this, args, Kind::Label);
+    impl_->label = args;
+    SetCaption(args.caption);
+}
+std::u16string Label::Caption() const { return impl_->caption; }
+void Label::SetCaption(std::u16string_view caption) {
+    impl_->caption = CutAtNul(caption);
+    if (impl_->label.autoSize)
+        AutoSizeLabel(*impl_);
+}
+Place Label::CurrentPlace() const { return impl_->current; }
+
+// ---- line
+
+void Line::Create(const LineArgs& args) {
+    args_ = args;
+    if (Alive(args.parent))
+        args.parent->impl().lines.push_back(args);
+}
+
+// ---- picture box
+
+void PictureBox::Create(const PictureArgs& args) {
+    CreateControl(*this, args, Kind::Picture);
+    const auto found = S().pictures.find(args.jpegResource);
+    if (found != S().pictures.end()) {
+        impl_->pictureWidth = found->second.first;
+        impl_->pictureHeight = found->second.second;
+        if (args.autoSize) {
+            const int border = args.sunkenBorder ? 4 : 0;
+            impl_->current.width = Tw(impl_->pictureWidth + border);
+            impl_->current.height = Tw(impl_->pictureHeight + border);
+        }
+    }
+}
+int PictureBox::PictureWidthPixels() const { return impl_->pictureWidth; }
+int PictureBox::PictureHeightPixels() const { return impl_->pictureHeight; }
+Place PictureBox::CurrentPlace() const { return impl_->current; }
+
+// ---------------------------------------------------------------- services
+
+namespace clipboard {
+std::u16string GetText() {
+    if (S().clipboardBusy)
+        throw ClipboardBusy();
+    return S().clipboard.value_or(u"");
+}
+void SetText(std::u16string_view text) {
+    if (S().clipboardBusy)
+        throw ClipboardBusy();
+    S().clipboard = CutAtNul(text);
+}
+} // namespace clipboard
+
+float ScreenWidth() { return S().screenWidth; }
+float ScreenHeight() { return S().screenHeight; }
+
+namespace sys {
+void InitCommonControls() { Log(Call("InitCommonControls")); }
+
+bool LockWindowUpdate(void* nativeHandle) {
+    Log(Call("LockWindowUpdate", nativeHandle));
+    auto& s = S();
+    if (!nativeHandle) {
+        const bool wasLocked = s.locked != nullptr;
+        s.locked = nullptr;
+        return wasLocked;
+    }
+    if (!s.lockOk || (s.locked && s.locked != nativeHandle))
+        return false;
+    s.locked = nativeHandle;
+    return true;
+}
+
+bool AnimateWindow(void* nativeHandle, std::uint32_t milliseconds, std::uint32_t flags) {
+    Log(Call("AnimateWindow", nativeHandle, milliseconds, flags));
+    Window* w = memory::WindowFromHandle(nativeHandle);
+    if (!S().animateOk || !w)
+        return false;
+    constexpr std::uint32_t kHide = 0x10000, kActivate = 0x20000;
+    if (flags & kHide)
+        w->impl().visible = false;
+    else if (flags & kActivate) {
+        w->impl().visible = true;
+    }
+    return true;
+}
+
+void* ShellExecuteA(void* owner, const char* operation, const char* file, const char* parameters,
+                    const char* directory, int showCommand) {
+    auto text = [](const char* s) { return s ? std::optional<std::string>(s) : std::nullopt; };
+    memory::SysCall call = Call("ShellExecuteA", owner);
+    call.operation = text(operation);
+    call.file = text(file);
+    call.parameters = text(parameters);
+    call.directory = text(directory);
+    call.showCommand = showCommand;
+    Log(std::move(call));
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(42)); // above 32: success
+}
+} // namespace sys
+
+// ---------------------------------------------------------------- test hooks
+
+namespace memory {
+
+void Reset() {
+    auto& s = S();
+    s.calls.clear();
+    s.messages.clear();
+    s.screenWidth = 1024 * 15.0f;
+    s.screenHeight = 768 * 15.0f;
+    s.clipboardBusy = false;
+    s.clipboard.reset();
+    s.animateOk = s.lockOk = true;
+    s.locked = nullptr;
+    s.pictures.clear();
+}
+
+const std::vector<SysCall>& Calls() { return S().calls; }
+
+std::vector<SysCall> CallsTo(const std::string& function) {
+    std::vector<SysCall> out;
+    for (const auto& c : S().calls)
+        if (c.function == function)
+            out.push_back(c);
+    return out;
+}
+
+const std::vector<ShownMessage>& Messages() { return S().messages; }
+
+std::vector<Window*> OpenWindows() {
+    std::vector<Window*> out;
+    for (Window* w : S().openOrder)
+        if (w->IsOpen())
+            out.push_back(w);
+    return out;
+}
+
+Window* WindowFromHandle(void* nativeHandle) {
+    for (Window::Impl* w : S().live)
+        if (w == nativeHandle && w->open)
+            return w->self;
+    return nullptr;
+}
+
+void* LockedWindow() { return S().locked; }
+
+void SetScreenSize(float widthTwips, float heightTwips) {
+    S().screenWidth = widthTwips;
+    S().screenHeight = heightTwips;
+}
+
+void SetClipboardBusy(bool busy) { S().clipboardBusy = busy; }
+std::optional<std::u16string> ClipboardText() { return S().clipboard; }
+void SetClipboardText(std::optional<std::u16string> text) { S().clipboard = std::move(text); }
+void SetAnimateWindowResult(bool ok) { S().animateOk = ok; }
+void SetLockWindowUpdateResult(bool ok) { S().lockOk = ok; }
+void RegisterPicture(int jpegResource, int widthPixels, int heightPixels) {
+    S().pictures[jpegResource] = {widthPixels, heightPixels};
+}
+
+Selection SelectionOf(const TextBox& box) { return {box.impl().selStart, box.impl().selLength}; }
+
+} // namespace memory
+
+} // namespace tk

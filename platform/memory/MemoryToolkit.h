@@ -1,0 +1,104 @@
+#pragma once
+// Test hooks of the in-memory toolkit (native build only): what the windows
+// asked of the system, what they showed, and switches for the outside world
+// (the screen, a clipboard held by another program, failing system calls).
+//
+// Everything here is process-wide state; call Reset() at the start of a test.
+
+#include "platform/Toolkit.h"
+
+#include <cstdint>
+#include <exception>
+#include <utility>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tk::memory {
+
+// ReportError ends the program; in memory it throws this instead, after
+// recording the message box it would show (see Messages()).
+class ProgramEnded : public std::exception {
+public:
+    ProgramEnded(int number, std::u16string description)
+        : number_(number), description_(std::move(description)) {}
+    const char* what() const noexcept override { return "the program ended through ReportError"; }
+    int Number() const { return number_; }
+    const std::u16string& Description() const { return description_; }
+
+private:
+    int number_;
+    std::u16string description_;
+};
+
+// One call the windows made of the system, or one repaint they asked for.
+struct SysCall {
+    // "InitCommonControls", "LockWindowUpdate", "AnimateWindow", "ShellExecuteA",
+    // or "Refresh" (Window::Refresh or ListBox::Refresh, handle = what was repainted).
+    std::string function;
+    void* handle = nullptr; // the window handle passed (the owner for ShellExecuteA)
+    std::uint32_t milliseconds = 0;
+    std::uint32_t flags = 0;
+    // ShellExecuteA's strings; nullopt for a null pointer.
+    std::optional<std::string> operation, file, parameters, directory;
+    int showCommand = 0;
+};
+
+// A message box that ShowMessage or ReportError showed.
+struct ShownMessage {
+    std::u16string text;
+    std::u16string caption;
+    Window* owner = nullptr;
+};
+
+// Forgets every call, message and switch, empties the clipboard and sets the
+// screen back to 1024 by 768 pixels. Windows still alive stay alive.
+void Reset();
+
+const std::vector<SysCall>& Calls();
+// The calls to one function, in order.
+std::vector<SysCall> CallsTo(const std::string& function);
+const std::vector<ShownMessage>& Messages();
+
+// Windows open now, in the order they were shown first.
+std::vector<Window*> OpenWindows();
+// The open window a native handle belongs to, or null.
+Window* WindowFromHandle(void* nativeHandle);
+// The handle LockWindowUpdate holds locked now, or null.
+void* LockedWindow();
+
+// The screen size, in twips.
+void SetScreenSize(float widthTwips, float heightTwips);
+
+// The clipboard. Busy: another program holds it open, so both clipboard
+// operations throw ClipboardBusy and change nothing.
+void SetClipboardBusy(bool busy);
+std::optional<std::u16string> ClipboardText(); // nullopt: it holds no text
+void SetClipboardText(std::optional<std::u16string> text);
+
+// Results the system calls give from now on (true by default). A failing
+// AnimateWindow leaves the window's visibility as it was; a failing
+// LockWindowUpdate locks nothing.
+void SetAnimateWindowResult(bool ok);
+void SetLockWindowUpdateResult(bool ok);
+
+// The size of the picture a JPEG resource holds, in pixels; a resource not
+// registered here cannot be loaded (the picture box stays empty).
+void RegisterPicture(int jpegResource, int widthPixels, int heightPixels);
+
+// The frame a window gets around its client area at 96 DPI, in pixels: the
+// outer size is the client size plus these.
+constexpr int kSizableExtraWidth = 16, kSizableExtraHeight = 39;
+constexpr int kDialogExtraWidth = 6, kDialogExtraHeight = 29;
+
+// A list box row is this many pixels high; a list box shows (height - 4) / row
+// rows (two pixels of border and margin at each edge).
+constexpr int kListRowPixels = 13;
+
+// A text box's selection, as characters from the start.
+struct Selection {
+    std::size_t start = 0, length = 0;
+};
+Selection SelectionOf(const TextBox& box);
+
+} // namespace tk::memory
