@@ -1,0 +1,27 @@
+// Names as VB sees them: keywords of both dialects, the catalogue's name order,
+// and the scope words the composer rewrites.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace catgen {
+
+// True when `word` is a keyword (or reserved statement word) of VB 6 or VB.NET,
+// compared without regard to case.
+bool IsKeyword(std::string_view word);
+
+// The catalogue's name order: letters without regard to case, and
+// blank < underscore < digits < letters; a prefix sorts first.
+bool NameLess(std::string_view a, std::string_view b);
+
+std::string Lower(std::string_view s);
+
+// True when the text holds "Public " or "Private ", which the scope switch rewrites.
+bool HoldsScopeWord(std::string_view text);
+
+// A parameter or member name that VB accepts: leading underscores dropped,
+// keywords and names ending in a scope word get a trailing underscore.
+// Empty when nothing usable is left.
+std::string VbMemberName(std::string_view raw);
+
+}  // namespace catgen

@@ -1,0 +1,59 @@
+// What the generator takes from the mingw-w64 toolchain: the stdcall exports of the
+// import libraries, the literal form of the headers' constants, and which type names
+// the headers declare. Values never come from here; the metadata gives them.
+#pragma once
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace catgen {
+
+// The headers every catalogue row is checked against, in include order.
+extern const std::vector<std::string> kCatalogueHeaders;
+
+class ImportLibraries {
+ public:
+  explicit ImportLibraries(std::string folder) : folder_(std::move(folder)) {}
+
+  // Argument bytes of the stdcall export `name` of `lib` ("gdi32"), or nothing.
+  std::optional<int> StdcallBytes(const std::string& lib, const std::string& name);
+  // True when the library exports `name` undecorated (cdecl).
+  bool HasCdecl(const std::string& lib, const std::string& name);
+  bool Exists(const std::string& lib);
+
+ private:
+  struct Symbols {
+    bool present = false;
+    std::map<std::string, int> stdcall;
+    std::set<std::string> cdecl;
+  };
+  Symbols& Load(const std::string& lib);
+  std::string folder_;
+  std::map<std::string, Symbols> libs_;
+};
+
+enum class LiteralForm { None, Hex, Decimal };
+
+struct HeaderFacts {
+  std::map<std::string, LiteralForm> constantForms;  // names the headers define
+  std::set<std::string> typeNames;                   // typedef names the headers declare
+};
+
+// Preprocesses the catalogue headers with the toolchain's compiler.
+HeaderFacts ScanHeaders(const std::string& includeFolder);
+
+}  // namespace catgen
+
+namespace catgen {
+
+// How a line of a probe failed to compile.
+enum class ProbeFailure { AssertionFailed, Undeclared, Other };
+
+// Compiles `lines` (one check each, usually a _Static_assert) after the catalogue
+// headers with the toolchain's C compiler, without running anything; returns the
+// failing lines by their index in `lines`.
+std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines);
+
+}  // namespace catgen
