@@ -1,0 +1,175 @@
+// The main window as it opens, its load step, the category list and the
+// dialect list: start-up, list fill, guard, and what survives a switch.
+#include "UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using quorvel::Form1;
+using uitest::ItemsOf;
+using uitest::NamesOf;
+
+TEST(Form1Start, OpensWithEveryDeclarationListedNothingSelectedAndTheFocusInCB1) {
+    uitest::ResetOutsideWorld();
+    Form1 form; // the program's own catalogue
+    form.Start();
+
+    EXPECT_EQ(form.window.Caption(), u"API");
+    EXPECT_TRUE(form.window.IsVisible());
+    ASSERT_FALSE(form.catalog.DeclarationTable.empty());
+    EXPECT_EQ(ItemsOf(form.LB1), NamesOf(form.catalog.DeclarationTable));
+    EXPECT_EQ(form.LB1.ListIndex(), -1);
+    EXPECT_EQ(form.CB1.Text(), u"Declarares");
+    EXPECT_EQ(form.CB2.Text(), u"VB 6");
+    EXPECT_EQ(form.CB1.ListCount(), 3);
+    EXPECT_EQ(form.CB2.ListCount(), 2);
+    EXPECT_TRUE(form.Option1.Value(0));
+    EXPECT_FALSE(form.Option1.Value(1));
+    EXPECT_EQ(form.ScopePrefix, u"Private ");
+    EXPECT_TRUE(form.CatalogLoaded);
+    EXPECT_EQ(form.Text1.Text(), u"");
+    EXPECT_EQ(form.Text2.Text(), u"");
+    EXPECT_TRUE(form.CB1.HasFocus());
+    EXPECT_EQ(form.window.Focused(), &form.CB1);
+}
+
+// The Clicks raised while the load step selects the first items come before
+// the catalogue exists and must do nothing: the first read is the build's,
+// the lists are filled and selected by then, and no dialect pass runs.
+TEST(Form1Start, LoadStepFillsTheListsFirstAndItsClicksDoNothing) {
+    uitest::ResetOutsideWorld();
+    auto reads = std::make_shared<std::vector<std::string>>();
+    Form1* watched = nullptr;
+    struct Seen {
+        std::int16_t items = -1, cb1 = -2, cb2 = -2, categories = -1, dialects = -1;
+        bool loaded = true;
+    } seen;
+    const quorvel::CatalogReader fixture = uitest::FixtureReader(uitest::SmallCatalog(), reads);
+    Form1 form([&](std::string_view type, int id) {
+        if (reads->empty()) {
+            seen = {watched->LB1.ListCount(), watched->CB1.ListIndex(), watched->CB2.ListIndex(),
+                    watched->CB1.ListCount(), watched->CB2.ListCount(), watched->CatalogLoaded};
+        }
+        return fixture(type, id);
+    });
+    watched = &form;
+    form.Start();
+
+    EXPECT_EQ(seen.items, 0);
+    EXPECT_EQ(seen.cb1, 0);
+    EXPECT_EQ(seen.cb2, 0);
+    EXPECT_EQ(seen.categories, 3);
+    EXPECT_EQ(seen.dialects, 2);
+    EXPECT_FALSE(seen.loaded);
+    const std::vector<std::string> startUpReads = {"CONSTANTS 100",    "CONSTANTS 101", "DECLARATIONS 100",
+                                                   "DECLARATIONS 101", "TYPES 100",     "TYPES 101"};
+    EXPECT_EQ(*reads, startUpReads);
+    EXPECT_EQ(form.LB1.ListCount(), 9);
+}
+
+TEST(Form1Start, AMissingCatalogueTextComesOutOfStartByName) {
+    uitest::ResetOutsideWorld();
+    uitest::CatalogTexts texts = uitest::SmallCatalog();
+    texts.erase({"TYPES", 101});
+    Form1 form(uitest::FixtureReader(texts));
+    try {
+        form.Start();
+        FAIL() << "Start() ran without its catalogue";
+    } catch (const quorvel::MissingCatalogText& missing) {
+        EXPECT_EQ(missing.ResourceName(), "TYPES 101");
+    }
+}
+
+class Form1Categories : public ::testing::TestWithParam<std::int16_t> {};
+
+// Each pick replaces the list with that table's names in table order, with
+// nothing selected, even when something was selected before.
+TEST_P(Form1Categories, PickingACategoryListsItsTableInOrderWithNothingSelected) {
+    uitest::ResetOutsideWorld();
+    Form1 form;
+    form.Start();
+    const std::int16_t category = GetParam();
+    const quorvel::EntryTable& table = *form.catalog.TableFor(category);
+    ASSERT_FALSE(table.empty());
+
+    form.CB1.UserPick(category == 0 ? 1 : 0);
+    form.LB1.UserSelect(0);
+    form.CB1.UserPick(category);
+
+    EXPECT_EQ(ItemsOf(form.LB1), NamesOf(table));
+    EXPECT_EQ(form.LB1.ListIndex(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(OurCatalogue, Form1Categories, ::testing::Values(0, 1, 2));
+
+class SmallForm : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        uitest::ResetOutsideWorld();
+        form.Start();
+    }
+    Form1 form{uitest::FixtureReader(uitest::SmallCatalog())};
+};
+
+TEST_F(SmallForm, SearchTextAndCollectedTextSurviveACategoryChange) {
+    form.Text2.UserType(u"Be");
+    form.Command4.UserClick();
+    const std::u16string collected = form.Text1.Text();
+    ASSERT_NE(collected, u"");
+
+    form.CB1.UserPick(1);
+    EXPECT_EQ(form.LB1.List(0), u"ABE_BOTTOM");
+    form.CB1.UserPick(2);
+    EXPECT_EQ(form.LB1.List(0), u"POINT");
+
+    EXPECT_EQ(form.Text2.Text(), u"Be");
+    EXPECT_EQ(form.Text1.Text(), collected);
+}
+
+TEST_F(SmallForm, AboutButtonOpensWhatTheProgramWiredAndNothingWhenUnwired) {
+    form.Command5.UserClick(); // unwired: nothing happens
+    int opened = 0;
+    form.showAbout = [&] { ++opened; };
+    form.Command5.UserClick();
+    form.Command5.UserClick();
+    EXPECT_EQ(opened, 2);
+}
+
+// Switching to VB.NET rewrites the declaration and structure texts; switching
+// back gives exactly the start-up texts. Nothing on screen changes.
+TEST(Form1Dialect, VBNetAndBackRestoresTheStartUpTextsAndLeavesTheWindowAlone) {
+    uitest::ResetOutsideWorld();
+    Form1 form;
+    form.Start();
+    const quorvel::Catalog startUp = form.catalog;
+    form.Text2.UserType(u"A");
+    form.Command4.UserClick();
+    const std::u16string collected = form.Text1.Text();
+    const std::int16_t selected = form.LB1.ListIndex();
+    const std::vector<std::u16string> items = ItemsOf(form.LB1);
+
+    form.CB2.UserPick(1);
+    const auto textsOf = [](const quorvel::EntryTable& table) {
+        std::vector<std::u16string> texts;
+        for (const quorvel::CatalogEntry& entry : table)
+            texts.push_back(entry.Text);
+        return texts;
+    };
+    EXPECT_NE(textsOf(form.catalog.DeclarationTable), textsOf(startUp.DeclarationTable));
+    EXPECT_NE(textsOf(form.catalog.TypeTable), textsOf(startUp.TypeTable));
+    EXPECT_EQ(textsOf(form.catalog.ConstantTable), textsOf(startUp.ConstantTable));
+
+    form.CB2.UserPick(0);
+    EXPECT_EQ(textsOf(form.catalog.DeclarationTable), textsOf(startUp.DeclarationTable));
+    EXPECT_EQ(textsOf(form.catalog.TypeTable), textsOf(startUp.TypeTable));
+    EXPECT_EQ(NamesOf(form.catalog.DeclarationTable), NamesOf(startUp.DeclarationTable));
+    EXPECT_EQ(form.CB2.Text(), u"VB 6");
+
+    EXPECT_EQ(ItemsOf(form.LB1), items);
+    EXPECT_EQ(form.LB1.ListIndex(), selected);
+    EXPECT_EQ(form.Text2.Text(), u"A");
+    EXPECT_EQ(form.Text1.Text(), collected);
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+// Find-as-you-type in the search box and Up and Down stepping the name list.
+// The search selects the first name, in table order, that begins with the
+// search text (ASCII case ignored), found through the shown table's letter
+// index every time.
+#include "UiTestSupport.h"
+
+#include "catalogue/CatalogText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using quorvel::Form1;
+
+std::string Narrow(std::u16string_view text) {
+    return std::string(text.begin(), text.end());
+}
+
+// The selected name, or "(none)".
+std::string Selected(const Form1& form) {
+    const std::int16_t position = form.LB1.ListIndex();
+    return position < 0 ? "(none)" : Narrow(form.LB1.List(position));
+}
+
+class Search : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        uitest::ResetOutsideWorld();
+        form.Start();
+        form.Text2.SetFocus();
+    }
+    void DeleteAll() {
+        form.Text2.UserSelectAll();
+        form.Text2.UserKey(tk::key::Back);
+    }
+    Form1 form{uitest::FixtureReader(uitest::SmallCatalog())};
+};
+
+struct Typing {
+    const char16_t* text;
+    std::vector<const char*> selectedAfterEachKey;
+};
+
+class TypingLetterByLetter : public Search, public ::testing::WithParamInterface<Typing> {};
+
+// Declarations: AbortDoc, accept, Beep, CallMsgFilter, CommConfigDialog,
+// ConfigurePort, CopyMemory, lclose, LoadLibrary.
+TEST_P(TypingLetterByLetter, SelectsTheFirstNameBeginningWithTheTextSoFar) {
+    const Typing& typing = GetParam();
+    const std::u16string text = typing.text;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        form.Text2.UserType(text.substr(i, 1));
+        EXPECT_EQ(Selected(form), typing.selectedAfterEachKey[i])
+            << "after " << Narrow(text.substr(0, i + 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallCatalog, TypingLetterByLetter,
+                         ::testing::Values(
+                             // "Config" occurs inside CommConfigDialog, but ConfigurePort begins with it.
+                             Typing{u"Config",
+                                    {"CallMsgFilter", "CommConfigDialog", "ConfigurePort", "ConfigurePort",
+                                     "ConfigurePort", "ConfigurePort"}},
+                             Typing{u"cONFIGURE",
+                                    {"CallMsgFilter", "CommConfigDialog", "ConfigurePort", "ConfigurePort",
+                                     "ConfigurePort", "ConfigurePort", "ConfigurePort", "ConfigurePort",
+                                     "ConfigurePort"}},
+                             // The first mark of a letter in either case starts its group.
+                             Typing{u"ac", {"AbortDoc", "accept"}},
+                             // "l" and "L" are two runs; the text's case picks neither.
+                             Typing{u"Lo", {"lclose", "LoadLibrary"}}, Typing{u"lc", {"lclose", "lclose"}},
+                             // A text no name begins with leaves the last selection.
+                             Typing{u"Bex", {"Beep", "Beep", "Beep"}},
+                             Typing{u"Cox", {"CallMsgFilter", "CommConfigDialog", "CommConfigDialog"}}));
+
+TEST_F(Search, DeletingTheTextSelectsTheFirstNameAndTheNextLetterJumpsAfresh) {
+    form.Text2.UserType(u"Con");
+    form.Text2.UserKey(tk::key::Back); // "Co": the selection moves back up
+    EXPECT_EQ(Selected(form), "CommConfigDialog");
+    DeleteAll();
+    EXPECT_EQ(form.Text2.Text(), u"");
+    EXPECT_EQ(form.LB1.ListIndex(), 0);
+    form.Text2.UserType(u"l");
+    EXPECT_EQ(Selected(form), "lclose");
+}
+
+class NoNameCarries : public Search, public ::testing::WithParamInterface<const char16_t*> {};
+
+// A first character no mark carries selects nothing new, alone or followed by more.
+TEST_P(NoNameCarries, TheSelectionStaysWhereItWas) {
+    form.LB1.UserSelect(2); // Beep
+    form.Text2.SetFocus();
+    const std::u16string text = GetParam();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        form.Text2.UserType(text.substr(i, 1));
+        EXPECT_EQ(Selected(form), "Beep") << "after " << Narrow(text.substr(0, i + 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallCatalog, NoNameCarries,
+                         ::testing::Values(u"1B", u"_a", u"Zz", u" A", u"\u00C4b", u"\u00E1c"));
+
+TEST_F(Search, PastingAWholeNameSelectsIt) {
+    form.Text2.UserPaste(u"LoadLibrary");
+    EXPECT_EQ(Selected(form), "LoadLibrary");
+    form.Text2.UserSelectAll();
+    form.Text2.UserPaste(u"abortdoc");
+    EXPECT_EQ(Selected(form), "AbortDoc");
+}
+
+// After a letter jump into one group, a pasted text of another letter is
+// looked up in its own group.
+TEST_F(Search, APastedTextAfterALetterJumpFindsItsOwnGroup) {
+    form.CB1.UserPick(1); // ABE_BOTTOM BN_CLICKED CB_ERR DT_TOP SW_HIDE WM_CLOSE WM_USER
+    form.Text2.SetFocus();
+    form.Text2.UserType(u"W");
+    EXPECT_EQ(Selected(form), "WM_CLOSE");
+    form.Text2.UserSelectAll();
+    form.Text2.UserPaste(u"bn_cl");
+    EXPECT_EQ(Selected(form), "BN_CLICKED");
+}
+
+// The letter found in the constants lies beyond the end of the types table;
+// the next key must search the types' own group.
+TEST_F(Search, AfterACategoryChangeTheNextKeySearchesTheTableNowShown) {
+    form.CB1.UserPick(1);
+    form.Text2.SetFocus();
+    form.Text2.UserType(u"W");
+    ASSERT_EQ(form.LB1.ListIndex(), 5); // WM_CLOSE
+
+    form.CB1.UserPick(2); // POINT WINDOWPLACEMENT WNDCLASS
+    EXPECT_EQ(form.LB1.ListIndex(), -1);
+    EXPECT_EQ(form.Text2.Text(), u"W");
+    form.Text2.SetFocus();
+    form.Text2.UserType(u"N");
+    EXPECT_EQ(Selected(form), "WNDCLASS");
+
+    // A letter the types do not carry finds nothing there; back in the
+    // constants the same letter jumps to its group.
+    form.Text2.UserSelectAll();
+    form.Text2.UserPaste(u"BN");
+    EXPECT_EQ(Selected(form), "WNDCLASS");
+    form.CB1.UserPick(1);
+    form.Text2.SetFocus();
+    form.Text2.UserKey(tk::key::Back);
+    EXPECT_EQ(Selected(form), "BN_CLICKED");
+}
+
+struct Step {
+    std::int16_t selectedBefore; // -1: nothing
+    std::int16_t key;
+    bool shift;
+    std::int16_t selectedAfter;
+};
+
+class Stepping : public Search, public ::testing::WithParamInterface<Step> {};
+
+TEST_P(Stepping, UpAndDownStepTheListWhileTheFocusStaysInTheSearchBox) {
+    const Step& step = GetParam();
+    const std::int16_t last = static_cast<std::int16_t>(form.LB1.ListCount() - 1);
+    const auto position = [last](std::int16_t p) { return p == 99 ? last : p; };
+    if (step.selectedBefore >= 0)
+        form.LB1.UserSelect(position(step.selectedBefore));
+    form.Text2.SetFocus();
+    form.Text2.UserKey(step.key, step.shift);
+    EXPECT_EQ(form.LB1.ListIndex(), position(step.selectedAfter));
+    EXPECT_TRUE(form.Text2.HasFocus());
+    EXPECT_EQ(form.Text2.Text(), u"");
+}
+
+// 99 stands for the last position.
+INSTANTIATE_TEST_SUITE_P(SmallCatalog, Stepping,
+                         ::testing::Values(Step{-1, tk::key::Down, false, 0},
+                                           Step{-1, tk::key::Up, false, -1}, Step{0, tk::key::Up, false, 0},
+                                           Step{99, tk::key::Down, false, 99},
+                                           Step{3, tk::key::Down, false, 4}, Step{3, tk::key::Up, false, 2},
+                                           Step{3, tk::key::Down, true, 4}, Step{3, tk::key::Up, true, 2}));
+
+TEST_F(Search, AfterSteppingTheNextKeySearchesFromTheGroupAgain) {
+    form.Text2.UserType(u"C");
+    form.Text2.UserKey(tk::key::Down);
+    form.Text2.UserKey(tk::key::Down);
+    form.Text2.UserKey(tk::key::Down);
+    ASSERT_EQ(Selected(form), "CopyMemory");
+    form.Text2.UserType(u"o");
+    EXPECT_EQ(Selected(form), "CommConfigDialog");
+}
+
+// On our catalogue, every table: a sample of names and their beginnings, each
+// pasted into the box, selects the first name in table order that begins with
+// it, found here by a plain walk from the top.
+TEST(SearchOurCatalogue, EveryTableFindsTheFirstNameBeginningWithThePastedText) {
+    uitest::ResetOutsideWorld();
+    Form1 form;
+    form.Start();
+    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    const auto firstBeginningWith = [&](const quorvel::EntryTable& table, std::u16string_view prefix) {
+        for (const quorvel::CatalogEntry& entry : table) {
+            const std::u16string_view name = entry.Name;
+            bool begins = name.size() >= prefix.size();
+            for (std::size_t i = 0; begins && i < prefix.size(); ++i)
+                begins = fold(name[i]) == fold(prefix[i]);
+            if (begins)
+                return static_cast<int>(&entry - table.data());
+        }
+        return -1;
+    };
+    for (std::int16_t category = 0; category < 3; ++category) {
+        form.CB1.UserPick(category);
+        const quorvel::EntryTable& table = *form.catalog.TableFor(category);
+        const std::size_t stride = table.size() / 40 + 1;
+        for (std::size_t p = 0; p < table.size(); p += stride) {
+            const std::u16string name = uitest::Shown(table[p].Name);
+            for (const std::size_t length : {std::size_t{1}, std::size_t{2}, std::size_t{4}, name.size()}) {
+                if (name.empty() || length > name.size())
+                    continue;
+                std::u16string prefix = name.substr(0, length);
+                if (p % 2 == 1) // the other case
+                    for (char16_t& c : prefix)
+                        c = fold(c) != c ? fold(c)
+                                         : (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
+                form.Text2.UserSelectAll();
+                form.Text2.UserPaste(prefix);
+                EXPECT_EQ(form.LB1.ListIndex(), firstBeginningWith(table, prefix))
+                    << "category " << category << ", text " << Narrow(prefix);
+            }
+        }
+    }
+}
+
+} // namespace

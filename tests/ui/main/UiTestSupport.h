@@ -1,0 +1,75 @@
+#pragma once
+// What the main window's tests need around the window: a small catalogue
+// written in the test, and the outside world (another program holding the
+// clipboard, the message boxes the program shows). The same test sources run
+// natively on the in-memory toolkit and under Wine on real controls; the few
+// things that differ live in UiTestSupport_memory.cpp and _win32.cpp.
+
+#include "catalogue/CatalogText.h"
+#include "ui/main/Form1.h"
+
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace uitest {
+
+// Resource texts by type and id, as the program's reader hands them over.
+using CatalogTexts = std::map<std::pair<std::string, int>, std::u16string>;
+
+// Pieces joined as a stored text: each followed by CR LF, then the padding.
+std::u16string StoredText(std::initializer_list<std::u16string_view> pieces);
+
+// A reader over `texts`; a text not among them is missing. `reads`, when
+// given, records every read in order.
+quorvel::CatalogReader FixtureReader(CatalogTexts texts,
+                                     std::shared_ptr<std::vector<std::string>> reads = nullptr);
+
+// A small catalogue whose names show the search rules:
+//   declarations  AbortDoc, accept, Beep, CallMsgFilter, CommConfigDialog,
+//                 ConfigurePort, CopyMemory, lclose, LoadLibrary
+//                 (marks A a B C l L: letters in both cases, one letter in two runs)
+//   constants     ABE_BOTTOM, BN_CLICKED, CB_ERR, DT_TOP, SW_HIDE, WM_CLOSE, WM_USER
+//   types         POINT (two members), WINDOWPLACEMENT (empty record), WNDCLASS
+// VB 6 declaration texts read `Declare Function <name> Lib "k32" () As Long`,
+// VB.NET ones `Declare Function <name> Lib "k32" () As Integer`.
+CatalogTexts SmallCatalog();
+
+// The forms' starting state: the clipboard holds `text`, nothing is busy, no
+// message has been shown. Call at the start of each test.
+void ResetOutsideWorld();
+
+// Holds the clipboard open, as another program would, while it lives.
+class ClipboardHeld {
+  public:
+    ClipboardHeld();
+    ~ClipboardHeld();
+    ClipboardHeld(const ClipboardHeld&) = delete;
+    ClipboardHeld& operator=(const ClipboardHeld&) = delete;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The texts of the message boxes shown since the last ResetOutsideWorld,
+// each answered with OK.
+std::vector<std::u16string> ShownMessages();
+
+// Pumps pending window messages until `done` holds or `seconds` pass.
+bool WaitFor(const std::function<bool()>& done, double seconds = 5.0);
+
+// The names of a table, and the items of a list, for comparing the two.
+std::vector<std::u16string> NamesOf(const quorvel::EntryTable& table);
+std::vector<std::u16string> ItemsOf(const tk::ListBox& list);
+
+// Names as LB1 shows them: cut at the first NUL.
+std::u16string Shown(std::u16string_view name);
+
+} // namespace uitest

@@ -1,0 +1,28 @@
+// The outside world of the in-memory toolkit: its test hooks.
+#include "UiTestSupport.h"
+
+#include "platform/memory/MemoryToolkit.h"
+
+namespace uitest {
+
+struct ClipboardHeld::Impl {};
+
+ClipboardHeld::ClipboardHeld() {
+    tk::memory::SetClipboardBusy(true);
+}
+ClipboardHeld::~ClipboardHeld() {
+    tk::memory::SetClipboardBusy(false);
+}
+
+void ResetOutsideWorld() {
+    tk::memory::Reset();
+}
+
+std::vector<std::u16string> ShownMessages() {
+    std::vector<std::u16string> texts;
+    for (const tk::memory::ShownMessage& message : tk::memory::Messages())
+        texts.push_back(message.text);
+    return texts;
+}
+
+} // namespace uitest

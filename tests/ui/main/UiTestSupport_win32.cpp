@@ -1,0 +1,90 @@
+// The outside world on real windows: a thread that holds the clipboard open,
+// and a thread that reads and answers the program's message boxes, since a
+// message box waits for the user.
+#include "UiTestSupport.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace uitest {
+
+namespace {
+
+std::mutex messagesLock;
+std::vector<std::u16string> messages;
+
+// Answers every message box of this process with OK, after noting its text.
+BOOL CALLBACK AnswerMessageBox(HWND window, LPARAM) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (process != GetCurrentProcessId() || lstrcmpW(className, L"#32770") != 0 || !IsWindowVisible(window))
+        return TRUE;
+    wchar_t text[1024] = {};
+    GetDlgItemTextW(window, 0xFFFF, text, 1024); // the message box's text
+    {
+        std::lock_guard<std::mutex> hold(messagesLock);
+        messages.emplace_back(reinterpret_cast<const char16_t*>(text));
+    }
+    // SendMessage waits until the box has taken the answer, so the box is
+    // never read twice.
+    SendMessageW(window, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
+
+void StartMessageAnswerer() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        std::thread([] {
+            for (;;) {
+                EnumWindows(AnswerMessageBox, 0);
+                Sleep(10);
+            }
+        }).detach();
+    });
+}
+
+} // namespace
+
+struct ClipboardHeld::Impl {
+    std::atomic<bool> opened{false};
+    std::atomic<bool> release{false};
+    std::thread holder;
+};
+
+// Another thread's open clipboard keeps this thread's windows out of it, as
+// another program's would.
+ClipboardHeld::ClipboardHeld() : impl_(std::make_unique<Impl>()) {
+    impl_->holder = std::thread([impl = impl_.get()] {
+        while (!OpenClipboard(nullptr))
+            Sleep(5);
+        impl->opened = true;
+        while (!impl->release)
+            Sleep(5);
+        CloseClipboard();
+    });
+    while (!impl_->opened)
+        Sleep(1);
+}
+
+ClipboardHeld::~ClipboardHeld() {
+    impl_->release = true;
+    impl_->holder.join();
+}
+
+void ResetOutsideWorld() {
+    StartMessageAnswerer();
+    std::lock_guard<std::mutex> hold(messagesLock);
+    messages.clear();
+}
+
+std::vector<std::u16string> ShownMessages() {
+    std::lock_guard<std::mutex> hold(messagesLock);
+    return messages;
+}
+
+} // namespace uitest
