@@ -25,10 +25,16 @@ std::u16string CutAtNul(std::u16string_view text) {
     return std::u16string(nul == std::u16string_view::npos ? text : text.substr(0, nul));
 }
 
-int Px(int twips) { return TwipsToPixels(twips, kDpi); }
-int Tw(int pixels) { return static_cast<int>(PixelsToTwips(pixels, kDpi)); }
+int Px(int twips) {
+    return TwipsToPixels(twips, kDpi);
+}
+int Tw(int pixels) {
+    return static_cast<int>(PixelsToTwips(pixels, kDpi));
+}
 
-Error InvalidValue() { return Error(380, u"Invalid property value"); }
+Error InvalidValue() {
+    return Error(380, u"Invalid property value");
+}
 
 } // namespace
 
@@ -76,8 +82,8 @@ struct Control::Impl {
     int pictureWidth = 0, pictureHeight = 0;
 
     bool TakesFocus() const {
-        return kind == Kind::ComboBox || kind == Kind::ListBox || kind == Kind::TextBox || kind == Kind::Button ||
-               kind == Kind::Option;
+        return kind == Kind::ComboBox || kind == Kind::ListBox || kind == Kind::TextBox ||
+               kind == Kind::Button || kind == Kind::Option;
     }
     int VisibleRows() const { return std::max(1, (Px(place.height) - 4) / memory::kListRowPixels); }
 };
@@ -117,7 +123,9 @@ template <class F, class... A> void Raise(const F& handler, A&... args) {
     }
 }
 
-bool Alive(Window* w) { return w && S().live.count(&w->impl()) != 0; }
+bool Alive(Window* w) {
+    return w && S().live.count(&w->impl()) != 0;
+}
 
 memory::SysCall Call(std::string function, void* handle = nullptr, std::uint32_t milliseconds = 0,
                      std::uint32_t flags = 0) {
@@ -129,7 +137,9 @@ memory::SysCall Call(std::string function, void* handle = nullptr, std::uint32_t
     return call;
 }
 
-void Log(memory::SysCall call) { S().calls.push_back(std::move(call)); }
+void Log(memory::SysCall call) {
+    S().calls.push_back(std::move(call));
+}
 
 // The focus stops of a window in tab order: every control that takes the
 // focus, an option group only at its selected element (its first when none is).
@@ -184,7 +194,9 @@ Button* FindButton(Window::Impl& w, bool wantDefault) {
     return nullptr;
 }
 
-void ClickButton(Button& b) { Raise(b.onClick); }
+void ClickButton(Button& b) {
+    Raise(b.onClick);
+}
 
 void ClickOption(Control& element) {
     auto& ei = element.impl();
@@ -195,7 +207,9 @@ void ClickOption(Control& element) {
     Raise(ei.group->onClick, ei.element);
 }
 
-void RaiseChange(TextBox& box) { Raise(box.onChange); }
+void RaiseChange(TextBox& box) {
+    Raise(box.onChange);
+}
 
 // An edit a user makes in a text box: replaces the selection with `text`.
 void ReplaceSelection(TextBox& box, std::u16string_view text) {
@@ -221,7 +235,9 @@ void ScrollIntoView(Control::Impl& l) {
         l.top = static_cast<std::int16_t>(l.index - rows + 1);
 }
 
-std::int16_t ToLower(char16_t c) { return c < 0x80 ? static_cast<std::int16_t>(std::tolower(c)) : c; }
+std::int16_t ToLower(char16_t c) {
+    return c < 0x80 ? static_cast<std::int16_t>(std::tolower(c)) : c;
+}
 
 // The default handling of a key by each kind of control, after its handlers.
 void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
@@ -559,8 +575,12 @@ void Window::Close() {
     DestroyWindow(w);
 }
 
-bool Window::IsOpen() const { return impl_->open; }
-bool Window::IsVisible() const { return impl_->open && impl_->visible; }
+bool Window::IsOpen() const {
+    return impl_->open;
+}
+bool Window::IsVisible() const {
+    return impl_->open && impl_->visible;
+}
 
 float Window::Width() const {
     return static_cast<float>(impl_->args.clientWidth + Tw(impl_->ExtraWidth()));
@@ -568,15 +588,33 @@ float Window::Width() const {
 float Window::Height() const {
     return static_cast<float>(impl_->args.clientHeight + Tw(impl_->ExtraHeight()));
 }
-float Window::Left() const { return impl_->left; }
-float Window::Top() const { return impl_->top; }
-void Window::SetLeft(float twips) { impl_->left = twips; }
-void Window::SetTop(float twips) { impl_->top = twips; }
-std::u16string Window::Caption() const { return impl_->args.caption; }
-void* Window::NativeHandle() const { return impl_->open ? impl_.get() : nullptr; }
-void Window::Refresh() { Log(Call("Refresh", NativeHandle())); }
-Control* Window::Focused() const { return impl_->open ? impl_->focused : nullptr; }
-void Window::UserClose() { Close(); }
+float Window::Left() const {
+    return impl_->left;
+}
+float Window::Top() const {
+    return impl_->top;
+}
+void Window::SetLeft(float twips) {
+    impl_->left = twips;
+}
+void Window::SetTop(float twips) {
+    impl_->top = twips;
+}
+std::u16string Window::Caption() const {
+    return impl_->args.caption;
+}
+void* Window::NativeHandle() const {
+    return impl_->open ? impl_.get() : nullptr;
+}
+void Window::Refresh() {
+    Log(Call("Refresh", NativeHandle()));
+}
+Control* Window::Focused() const {
+    return impl_->open ? impl_->focused : nullptr;
+}
+void Window::UserClose() {
+    Close();
+}
 
 void RunMessageLoop() {
     // Nothing arrives from outside in memory: every user action has already run.
@@ -585,7 +623,9 @@ void DoEvents() {}
 
 // ---------------------------------------------------------------- controls
 
-Control::Control() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
+Control::Control() : impl_(std::make_unique<Impl>()) {
+    impl_->self = this;
+}
 
 Control::~Control() {
     Window* parent = impl_->parent;
@@ -597,15 +637,25 @@ Control::~Control() {
     }
 }
 
-void* Control::NativeHandle() const { return impl_->kind == Kind::None ? nullptr : impl_.get(); }
+void* Control::NativeHandle() const {
+    return impl_->kind == Kind::None ? nullptr : impl_.get();
+}
 void Control::SetFocus() {
     if (Alive(impl_->parent) && impl_->TakesFocus())
         impl_->parent->impl().focused = this;
 }
-bool Control::HasFocus() const { return Alive(impl_->parent) && impl_->parent->impl().focused == this; }
-Place Control::PlaceTwips() const { return impl_->place; }
-Window* Control::Parent() const { return impl_->parent; }
-int Control::TabIndex() const { return impl_->tabIndex; }
+bool Control::HasFocus() const {
+    return Alive(impl_->parent) && impl_->parent->impl().focused == this;
+}
+Place Control::PlaceTwips() const {
+    return impl_->place;
+}
+Window* Control::Parent() const {
+    return impl_->parent;
+}
+int Control::TabIndex() const {
+    return impl_->tabIndex;
+}
 
 void Control::UserKey(std::int16_t virtualKey, bool shift, bool ctrl) {
     DeliverKey(*this, virtualKey, shift, ctrl, keys::CharacterFor(virtualKey, shift, ctrl));
@@ -634,27 +684,35 @@ void Control::UserClick() {
 
 // ---- drop-down list
 
-void ComboBox::Create(const ControlArgs& args) { CreateControl(*this, args, Kind::ComboBox); }
+void ComboBox::Create(const ControlArgs& args) {
+    CreateControl(*this, args, Kind::ComboBox);
+}
 
 void ComboBox::AddItem(std::u16string_view item) {
     if (impl_->items.size() >= static_cast<std::size_t>(kMaxItems))
         throw Error(7, u"Out of memory");
     impl_->items.push_back(CutAtNul(item));
 }
-std::int16_t ComboBox::ListCount() const { return static_cast<std::int16_t>(impl_->items.size()); }
+std::int16_t ComboBox::ListCount() const {
+    return static_cast<std::int16_t>(impl_->items.size());
+}
 std::u16string ComboBox::List(std::int16_t position) const {
     if (position < 0 || position >= ListCount())
         return {};
     return impl_->items[static_cast<std::size_t>(position)];
 }
-std::int16_t ComboBox::ListIndex() const { return impl_->index; }
+std::int16_t ComboBox::ListIndex() const {
+    return impl_->index;
+}
 void ComboBox::SetListIndex(std::int16_t position) {
     if (position < -1 || position >= ListCount())
         throw InvalidValue();
     impl_->index = position;
     Raise(onClick);
 }
-std::u16string ComboBox::Text() const { return List(impl_->index); }
+std::u16string ComboBox::Text() const {
+    return List(impl_->index);
+}
 void ComboBox::UserPick(std::int16_t position) {
     if (position < 0 || position >= ListCount())
         throw InvalidValue();
@@ -666,7 +724,9 @@ void ComboBox::UserPick(std::int16_t position) {
 
 // ---- list box
 
-void ListBox::Create(const ControlArgs& args) { CreateControl(*this, args, Kind::ListBox); }
+void ListBox::Create(const ControlArgs& args) {
+    CreateControl(*this, args, Kind::ListBox);
+}
 void ListBox::Reserve(int items, std::size_t) {
     if (items > 0)
         impl_->items.reserve(static_cast<std::size_t>(std::min<int>(items, kMaxItems)));
@@ -681,21 +741,29 @@ void ListBox::AddItem(std::u16string_view item) {
         throw Error(7, u"Out of memory");
     impl_->items.push_back(CutAtNul(item));
 }
-std::int16_t ListBox::ListCount() const { return static_cast<std::int16_t>(impl_->items.size()); }
+std::int16_t ListBox::ListCount() const {
+    return static_cast<std::int16_t>(impl_->items.size());
+}
 std::u16string ListBox::List(std::int16_t position) const {
     if (position < 0 || position >= ListCount())
         return {};
     return impl_->items[static_cast<std::size_t>(position)];
 }
-std::int16_t ListBox::ListIndex() const { return impl_->index; }
+std::int16_t ListBox::ListIndex() const {
+    return impl_->index;
+}
 void ListBox::SetListIndex(std::int16_t position) {
     if (position < -1 || position >= ListCount())
         throw InvalidValue();
     impl_->index = position;
     ScrollIntoView(*impl_);
 }
-std::int16_t ListBox::TopIndex() const { return impl_->top; }
-void ListBox::Refresh() { Log(Call("Refresh", NativeHandle())); }
+std::int16_t ListBox::TopIndex() const {
+    return impl_->top;
+}
+void ListBox::Refresh() {
+    Log(Call("Refresh", NativeHandle()));
+}
 void ListBox::UserSelect(std::int16_t position) {
     if (position < 0 || position >= ListCount())
         throw InvalidValue();
@@ -712,7 +780,9 @@ void TextBox::Create(const TextBoxArgs& args) {
     impl_->multiLine = args.multiLine;
     impl_->readOnly = args.readOnly;
 }
-std::u16string TextBox::Text() const { return impl_->text; }
+std::u16string TextBox::Text() const {
+    return impl_->text;
+}
 void TextBox::SetText(std::u16string_view text) {
     impl_->text = CutAtNul(text);
     impl_->selStart = impl_->selLength = 0;
@@ -743,7 +813,9 @@ void Button::Create(const ButtonArgs& args) {
     impl_->isDefault = args.isDefault;
     impl_->isCancel = args.isCancel;
 }
-std::u16string Button::Caption() const { return impl_->caption; }
+std::u16string Button::Caption() const {
+    return impl_->caption;
+}
 
 // ---- option group
 
@@ -766,8 +838,12 @@ void OptionGroup::AddElement(const OptionArgs& args) {
 bool OptionGroup::Value(std::int16_t index) const {
     return index >= 0 && index < Count() && elements_[static_cast<std::size_t>(index)]->impl().value;
 }
-Control& OptionGroup::Element(std::int16_t index) { return *elements_.at(static_cast<std::size_t>(index)); }
-std::int16_t OptionGroup::Count() const { return static_cast<std::int16_t>(elements_.size()); }
+Control& OptionGroup::Element(std::int16_t index) {
+    return *elements_.at(static_cast<std::size_t>(index));
+}
+std::int16_t OptionGroup::Count() const {
+    return static_cast<std::int16_t>(elements_.size());
+}
 
 // ---- label
 
@@ -776,13 +852,17 @@ void Label::Create(const LabelArgs& args) {
     impl_->label = args;
     SetCaption(args.caption);
 }
-std::u16string Label::Caption() const { return impl_->caption; }
+std::u16string Label::Caption() const {
+    return impl_->caption;
+}
 void Label::SetCaption(std::u16string_view caption) {
     impl_->caption = CutAtNul(caption);
     if (impl_->label.autoSize)
         AutoSizeLabel(*impl_);
 }
-Place Label::CurrentPlace() const { return impl_->current; }
+Place Label::CurrentPlace() const {
+    return impl_->current;
+}
 
 // ---- line
 
@@ -807,9 +887,15 @@ void PictureBox::Create(const PictureArgs& args) {
         }
     }
 }
-int PictureBox::PictureWidthPixels() const { return impl_->pictureWidth; }
-int PictureBox::PictureHeightPixels() const { return impl_->pictureHeight; }
-Place PictureBox::CurrentPlace() const { return impl_->current; }
+int PictureBox::PictureWidthPixels() const {
+    return impl_->pictureWidth;
+}
+int PictureBox::PictureHeightPixels() const {
+    return impl_->pictureHeight;
+}
+Place PictureBox::CurrentPlace() const {
+    return impl_->current;
+}
 
 // ---------------------------------------------------------------- services
 
@@ -826,11 +912,17 @@ void SetText(std::u16string_view text) {
 }
 } // namespace clipboard
 
-float ScreenWidth() { return S().screenWidth; }
-float ScreenHeight() { return S().screenHeight; }
+float ScreenWidth() {
+    return S().screenWidth;
+}
+float ScreenHeight() {
+    return S().screenHeight;
+}
 
 namespace sys {
-void InitCommonControls() { Log(Call("InitCommonControls")); }
+void InitCommonControls() {
+    Log(Call("InitCommonControls"));
+}
 
 bool LockWindowUpdate(void* nativeHandle) {
     Log(Call("LockWindowUpdate", nativeHandle));
@@ -891,7 +983,9 @@ void Reset() {
     s.pictures.clear();
 }
 
-const std::vector<SysCall>& Calls() { return S().calls; }
+const std::vector<SysCall>& Calls() {
+    return S().calls;
+}
 
 std::vector<SysCall> CallsTo(const std::string& function) {
     std::vector<SysCall> out;
@@ -901,7 +995,9 @@ std::vector<SysCall> CallsTo(const std::string& function) {
     return out;
 }
 
-const std::vector<ShownMessage>& Messages() { return S().messages; }
+const std::vector<ShownMessage>& Messages() {
+    return S().messages;
+}
 
 std::vector<Window*> OpenWindows() {
     std::vector<Window*> out;
@@ -918,23 +1014,37 @@ Window* WindowFromHandle(void* nativeHandle) {
     return nullptr;
 }
 
-void* LockedWindow() { return S().locked; }
+void* LockedWindow() {
+    return S().locked;
+}
 
 void SetScreenSize(float widthTwips, float heightTwips) {
     S().screenWidth = widthTwips;
     S().screenHeight = heightTwips;
 }
 
-void SetClipboardBusy(bool busy) { S().clipboardBusy = busy; }
-std::optional<std::u16string> ClipboardText() { return S().clipboard; }
-void SetClipboardText(std::optional<std::u16string> text) { S().clipboard = std::move(text); }
-void SetAnimateWindowResult(bool ok) { S().animateOk = ok; }
-void SetLockWindowUpdateResult(bool ok) { S().lockOk = ok; }
+void SetClipboardBusy(bool busy) {
+    S().clipboardBusy = busy;
+}
+std::optional<std::u16string> ClipboardText() {
+    return S().clipboard;
+}
+void SetClipboardText(std::optional<std::u16string> text) {
+    S().clipboard = std::move(text);
+}
+void SetAnimateWindowResult(bool ok) {
+    S().animateOk = ok;
+}
+void SetLockWindowUpdateResult(bool ok) {
+    S().lockOk = ok;
+}
 void RegisterPicture(int jpegResource, int widthPixels, int heightPixels) {
     S().pictures[jpegResource] = {widthPixels, heightPixels};
 }
 
-Selection SelectionOf(const TextBox& box) { return {box.impl().selStart, box.impl().selLength}; }
+Selection SelectionOf(const TextBox& box) {
+    return {box.impl().selStart, box.impl().selLength};
+}
 
 } // namespace memory
 

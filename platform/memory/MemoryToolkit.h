@@ -9,9 +9,9 @@
 
 #include <cstdint>
 #include <exception>
-#include <utility>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tk::memory {
@@ -19,14 +19,14 @@ namespace tk::memory {
 // ReportError ends the program; in memory it throws this instead, after
 // recording the message box it would show (see Messages()).
 class ProgramEnded : public std::exception {
-public:
+  public:
     ProgramEnded(int number, std::u16string description)
         : number_(number), description_(std::move(description)) {}
     const char* what() const noexcept override { return "the program ended through ReportError"; }
     int Number() const { return number_; }
     const std::u16string& Description() const { return description_; }
 
-private:
+  private:
     int number_;
     std::u16string description_;
 };

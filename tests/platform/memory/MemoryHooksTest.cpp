@@ -1,0 +1,75 @@
+// What only the in-memory toolkit offers: the record of system calls and
+// message boxes, and the end of the program made visible as an exception.
+#include "platform/memory/MemoryToolkit.h"
+#include "tests/platform/ContractFixture.h"
+
+namespace tk::testing {
+namespace {
+
+using MemoryHooksTest = ContractTest;
+
+TEST_F(MemoryHooksTest, AnErrorEscapingAHandlerIsReportedAndEndsTheProgram) {
+    CreateWindow();
+    Button button;
+    ButtonArgs args;
+    args.parent = &window;
+    args.caption = u"Copy";
+    button.Create(args);
+    button.onClick = [] { clipboard::SetText(u"x"); };
+    window.Show();
+    memory::SetClipboardBusy(true);
+
+    try {
+        button.UserClick();
+        FAIL() << "the program went on";
+    } catch (const memory::ProgramEnded& ended) {
+        EXPECT_EQ(ended.Number(), ClipboardBusy().Number());
+    }
+    ASSERT_EQ(memory::Messages().size(), 1u);
+    EXPECT_NE(memory::Messages()[0].text.find(ClipboardBusy().Description()), std::u16string::npos);
+    EXPECT_EQ(memory::ClipboardText(), std::nullopt);
+}
+
+TEST_F(MemoryHooksTest, AnimateWindowShowsAndHidesTheWindowUnlessItFails) {
+    CreateWindow(Frame::FixedDialog);
+    window.onLoad = [&] { sys::AnimateWindow(window.NativeHandle(), 1000, 0x40000 | 0x20000 | 5); };
+    window.Show();
+    EXPECT_TRUE(window.IsVisible());
+    sys::AnimateWindow(window.NativeHandle(), 1000, 0x10000 | 0x40000 | 5);
+    EXPECT_FALSE(window.IsVisible());
+
+    memory::SetAnimateWindowResult(false);
+    EXPECT_FALSE(sys::AnimateWindow(window.NativeHandle(), 1000, 0x20000));
+    EXPECT_FALSE(window.IsVisible());
+
+    const auto calls = memory::CallsTo("AnimateWindow");
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].handle, window.NativeHandle());
+    EXPECT_EQ(calls[0].milliseconds, 1000u);
+    EXPECT_EQ(calls[0].flags, 0x60005u);
+}
+
+TEST_F(MemoryHooksTest, TheDrawingLockIsSingleAndEveryCallIsRecordedInOrder) {
+    CreateWindow();
+    ListBox a, b;
+    a.Create({&window, {0, 0, 1500, 1500}, 0});
+    b.Create({&window, {1500, 0, 1500, 1500}, 1});
+
+    EXPECT_TRUE(sys::LockWindowUpdate(a.NativeHandle()));
+    EXPECT_FALSE(sys::LockWindowUpdate(b.NativeHandle())); // another window holds the lock
+    EXPECT_EQ(memory::LockedWindow(), a.NativeHandle());
+    EXPECT_TRUE(sys::LockWindowUpdate(nullptr));
+    a.Refresh();
+    sys::ShellExecuteA(nullptr, "Open", "mailto:someone@example.com", nullptr, nullptr, 1);
+
+    const auto& calls = memory::Calls();
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[3].function, "Refresh");
+    EXPECT_EQ(calls[3].handle, a.NativeHandle());
+    EXPECT_EQ(calls[4].file, "mailto:someone@example.com");
+    EXPECT_EQ(calls[4].parameters, std::nullopt);
+    EXPECT_EQ(calls[4].showCommand, 1);
+}
+
+} // namespace
+} // namespace tk::testing
