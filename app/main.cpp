@@ -2,6 +2,7 @@
 // program ends when its last window closes.
 #include "catalogue/CatalogText.h"
 #include "platform/Toolkit.h"
+#include "ui/about/frmAbout.h"
 #include "ui/main/Form1.h"
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     quorvel::Form1 form;
+    form.showAbout = quorvel::ShowAboutWindow;
     try {
         form.Start();
     } catch (const quorvel::MissingCatalogText& missing) {
