@@ -8,8 +8,7 @@ namespace quorvel {
 namespace {
 
 constexpr std::u16string_view kLineBreak = u"\r\n";
-// List positions are 16-bit signed: a table never holds more entries than that.
-constexpr std::size_t kMaxEntries = 32767;
+constexpr std::size_t kMaxEntries = static_cast<std::size_t>(kMaxCatalogEntries);
 
 } // namespace
 
@@ -38,19 +37,27 @@ Catalog::Catalog(CatalogReader reader) : reader_(std::move(reader)) {}
 
 const EntryTable* Catalog::TableFor(std::int16_t category) const {
     switch (category) {
-    case 0: return &DeclarationTable;
-    case 1: return &ConstantTable;
-    case 2: return &TypeTable;
-    default: return nullptr;
+    case 0:
+        return &DeclarationTable;
+    case 1:
+        return &ConstantTable;
+    case 2:
+        return &TypeTable;
+    default:
+        return nullptr;
     }
 }
 
 const LetterIndex* Catalog::LettersFor(std::int16_t category) const {
     switch (category) {
-    case 0: return &DeclarationLetters;
-    case 1: return &ConstantLetters;
-    case 2: return &TypeLetters;
-    default: return nullptr;
+    case 0:
+        return &DeclarationLetters;
+    case 1:
+        return &ConstantLetters;
+    case 2:
+        return &TypeLetters;
+    default:
+        return nullptr;
     }
 }
 

@@ -29,6 +29,10 @@ struct LetterMark {
     std::int32_t FirstIndex = 0;
 };
 
+// List positions are 16-bit signed, so a table never holds more entries than
+// this; names beyond it are not loaded.
+inline constexpr std::int32_t kMaxCatalogEntries = 32767;
+
 using EntryTable = std::vector<CatalogEntry>;
 using LetterIndex = std::vector<LetterMark>;
 
@@ -38,7 +42,7 @@ enum class Category : std::int16_t { Declarations = 0, Constants = 1, Types = 2 
 enum class Dialect : std::int16_t { VB6 = 0, VBNet = 1 };
 
 class Catalog {
-public:
+  public:
     explicit Catalog(CatalogReader reader);
 
     EntryTable DeclarationTable;
@@ -70,7 +74,7 @@ public:
     // position d (0 VB 6, 1 VB.NET); any other value runs no pass.
     void SwitchDialect(std::int16_t dialect);
 
-private:
+  private:
     // Reads a text and cuts it into its pieces (the final padding piece dropped).
     void ReadPieces(std::string_view type, int id);
     void ReleaseWorkingValues();

@@ -18,11 +18,11 @@ using CatalogReader = std::function<std::u16string(std::string_view type, int id
 
 // A catalogue text the program was built without: a broken build, never a user error.
 class MissingCatalogText : public std::runtime_error {
-public:
+  public:
     MissingCatalogText(std::string_view type, int id);
     const std::string& ResourceName() const { return name_; }
 
-private:
+  private:
     std::string name_;
 };
 
@@ -33,6 +33,8 @@ std::u16string ReadCatalogText(std::string_view type, int id);
 // The copy embedded at build time (available in every build; the Windows tests
 // compare it with the resources).
 std::u16string ReadEmbeddedCatalogText(std::string_view type, int id);
+// The same copy as its stored bytes, unwidened. Throws MissingCatalogText.
+std::string_view ReadEmbeddedCatalogBytes(std::string_view type, int id);
 
 // Widens 8-bit text one byte to one character (the stored texts are ASCII).
 std::u16string WidenCatalogBytes(std::string_view bytes);

@@ -18,17 +18,23 @@ extern const std::size_t kTextCount;
 
 namespace quorvel {
 
-std::u16string ReadEmbeddedCatalogText(std::string_view type, int id) {
+std::string_view ReadEmbeddedCatalogBytes(std::string_view type, int id) {
     for (std::size_t i = 0; i < embedded::kTextCount; ++i) {
         const embedded::Text& t = embedded::kTexts[i];
         if (type == t.type && id == t.id)
-            return WidenCatalogBytes(std::string_view(t.bytes, t.size));
+            return std::string_view(t.bytes, t.size);
     }
     throw MissingCatalogText(type, id);
 }
 
+std::u16string ReadEmbeddedCatalogText(std::string_view type, int id) {
+    return WidenCatalogBytes(ReadEmbeddedCatalogBytes(type, id));
+}
+
 #ifndef _WIN32
-std::u16string ReadCatalogText(std::string_view type, int id) { return ReadEmbeddedCatalogText(type, id); }
+std::u16string ReadCatalogText(std::string_view type, int id) {
+    return ReadEmbeddedCatalogText(type, id);
+}
 #endif
 
 } // namespace quorvel
