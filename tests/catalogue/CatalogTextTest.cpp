@@ -1,0 +1,56 @@
+// Reading the stored texts: the exact bytes, NULs kept, widened one byte to one
+// character; and a text the program lacks is an error that names it. In the
+// Windows build ReadCatalogText reads the executable's resources.
+#include "catalogue/CatalogText.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace quorvel {
+namespace {
+
+const std::pair<const char*, int> kResources[] = {
+    {"CONSTANTS", 100}, {"CONSTANTS", 101}, {"DECLARATIONS", 100}, {"DECLARATIONS", 101},
+    {"NET", 100},       {"NET", 101},       {"TYPES", 100},        {"TYPES", 101}};
+
+std::string FileBytes(const std::string& type, int id) {
+    std::ifstream in(std::string(QUORVEL_TEST_DATA_DIR) + "/" + type + "_" + std::to_string(id) + ".txt",
+                     std::ios::binary);
+    EXPECT_TRUE(in) << "cannot open the data file of " << type << " " << id;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ReadCatalogText, GivesTheStoredBytesWidenedWithTheirNuls) {
+    for (const auto& [type, id] : kResources) {
+        const std::string bytes = FileBytes(type, id);
+        std::u16string expected;
+        for (const char c : bytes)
+            expected.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+        EXPECT_EQ(ReadCatalogText(type, id), expected) << type << " " << id;
+        EXPECT_EQ(ReadEmbeddedCatalogText(type, id), expected) << type << " " << id;
+        EXPECT_EQ(ReadEmbeddedCatalogBytes(type, id), bytes) << type << " " << id;
+    }
+}
+
+TEST(ReadCatalogText, NamesATextTheProgramLacks) {
+    const std::pair<const char*, int> missing[] = {
+        {"CONSTANTS", 102}, {"NET", 1}, {"TYPE", 100}, {"ICONS", 100}};
+    for (const auto& [type, id] : missing) {
+        const std::string name = std::string(type) + " " + std::to_string(id);
+        for (const auto read : {ReadCatalogText, ReadEmbeddedCatalogText}) {
+            try {
+                read(type, id);
+                ADD_FAILURE() << "read " << name;
+            } catch (const MissingCatalogText& e) {
+                EXPECT_EQ(e.ResourceName(), name);
+                EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace quorvel
