@@ -136,6 +136,36 @@ TEST_F(SmallForm, AboutButtonOpensWhatTheProgramWiredAndNothingWhenUnwired) {
     EXPECT_EQ(opened, 2);
 }
 
+// Tab walks the tab order from CB1 and round again; the option pair is one
+// stop, at its selected button, as in any dialog.
+TEST_F(SmallForm, TabWalksTheTabOrderFromCB1) {
+    const auto walk = [&] {
+        std::vector<tk::Control*> visited;
+        for (int i = 0; i < 11; ++i) {
+            visited.push_back(form.window.Focused());
+            if (visited.back())
+                visited.back()->UserKey(tk::key::Tab);
+        }
+        visited.push_back(form.window.Focused());
+        return visited;
+    };
+    ASSERT_EQ(form.window.Focused(), &form.CB1);
+    const std::vector<tk::Control*> withPrivate = {&form.CB1,      &form.CB2,      &form.Text1,
+                                                   &form.LB1,      &form.Text2,    &form.Option1.Element(0),
+                                                   &form.Command1, &form.Command2, &form.Command3,
+                                                   &form.Command4, &form.Command5, &form.CB1};
+    EXPECT_EQ(walk(), withPrivate);
+
+    form.Option1.Element(1).UserClick();
+    form.CB1.SetFocus();
+    std::vector<tk::Control*> withPublic = withPrivate;
+    withPublic[5] = &form.Option1.Element(1);
+    EXPECT_EQ(walk(), withPublic);
+
+    form.CB1.UserKey(tk::key::Tab, /*shift*/ true);
+    EXPECT_EQ(form.window.Focused(), &form.Command5);
+}
+
 // Switching to VB.NET rewrites the declaration and structure texts; switching
 // back gives exactly the start-up texts. Nothing on screen changes.
 TEST(Form1Dialect, VBNetAndBackRestoresTheStartUpTextsAndLeavesTheWindowAlone) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -42,6 +43,10 @@ struct Typing {
     const char16_t* text;
     std::vector<const char*> selectedAfterEachKey;
 };
+
+void PrintTo(const Typing& typing, std::ostream* out) {
+    *out << '"' << Narrow(typing.text) << '"';
+}
 
 class TypingLetterByLetter : public Search, public ::testing::WithParamInterface<Typing> {};
 
