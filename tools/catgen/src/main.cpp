@@ -305,22 +305,25 @@ int Run(int argc, char** argv) {
   // Checks the metadata's layout of every rendered record against the C compiler.
   std::vector<std::string> probe;
   std::vector<const Json*> probeRecord;
+  std::set<size_t> sizeLines;
   for (const Json* def : rendered) {
     const std::string& name = names[def];
     CLayout l = md.Layout(*def, {def});
+    sizeLines.insert(probe.size());
     probe.push_back("_Static_assert(sizeof(" + name + ") == " + std::to_string(l.size) + ", \"\");");
     probeRecord.push_back(def);
     for (const auto& f : l.fields) {
       probe.push_back("_Static_assert(__builtin_offsetof(" + name + ", " + f.name + ") == " +
-                      std::to_string(f.offset) + ", \"\");");
+                      std::to_string(f.offset) + " && sizeof(((" + name + "*)0)->" + f.name + ") == " +
+                      std::to_string(f.type.size) + ", \"\");");
       probeRecord.push_back(def);
     }
   }
   size_t before = layoutMismatch.size();
   for (const auto& [line, failure] : CompileProbe(includeDir, probe))
-    layoutMismatch.emplace(probeRecord[line], failure == ProbeFailure::AssertionFailed
-                                                  ? "layout differs from the C header"
-                                                  : "not a structure in the headers");
+    layoutMismatch.emplace(probeRecord[line], failure != ProbeFailure::AssertionFailed && sizeLines.count(line)
+                                                  ? "not a structure in the headers"
+                                                  : "layout differs from the C header");
   if (layoutMismatch.size() == before) break;
   if (pass >= 10) throw std::runtime_error("record layouts do not settle");
   }

@@ -1,0 +1,23 @@
+// Asks the mingw-w64 C compiler about the catalogue without running anything: one
+// batch of _Static_assert lines compiled after the Windows headers, errors read back
+// by line.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+namespace catalogue_data {
+
+bool CrossCompilerAvailable();
+
+struct ProbeResult {
+  bool compiled = false;  // the compiler ran and reported by line
+  std::map<size_t, std::vector<std::string>> errors;  // line index -> messages
+};
+
+ProbeResult CompileChecks(const std::vector<std::string>& lines);
+
+// Runs a command and returns its standard output (and error output, when asked).
+std::string RunCommand(const std::string& command, int* status = nullptr);
+
+}  // namespace catalogue_data

@@ -1,0 +1,81 @@
+// Check 5: every constant that the headers define has, read by VB's literal rules in
+// both dialects, the value the C compiler gives it (32 bits of an integer, a string's
+// characters, a float exactly).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "c_probe.hpp"
+#include "test_support.hpp"
+#include "vb_reading.hpp"
+
+namespace catalogue_data {
+namespace {
+
+std::string CString(const std::string& s) {
+  std::string out;
+  for (char ch : s) {
+    if (ch == '"' || ch == '\\' || ch == '?') out += '\\';
+    out += ch;
+  }
+  return out;
+}
+
+TEST(CatalogueConstants, EveryValueIsTheCompilers) {
+  if (!CrossCompilerAvailable()) GTEST_SKIP() << "i686-w64-mingw32-gcc is not installed";
+  const Catalogue& c = Committed();
+  std::vector<std::string> lines, labels;
+  std::map<std::string, size_t> kinds;
+  for (const std::string& text : c.constantTexts.Entries()) {
+    auto k = ParseConst(text);
+    ASSERT_TRUE(k) << text;
+    VbValue vb6 = ReadLiteral(k->literal, Dialect::Vb6), net = ReadLiteral(k->literal, Dialect::Net);
+    ASSERT_NE(vb6.kind, VbKind::Invalid) << text;
+    ASSERT_NE(net.kind, VbKind::Invalid) << text;
+    if (!k->typeClause.empty()) {
+      EXPECT_EQ(k->typeClause, "Long") << text;
+      EXPECT_TRUE(vb6.kind == VbKind::Integer || vb6.kind == VbKind::Long) << text;
+    }
+    char buffer[64];
+    std::string check;
+    if (vb6.kind == VbKind::String) {
+      ++kinds["strings"];
+      const std::string n = std::to_string(vb6.text.size() + 1), s = CString(vb6.text), name = k->name;
+      check = "sizeof(" + name + ") == sizeof((" + name + ")[0]) * " + n + " && (sizeof((" + name +
+              ")[0]) == 1 ? __builtin_memcmp(" + name + ", \"" + s + "\", " + n + ") : __builtin_memcmp(" + name +
+              ", L\"" + s + "\", 2 * " + n + ")) == 0";
+    } else if (vb6.kind == VbKind::Single || vb6.kind == VbKind::Double) {
+      ASSERT_EQ(vb6.kind, net.kind) << text;
+      ++kinds["floating"];
+      std::snprintf(buffer, sizeof buffer, "%a", vb6.real);
+      const char* type = vb6.kind == VbKind::Single ? "float" : "double";
+      check = std::string("(") + type + ")(" + k->name + ") == (" + type + ")" + buffer;
+    } else {
+      // Both dialects must mean the same 32 bits.
+      ASSERT_EQ(static_cast<uint32_t>(vb6.integer), static_cast<uint32_t>(net.integer)) << text;
+      ++kinds["integers"];
+      std::snprintf(buffer, sizeof buffer, "0x%Xu", static_cast<uint32_t>(vb6.integer));
+      check = "(unsigned int)(" + k->name + ") == " + buffer;
+    }
+    lines.push_back("_Static_assert(" + check + ", \"\");");
+    labels.push_back(text);
+  }
+  ProbeResult probe = CompileChecks(lines);
+  ASSERT_TRUE(probe.compiled) << "the compiler did not run";
+  size_t undefined = 0, failures = 0;
+  for (const auto& [line, messages] : probe.errors) {
+    if (messages.front().find("undeclared") != std::string::npos) {
+      ++undefined;
+      continue;
+    }
+    if (failures++ < 40) ADD_FAILURE() << labels[line] << ": " << messages.front();
+  }
+  EXPECT_EQ(failures, 0u);
+  std::cout << lines.size() << " constants read by VB 6 and VB.NET rules (" << kinds["integers"] << " integers, "
+            << kinds["strings"] << " strings, " << kinds["floating"] << " floating); " << lines.size() - undefined
+            << " equal the C compiler's value, " << undefined << " not defined by the headers\n";
+}
+
+}  // namespace
+}  // namespace catalogue_data

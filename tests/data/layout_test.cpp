@@ -1,0 +1,79 @@
+// Check 4: every structure's size and member offsets, by VB 6's rules from TYPES 101 and
+// by .NET's sequential layout from NET 101, equal what i686-w64-mingw32-gcc computes.
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "c_probe.hpp"
+#include "test_support.hpp"
+#include "vb_reading.hpp"
+
+namespace catalogue_data {
+namespace {
+
+// The C member behind a VB member: a name VB cannot take carries a trailing underscore.
+std::string CMemberName(const std::string& vb) {
+  if (vb.size() > 1 && vb.back() == '_') {
+    std::string base = vb.substr(0, vb.size() - 1);
+    auto endsWith = [&](const std::string& t) {
+      return base.size() >= t.size() && base.compare(base.size() - t.size(), t.size(), t) == 0;
+    };
+    if (IsVbKeyword(base) || endsWith("Public") || endsWith("Private")) return base;
+  }
+  return vb;
+}
+
+TEST(CatalogueLayouts, EveryStructureMatchesTheCompiler) {
+  if (!CrossCompilerAvailable()) GTEST_SKIP() << "i686-w64-mingw32-gcc is not installed";
+  const Catalogue& c = Committed();
+  std::vector<std::string> lines, labels;
+  size_t records = 0, members = 0;
+  for (const auto& [file, dialect, label] :
+       {std::tuple{&c.vb6Types, Dialect::Vb6, "VB 6"}, {&c.netTypes, Dialect::Net, "VB.NET"}}) {
+    std::vector<VbRecord> parsed;
+    for (const std::string& text : file->Entries()) {
+      std::string error;
+      auto r = ParseRecord(text, dialect, error);
+      ASSERT_TRUE(r) << file->name << ": " << error;
+      parsed.push_back(*r);
+    }
+    std::vector<std::string> errors;
+    auto layouts = Layouts(parsed, dialect, errors);
+    for (const auto& e : errors) ADD_FAILURE() << label << ": " << e;
+    for (const VbRecord& r : parsed) {
+      auto l = layouts.find(r.name);
+      if (l == layouts.end()) continue;
+      ++records;
+      lines.push_back("_Static_assert(sizeof(" + r.name + ") == " + std::to_string(l->second.size) + ", \"\");");
+      labels.push_back(std::string(label) + " " + r.name + ": size " + std::to_string(l->second.size));
+      for (const MemberPlace& m : l->second.members) {
+        const std::string cName = CMemberName(m.name);
+        lines.push_back("_Static_assert(__builtin_offsetof(" + r.name + ", " + cName + ") == " +
+                        std::to_string(m.offset) + " && sizeof(((" + r.name + "*)0)->" + cName +
+                        ") == " + std::to_string(m.size) + ", \"\");");
+        labels.push_back(std::string(label) + " " + r.name + "." + m.name + ": offset " + std::to_string(m.offset) +
+                         ", size " + std::to_string(m.size));
+        ++members;
+      }
+    }
+  }
+  ProbeResult probe = CompileChecks(lines);
+  ASSERT_TRUE(probe.compiled) << "the compiler did not run";
+  size_t vbOnly = 0, failures = 0;
+  for (const auto& [line, messages] : probe.errors) {
+    bool noMember = false;
+    for (const auto& m : messages) noMember |= m.find("has no member named") != std::string::npos;
+    if (noMember && labels[line].find(": size ") == std::string::npos) {
+      ++vbOnly;  // padding, union stand-ins and bit-field words have no C member of that name
+      continue;
+    }
+    if (failures++ < 40) ADD_FAILURE() << labels[line] << ": " << messages.front();
+  }
+  EXPECT_EQ(failures, 0u);
+  std::cout << records << " records (both dialects) and " << members << " members checked against gcc: "
+            << members - vbOnly << " member offsets and sizes equal C's, " << vbOnly
+            << " VB-only members (padding, unions, bit fields) covered by the offsets around them and the size\n";
+}
+
+}  // namespace
+}  // namespace catalogue_data

@@ -1,0 +1,42 @@
+// Check 2: the generator, run on the metadata, reproduces the committed files byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "c_probe.hpp"
+#include "test_support.hpp"
+
+namespace catalogue_data {
+namespace {
+
+TEST(CatalogueRegeneration, ReproducesTheCommittedFiles) {
+#ifndef QV_CATGEN
+  GTEST_SKIP() << "the generator was not built (nlohmann-json missing), so regeneration is not checked";
+#else
+  if (!std::filesystem::is_directory(std::string(QV_METADATA_DIR) + "/api"))
+    GTEST_SKIP() << "metadata folder " << QV_METADATA_DIR << " is absent: regeneration not checked";
+  if (!CrossCompilerAvailable()) GTEST_SKIP() << "i686-w64-mingw32-gcc is not installed";
+  auto out = std::filesystem::temp_directory_path() / ("quorvel-regenerated-" + std::to_string(getpid()));
+  std::filesystem::remove_all(out);
+  int status = -1;
+  std::string log = RunCommand(std::string("'") + QV_CATGEN + "' '" + QV_METADATA_DIR + "' '" + QV_MINGW_LIB_DIR +
+                                   "' '" + QV_MINGW_INCLUDE_DIR + "' '" + out.string() + "' '" + QV_OVERLAY + "' 2>&1",
+                               &status);
+  ASSERT_EQ(status, 0) << log;
+  const Catalogue fresh = ReadCatalogue(out.string());
+  const auto committed = Committed().All(), regenerated = fresh.All();
+  size_t files = 0;
+  for (size_t i = 0; i < committed.size(); ++i) {
+    EXPECT_TRUE(committed[i]->bytes == regenerated[i]->bytes) << committed[i]->name << " differs from a fresh run";
+    files += committed[i]->bytes == regenerated[i]->bytes;
+  }
+  size_t entries = 0;
+  for (const auto* f : regenerated) entries += f->pieces.size() - 1;
+  std::filesystem::remove_all(out);
+  std::cout << files << " of 8 files reproduced byte for byte (" << entries << " pieces)\n";
+#endif
+}
+
+}  // namespace
+}  // namespace catalogue_data

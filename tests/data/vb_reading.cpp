@@ -1,0 +1,369 @@
+#include "vb_reading.hpp"
+
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <set>
+
+#include "catalogue_files.hpp"
+
+namespace catalogue_data {
+
+bool IsVbKeyword(const std::string& word) {
+  static const std::set<std::string> words = [] {
+    const char* list[] = {
+        "AddHandler", "AddressOf", "Alias", "And", "AndAlso", "Any", "As", "Boolean", "ByRef", "Byte", "ByVal",
+        "Call", "Case", "Catch", "CBool", "CByte", "CChar", "CCur", "CDate", "CDbl", "CDec", "Char", "CInt",
+        "Class", "CLng", "CObj", "Const", "Continue", "CSByte", "CShort", "CSng", "CStr", "CType", "CUInt",
+        "CULng", "Currency", "CUShort", "CVar", "Date", "Decimal", "Declare", "Default", "Delegate", "Dim",
+        "DirectCast", "Do", "Double", "Each", "Else", "ElseIf", "Empty", "End", "EndIf", "Enum", "Eqv", "Erase",
+        "Error", "Event", "Exit", "False", "Finally", "For", "Friend", "Function", "Get", "GetType", "Global",
+        "GoSub", "GoTo", "Handles", "If", "Imp", "Implements", "Imports", "In", "Inherits", "Integer", "Interface",
+        "Is", "IsNot", "Let", "Lib", "Like", "Long", "Loop", "LSet", "Me", "Mod", "Module", "MustInherit",
+        "MustOverride", "MyBase", "MyClass", "Namespace", "Narrowing", "New", "Next", "Not", "Nothing",
+        "NotInheritable", "NotOverridable", "Null", "Object", "Of", "On", "Operator", "Option", "Optional", "Or",
+        "OrElse", "Out", "Overloads", "Overridable", "Overrides", "ParamArray", "Partial", "Preserve", "Private",
+        "Property", "Protected", "Public", "RaiseEvent", "ReadOnly", "ReDim", "Rem", "RemoveHandler", "Resume",
+        "Return", "RSet", "SByte", "Select", "Set", "Shadows", "Shared", "Short", "Single", "Static", "Step",
+        "Stop", "String", "Structure", "Sub", "SyncLock", "Then", "Throw", "To", "True", "Try", "TryCast", "Type",
+        "TypeOf", "UInteger", "ULong", "UShort", "Until", "Using", "Variant", "Wend", "When", "While", "Widening",
+        "With", "WithEvents", "WriteOnly", "Xor"};
+    std::set<std::string> s;
+    for (const char* w : list) s.insert(Lowered(w));
+    return s;
+  }();
+  return words.count(Lowered(word)) != 0;
+}
+
+namespace {
+
+bool IsIdentifier(const std::string& s) {
+  if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
+  for (char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
+bool Eat(const std::string& s, size_t& at, const std::string& word) {
+  if (s.compare(at, word.size(), word) != 0) return false;
+  at += word.size();
+  return true;
+}
+
+std::string Word(const std::string& s, size_t& at) {
+  size_t start = at;
+  while (at < s.size() && (std::isalnum(static_cast<unsigned char>(s[at])) || s[at] == '_' || s[at] == '.')) ++at;
+  return s.substr(start, at - start);
+}
+
+std::string Quoted(const std::string& s, size_t& at) {
+  if (at >= s.size() || s[at] != '"') return {};
+  size_t end = s.find('"', at + 1);
+  if (end == std::string::npos) return {};
+  std::string out = s.substr(at + 1, end - at - 1);
+  at = end + 1;
+  return out;
+}
+
+}  // namespace
+
+std::optional<VbDeclaration> ParseDeclare(const std::string& line, Dialect dialect, std::string& error) {
+  VbDeclaration d;
+  size_t at = 0;
+  if (dialect == Dialect::Net && !Eat(line, at, "Public ")) return error = "no Public", std::nullopt;
+  if (!Eat(line, at, "Declare ")) return error = "no Declare", std::nullopt;
+  if (Eat(line, at, "Sub ")) d.isSub = true;
+  else if (!Eat(line, at, "Function ")) return error = "neither Sub nor Function", std::nullopt;
+  d.name = Word(line, at);
+  if (!IsIdentifier(d.name) || !Eat(line, at, " Lib ")) return error = "bad name or no Lib", std::nullopt;
+  d.lib = Quoted(line, at);
+  if (d.lib.empty() || !Eat(line, at, " Alias ")) return error = "no Alias", std::nullopt;
+  d.alias = Quoted(line, at);
+  if (d.alias.empty() || !Eat(line, at, " (")) return error = "no parameter list", std::nullopt;
+  // Parameters, split at commas outside parentheses and angle brackets.
+  int depth = 0;
+  std::vector<std::string> parts;
+  std::string current;
+  for (; at < line.size(); ++at) {
+    char c = line[at];
+    if (c == '(' || c == '<') ++depth;
+    if (c == '>' ) --depth;
+    if (c == ')') {
+      if (depth == 0) break;
+      --depth;
+    }
+    if (c == ',' && depth == 0) {
+      parts.push_back(current);
+      current.clear();
+      if (line.compare(at, 2, ", ") != 0) return error = "comma without blank", std::nullopt;
+      ++at;
+      continue;
+    }
+    current += c;
+  }
+  if (!current.empty()) parts.push_back(current);
+  if (at >= line.size()) return error = "unclosed parameter list", std::nullopt;
+  ++at;
+  if (d.isSub) {
+    if (at != line.size()) return error = "text after a Sub's parameters", std::nullopt;
+  } else {
+    if (!Eat(line, at, " As ")) return error = "Function without a result type", std::nullopt;
+    d.result = Word(line, at);
+    if (at != line.size()) return error = "text after the result type", std::nullopt;
+  }
+  for (const std::string& part : parts) {
+    VbParam p;
+    size_t i = 0;
+    if (part.compare(0, 1, "<") == 0) {
+      size_t close = part.find("> ");
+      if (close == std::string::npos) return error = "bad attribute", std::nullopt;
+      p.attribute = part.substr(0, close + 1);
+      i = close + 2;
+    }
+    p.byVal = dialect == Dialect::Net;
+    if (Eat(part, i, "ByVal ")) p.byVal = true;
+    else if (Eat(part, i, "ByRef ")) p.byVal = false;
+    p.name = Word(part, i);
+    if (!IsIdentifier(p.name) || IsVbKeyword(p.name) || !Eat(part, i, " As "))
+      return error = "bad parameter '" + part + "'", std::nullopt;
+    p.type = Word(part, i);
+    if (Eat(part, i, "()")) p.array = true;
+    if (i != part.size()) return error = "bad parameter '" + part + "'", std::nullopt;
+    d.params.push_back(p);
+  }
+  return d;
+}
+
+std::optional<int> StackBytes(const VbDeclaration& d, Dialect dialect, const std::map<std::string, int>& records,
+                              std::string& error) {
+  static const std::map<std::string, int> vb6ByVal = {{"Byte", 4},   {"Integer", 4}, {"Long", 4},   {"Single", 4},
+                                                      {"String", 4}, {"Boolean", 4}, {"Currency", 8}, {"Double", 8},
+                                                      {"Any", 4}};
+  static const std::map<std::string, int> netByVal = {{"Byte", 4},   {"Short", 4},  {"Integer", 4},
+                                                      {"Single", 4}, {"String", 4}, {"System.Text.StringBuilder", 4},
+                                                      {"Boolean", 4}, {"Long", 8},  {"Double", 8}};
+  int bytes = 0;
+  std::set<std::string> names;
+  for (const VbParam& p : d.params) {
+    if (!names.insert(Lowered(p.name)).second) return error = "parameter named twice: " + p.name, std::nullopt;
+    if (!p.attribute.empty()) {
+      if (dialect != Dialect::Net || p.attribute != "<MarshalAs(UnmanagedType.LPWStr)>" ||
+          (p.type != "String" && p.type != "System.Text.StringBuilder"))
+        return error = "unexpected attribute on " + p.name, std::nullopt;
+    }
+    const auto& byValTable = dialect == Dialect::Vb6 ? vb6ByVal : netByVal;
+    const bool known = byValTable.count(p.type) || records.count(p.type);
+    if (!known) return error = "unknown type " + p.type, std::nullopt;
+    if (p.array) {
+      if (dialect != Dialect::Net || !p.byVal) return error = "array parameter " + p.name, std::nullopt;
+      bytes += 4;  // the array's data pointer
+    } else if (!p.byVal) {
+      if (dialect == Dialect::Net && p.type == "Any") return error = "As Any in VB.NET", std::nullopt;
+      bytes += 4;  // a reference is an address
+    } else {
+      auto it = byValTable.find(p.type);
+      if (it == byValTable.end()) return error = "structure passed ByVal: " + p.name, std::nullopt;
+      bytes += it->second;
+    }
+  }
+  if (!d.isSub) {
+    static const std::set<std::string> vb6Results = {"Byte", "Integer", "Long", "Single", "Double", "Currency", "Boolean"};
+    static const std::set<std::string> netResults = {"Byte", "Short", "Integer", "Long", "Single", "Double", "Boolean"};
+    if (!(dialect == Dialect::Vb6 ? vb6Results : netResults).count(d.result))
+      return error = "result type " + d.result, std::nullopt;
+  }
+  return bytes;
+}
+
+std::optional<VbRecord> ParseRecord(const std::string& record, Dialect dialect, std::string& error) {
+  std::vector<std::string> lines = SplitAt(record, "\n");
+  const std::string open = dialect == Dialect::Vb6 ? "Type " : "Structure ";
+  const std::string close = dialect == Dialect::Vb6 ? "End Type" : "End Structure";
+  if (lines.size() < 3 || lines.front().rfind(open, 0) != 0 || lines.back() != close)
+    return error = "not a record: " + lines.front(), std::nullopt;
+  VbRecord r;
+  r.name = lines.front().substr(open.size());
+  if (!IsIdentifier(r.name)) return error = "bad record name " + r.name, std::nullopt;
+  for (size_t li = 1; li + 1 < lines.size(); ++li) {
+    const std::string& line = lines[li];
+    VbMember m;
+    size_t at = 0;
+    auto bad = [&]() { return error = r.name + ": bad member line '" + line + "'", std::nullopt; };
+    if (!Eat(line, at, "  ")) return bad();
+    int sizeConst = -1;
+    std::string marshal;
+    if (dialect == Dialect::Net) {
+      if (Eat(line, at, "<MarshalAs(UnmanagedType.")) {
+        marshal = Word(line, at);
+        if (!Eat(line, at, ", SizeConst:=")) return bad();
+        sizeConst = std::atoi(line.c_str() + at);
+        while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
+        if (!Eat(line, at, ")> ") || sizeConst <= 0) return bad();
+      }
+      if (!Eat(line, at, "Dim ")) return bad();
+    }
+    m.name = Word(line, at);
+    if (!IsIdentifier(m.name) || IsVbKeyword(m.name)) return bad();
+    if (dialect == Dialect::Vb6 && Eat(line, at, "(0 To ")) {
+      m.count = std::atoi(line.c_str() + at) + 1;
+      while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
+      if (!Eat(line, at, ")") || m.count <= 0) return bad();
+    }
+    bool arrayDim = dialect == Dialect::Net && Eat(line, at, "()");
+    if (!Eat(line, at, " As ")) return bad();
+    m.type = Word(line, at);
+    if (dialect == Dialect::Vb6 && m.type == "String") {
+      if (!Eat(line, at, " * ")) return bad();
+      m.fixedString = std::atoi(line.c_str() + at);
+      while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
+      if (m.fixedString <= 0) return bad();
+    }
+    if (at != line.size()) return bad();
+    if (dialect == Dialect::Net) {
+      if (marshal == "ByValArray" && arrayDim) m.count = sizeConst;
+      else if (marshal == "ByValTStr" && !arrayDim && m.type == "String") m.fixedString = sizeConst;
+      else if (!marshal.empty() || arrayDim || m.type == "String") return bad();
+    }
+    r.members.push_back(m);
+  }
+  return r;
+}
+
+std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records, Dialect dialect,
+                                            std::vector<std::string>& errors) {
+  // size, alignment
+  static const std::map<std::string, std::pair<int, int>> vb6 = {
+      {"Byte", {1, 1}},   {"Integer", {2, 2}}, {"Long", {4, 4}},     {"Single", {4, 4}},
+      {"Double", {8, 4}}, {"Currency", {8, 4}}, {"Boolean", {2, 2}}};
+  static const std::map<std::string, std::pair<int, int>> net = {
+      {"Byte", {1, 1}},   {"Short", {2, 2}},  {"Integer", {4, 4}}, {"Single", {4, 4}},
+      {"Double", {8, 8}}, {"Long", {8, 8}}};
+  const auto& scalars = dialect == Dialect::Vb6 ? vb6 : net;
+  std::map<std::string, const VbRecord*> byName;
+  for (const auto& r : records) byName[r.name] = &r;
+  std::map<std::string, RecordLayout> done;
+  std::set<std::string> busy;
+  std::function<const RecordLayout*(const std::string&)> layOut = [&](const std::string& name) -> const RecordLayout* {
+    if (auto it = done.find(name); it != done.end()) return &it->second;
+    auto rec = byName.find(name);
+    if (rec == byName.end() || busy.count(name)) return nullptr;
+    busy.insert(name);
+    RecordLayout l;
+    int offset = 0;
+    for (const VbMember& m : rec->second->members) {
+      int size, align;
+      if (m.fixedString) {
+        size = m.fixedString;  // ANSI once converted for the call
+        align = 1;
+      } else if (auto s = scalars.find(m.type); s != scalars.end()) {
+        size = s->second.first;
+        align = s->second.second;
+      } else if (const RecordLayout* inner = layOut(m.type)) {
+        size = inner->size;
+        align = inner->align;
+      } else {
+        errors.push_back(name + "." + m.name + ": unknown type " + m.type);
+        busy.erase(name);
+        return nullptr;
+      }
+      if (m.count) size *= m.count;
+      offset = (offset + align - 1) / align * align;
+      l.members.push_back({m.name, offset, size});
+      offset += size;
+      l.align = std::max(l.align, align);
+    }
+    l.size = (offset + l.align - 1) / l.align * l.align;
+    busy.erase(name);
+    return &(done[name] = l);
+  };
+  for (const auto& r : records) layOut(r.name);
+  return done;
+}
+
+std::optional<VbConst> ParseConst(const std::string& line) {
+  if (line.rfind("Const ", 0) != 0) return std::nullopt;
+  size_t eq = line.find(" = ");
+  if (eq == std::string::npos) return std::nullopt;
+  VbConst c;
+  std::string left = line.substr(6, eq - 6);
+  c.literal = line.substr(eq + 3);
+  size_t blank = left.find(' ');
+  c.name = left.substr(0, blank);
+  if (blank != std::string::npos) {
+    size_t at = left.find_first_not_of(' ', blank);
+    if (at == std::string::npos || left.compare(at, 3, "As ") != 0) return std::nullopt;
+    c.typeClause = left.substr(at + 3);
+  }
+  if (!IsIdentifier(c.name)) return std::nullopt;
+  return c;
+}
+
+VbValue ReadLiteral(const std::string& literal, Dialect dialect) {
+  VbValue v;
+  if (literal.empty()) return v;
+  if (literal.front() == '"') {
+    if (literal.size() < 2 || literal.back() != '"') return v;
+    for (size_t i = 1; i + 1 < literal.size(); ++i) {
+      if (literal[i] == '"') {
+        if (i + 2 >= literal.size() || literal[i + 1] != '"') return v;  // a lone quote ends the string
+        ++i;
+      }
+      v.text += literal[i];
+    }
+    v.kind = VbKind::String;
+    return v;
+  }
+  if (literal.rfind("&H", 0) == 0) {
+    std::string digits = literal.substr(2);
+    bool longSuffix = !digits.empty() && digits.back() == '&';
+    if (longSuffix) digits.pop_back();
+    if (digits.empty() || digits.size() > 8 || digits.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+      return v;
+    uint32_t bits = static_cast<uint32_t>(std::strtoul(digits.c_str(), nullptr, 16));
+    if (dialect == Dialect::Vb6) {
+      if (!longSuffix && bits <= 0xFFFF) {
+        v.kind = VbKind::Integer;
+        v.integer = static_cast<int16_t>(bits);
+      } else {
+        v.kind = VbKind::Long;
+        v.integer = static_cast<int32_t>(bits);
+      }
+    } else if (longSuffix) {
+      v.kind = VbKind::LongLong;
+      v.integer = bits;
+    } else {
+      v.kind = VbKind::Long;  // VB.NET's 32-bit Integer
+      v.integer = static_cast<int32_t>(bits);
+    }
+    return v;
+  }
+  size_t at = literal[0] == '-' ? 1 : 0;
+  size_t digitsEnd = literal.find_first_not_of("0123456789", at);
+  if (digitsEnd == at) return v;
+  if (digitsEnd == std::string::npos) {
+    if (literal.size() - at > 18) return v;
+    int64_t n = std::strtoll(literal.c_str(), nullptr, 10);
+    if (n >= -32768 && n <= 32767 && dialect == Dialect::Vb6) v.kind = VbKind::Integer;
+    else if (n >= INT32_MIN && n <= INT32_MAX) v.kind = VbKind::Long;
+    else if (dialect == Dialect::Vb6) {
+      v.kind = VbKind::Double;  // VB 6 has no wider integer literal
+      v.real = static_cast<double>(n);
+      return v;
+    } else v.kind = VbKind::LongLong;
+    v.integer = n;
+    return v;
+  }
+  // A floating literal: digits, an optional fraction and exponent, an optional ! or #.
+  std::string body = literal;
+  VbKind kind = VbKind::Double;
+  if (body.back() == '!') kind = VbKind::Single;
+  if (body.back() == '!' || body.back() == '#') body.pop_back();
+  char* end = nullptr;
+  double d = std::strtod(body.c_str(), &end);
+  if (*end != '\0' || body.find_first_not_of("-0123456789.E+") != std::string::npos) return v;
+  v.kind = kind;
+  v.real = kind == VbKind::Single ? static_cast<float>(d) : d;
+  return v;
+}
+
+}  // namespace catalogue_data

@@ -1,0 +1,120 @@
+// The VB readers the data checks rely on, on small fixtures whose VB meaning is known.
+#include <gtest/gtest.h>
+
+#include "catalogue_files.hpp"
+#include "vb_reading.hpp"
+
+namespace catalogue_data {
+namespace {
+
+TEST(VbLiteral, ReadsAsEachDialectDoes) {
+  struct Case {
+    const char* literal;
+    Dialect dialect;
+    VbKind kind;
+    int64_t value;
+  };
+  const Case cases[] = {
+      {"&H7FFF", Dialect::Vb6, VbKind::Integer, 32767},
+      {"&H8000", Dialect::Vb6, VbKind::Integer, -32768},  // the classic trap
+      {"&H8000&", Dialect::Vb6, VbKind::Long, 32768},
+      {"&HFFFF", Dialect::Net, VbKind::Long, 65535},
+      {"&H80000000", Dialect::Vb6, VbKind::Long, INT32_MIN},
+      {"&HFFFFFFFF&", Dialect::Net, VbKind::LongLong, 0xFFFFFFFF},
+      {"-1", Dialect::Vb6, VbKind::Integer, -1},
+      {"40000", Dialect::Vb6, VbKind::Long, 40000},
+      {"3000000000", Dialect::Net, VbKind::LongLong, 3000000000},
+  };
+  for (const Case& c : cases) {
+    VbValue v = ReadLiteral(c.literal, c.dialect);
+    EXPECT_EQ(v.kind, c.kind) << c.literal;
+    EXPECT_EQ(v.integer, c.value) << c.literal;
+  }
+  EXPECT_EQ(ReadLiteral("3000000000", Dialect::Vb6).kind, VbKind::Double);
+  EXPECT_EQ(ReadLiteral("\"say \"\"hi\"\"\"", Dialect::Vb6).text, "say \"hi\"");
+  EXPECT_EQ(ReadLiteral("\"a\"b\"", Dialect::Vb6).kind, VbKind::Invalid);
+  EXPECT_EQ(ReadLiteral("0.5!", Dialect::Net).kind, VbKind::Single);
+  EXPECT_EQ(ReadLiteral("&H123456789", Dialect::Vb6).kind, VbKind::Invalid);
+}
+
+TEST(VbDeclare, StackBytesFollowEachDialect) {
+  const std::map<std::string, int> records = {{"RECT", 16}};
+  struct Case {
+    const char* line;
+    Dialect dialect;
+    int bytes;  // -1: cannot be passed
+  };
+  const Case cases[] = {
+      {"Declare Function F Lib \"a\" Alias \"F\" (ByVal x As Currency, y As RECT, ByVal s As String) As Long",
+       Dialect::Vb6, 16},
+      {"Declare Sub F Lib \"a\" Alias \"F\" (ByVal x As Double, z As Any)", Dialect::Vb6, 12},
+      {"Declare Sub F Lib \"a\" Alias \"F\" (ByVal r As RECT)", Dialect::Vb6, -1},
+      {"Public Declare Function F Lib \"a\" Alias \"F\" (ByVal x As Long, ByRef r As RECT, b As Byte(), "
+       "<MarshalAs(UnmanagedType.LPWStr)> ByVal s As String) As Integer",
+       Dialect::Net, 20},
+      {"Public Declare Sub F Lib \"a\" Alias \"F\" (r As RECT)", Dialect::Net, -1},  // ByVal by default
+      {"Public Declare Sub F Lib \"a\" Alias \"F\" (ByVal x As Currency)", Dialect::Net, -1},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto d = ParseDeclare(c.line, c.dialect, error);
+    ASSERT_TRUE(d) << c.line << ": " << error;
+    auto bytes = StackBytes(*d, c.dialect, records, error);
+    EXPECT_EQ(bytes ? *bytes : -1, c.bytes) << c.line << ": " << error;
+  }
+  std::string error;
+  EXPECT_FALSE(ParseDeclare("Declare Function F Lib \"a\" (ByVal x As Long) As Long", Dialect::Vb6, error));
+}
+
+TEST(VbRecordLayout, Vb6AlignsToFourAndNetToEight) {
+  std::string error;
+  auto vb6 = ParseRecord("Type T\n  b As Byte\n  d As Double\n  s As String * 3\nEnd Type", Dialect::Vb6, error);
+  auto net = ParseRecord(
+      "Structure T\n  Dim b As Byte\n  Dim d As Double\n"
+      "  <MarshalAs(UnmanagedType.ByValTStr, SizeConst:=3)> Dim s As String\nEnd Structure",
+      Dialect::Net, error);
+  ASSERT_TRUE(vb6 && net) << error;
+  std::vector<std::string> errors;
+  RecordLayout a = Layouts({*vb6}, Dialect::Vb6, errors).at("T");
+  RecordLayout b = Layouts({*net}, Dialect::Net, errors).at("T");
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(a.members[1].offset, 4);
+  EXPECT_EQ(a.size, 16);
+  EXPECT_EQ(b.members[1].offset, 8);
+  EXPECT_EQ(b.size, 24);
+}
+
+TEST(ByteFormat, FindsEachBrokenRule) {
+  struct Case {
+    std::string bytes;
+    bool records;
+    bool good;
+  };
+  const Case cases[] = {
+      {std::string("AB\r\n", 4), false, true},
+      {std::string("ABC\r\n\0\0\0", 8), false, true},
+      {std::string("ABC\r\n\0\0", 7), false, false},       // padding short of 4
+      {std::string("AB\r\n\0\0\0\0", 8), false, false},    // padding not needed
+      {std::string("A\r\nB\0\0\0", 7), false, false},      // last line without CR LF
+      {std::string("A \r\n", 4), false, false},            // trailing blank
+      {std::string("A\r\n\r\nB\r\n\0", 8), false, false},  // empty piece
+      {std::string("A\nB\r\n\0\0\0", 8), false, false},    // bare LF in a line file
+      {std::string("A\nB\r\n\0\0\0", 8), true, true},      // LF inside a record
+      {std::string("A\n\nB\r\n\0\0", 8), true, false},     // empty line inside a record
+      {std::string("\xE9\r\n\0", 4), false, false},        // not ASCII
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ByteFormatProblems(c.bytes, c.records).empty(), c.good) << testing::PrintToString(c.bytes);
+}
+
+TEST(NameOrder, BlankUnderscoreDigitsLettersAndPrefixFirst) {
+  EXPECT_TRUE(NameBefore("DMPAPER_A_PLUS", "DMPAPER_A2"));
+  EXPECT_TRUE(NameBefore("Shell_NotifyIcon", "ShellAbout"));
+  EXPECT_TRUE(NameBefore("SQL_ASYNC_ENABLE As Long", "SQL_ASYNC_ENABLE_DEFAULT As Long"));
+  EXPECT_TRUE(NameBefore("JOY_BUTTON1", "JOY_BUTTON10"));
+  EXPECT_TRUE(NameBefore("chx1", "CreateFile"));
+  EXPECT_FALSE(NameBefore("abc", "ABC"));
+}
+
+}  // namespace
+}  // namespace catalogue_data
