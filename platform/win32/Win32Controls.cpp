@@ -1,0 +1,719 @@
+// Controls over Win32's standard controls. Each control's own messages go
+// through one subclass procedure to Control::Impl::OnMessage; the messages its
+// parent receives about it come back through OnCommand and OnCtlColor, so each
+// control decides which of its events a message raises.
+#include "platform/win32/Win32Internal.h"
+
+#include "platform/shared/Keys.h"
+
+#include <commctrl.h>
+#include <ocidl.h>
+#include <olectl.h>
+
+#include <algorithm>
+
+namespace tk {
+
+using namespace win32;
+
+namespace {
+
+constexpr std::int16_t kMaxItems = 32767;
+constexpr int kDroppedRows = 12; // rows a drop-down list shows when open
+
+Error InvalidValue() {
+    return Error(380, u"Invalid property value");
+}
+Error OutOfMemory() {
+    return Error(7, u"Out of memory");
+}
+
+LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    auto* c = reinterpret_cast<Control::Impl*>(data);
+    if (msg == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, ControlProc, 1);
+        if (c->hwnd == hwnd)
+            c->hwnd = nullptr;
+        return DefSubclassProc(hwnd, msg, wParam, lParam);
+    }
+    try {
+        bool handled = false;
+        const LRESULT result = c->OnMessage(msg, wParam, lParam, handled);
+        if (handled)
+            return result;
+    } catch (...) {
+        KeepPending(std::current_exception());
+        return 0;
+    }
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+struct ClassAndStyle {
+    const wchar_t* className;
+    DWORD style, exStyle;
+};
+
+void CreateNative(Control& control, const ControlArgs& args, Kind kind, ClassAndStyle cs,
+                  std::u16string_view text = {}) {
+    auto& c = control.impl();
+    if (!args.parent || !args.parent->impl().hwnd)
+        throw Error(91, u"The control's window does not exist");
+    auto& w = args.parent->impl();
+    c.kind = kind;
+    c.parent = args.parent;
+    c.place = c.current = args.place;
+    c.tabIndex = args.tabIndex;
+    static int nextId = 100;
+    const RECT r = w.PixelRect(args.place);
+    const std::wstring caption = Wide(text);
+    c.hwnd = CreateWindowExW(cs.exStyle, cs.className, caption.c_str(), WS_CHILD | WS_VISIBLE | cs.style,
+                             r.left, r.top, r.right - r.left, r.bottom - r.top, w.hwnd,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)),
+                             GetModuleHandleW(nullptr), nullptr);
+    if (!c.hwnd)
+        throw Error(static_cast<int>(GetLastError()), u"The control could not be created");
+    SetWindowSubclass(c.hwnd, ControlProc, 1, reinterpret_cast<DWORD_PTR>(&c));
+    w.ApplyFont(c.hwnd);
+    w.controls.push_back(&control);
+}
+
+LRESULT Send(const Control::Impl& c, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return c.hwnd ? SendMessageW(c.hwnd, msg, wParam, lParam) : 0;
+}
+
+// Focus as a user's click or key gives it: at once when the window shows,
+// remembered for its first showing otherwise.
+void FocusFor(Control& control) {
+    auto& c = control.impl();
+    if (!c.hwnd || !c.parent)
+        return;
+    if (IsWindowVisible(c.parent->impl().hwnd))
+        SetFocus(c.hwnd);
+    else
+        c.parent->impl().pendingFocus = &control;
+}
+
+// Posts one key press to the control the way the keyboard would deliver it to
+// the focused control, and lets the toolkit handle it.
+void PostKey(Control& control, std::int16_t vk, bool shift, bool ctrl) {
+    auto& c = control.impl();
+    if (!c.hwnd)
+        return;
+    FocusFor(control);
+    const UINT scan = MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC);
+    const LPARAM lParam = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16) | kSyntheticKey |
+                          (shift ? kSyntheticShift : 0) | (ctrl ? kSyntheticCtrl : 0);
+    PostMessageW(c.hwnd, WM_KEYDOWN, static_cast<WPARAM>(vk), lParam);
+    DoEvents();
+}
+
+std::int16_t ShiftState(LPARAM lParam) {
+    bool shift, ctrl, alt;
+    if (lParam & kSyntheticKey) {
+        shift = (lParam & kSyntheticShift) != 0;
+        ctrl = (lParam & kSyntheticCtrl) != 0;
+        alt = false;
+    } else {
+        shift = GetKeyState(VK_SHIFT) < 0;
+        ctrl = GetKeyState(VK_CONTROL) < 0;
+        alt = GetKeyState(VK_MENU) < 0;
+    }
+    return static_cast<std::int16_t>((shift ? key::ShiftMask : 0) | (ctrl ? key::CtrlMask : 0) |
+                                     (alt ? key::AltMask : 0));
+}
+
+HFONT CreateLabelFont(const Font& font, int dpi) {
+    LOGFONTW lf{};
+    lf.lfHeight = -static_cast<LONG>(font.points * static_cast<float>(dpi) / 72.0f + 0.5f);
+    lf.lfUnderline = font.underline ? TRUE : FALSE;
+    lf.lfCharSet = static_cast<BYTE>(font.charset);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfQuality = DEFAULT_QUALITY;
+    const std::wstring face = Wide(font.face);
+    lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+    return CreateFontIndirectW(&lf);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the shared part
+
+Control::Impl::~Impl() {
+    if (picture)
+        picture->Release();
+    if (ownFont)
+        DeleteObject(ownFont);
+}
+
+Control::Impl* Control::Impl::FromHwnd(HWND hwnd) {
+    // Ours are the windows subclassed by ControlProc; it holds the control.
+    DWORD_PTR data = 0;
+    if (!hwnd || !GetWindowSubclass(hwnd, ControlProc, 1, &data) || !data)
+        return nullptr;
+    auto* c = reinterpret_cast<Control::Impl*>(data);
+    return c->magic == kMagic && c->hwnd == hwnd ? c : nullptr;
+}
+
+bool Control::Impl::TakesFocus() const {
+    return kind == Kind::ComboBox || kind == Kind::ListBox || kind == Kind::TextBox || kind == Kind::Button ||
+           kind == Kind::Option;
+}
+
+void Control::Impl::OnCommand(WORD code) {
+    switch (kind) {
+    case Kind::ComboBox:
+        if (code == CBN_SELCHANGE)
+            Raise(static_cast<ComboBox*>(self)->onClick);
+        break;
+    case Kind::TextBox:
+        if (code == EN_CHANGE && !settingText)
+            Raise(static_cast<TextBox*>(self)->onChange);
+        break;
+    case Kind::Button:
+        if (code == BN_CLICKED)
+            Raise(static_cast<Button*>(self)->onClick);
+        break;
+    case Kind::Option:
+        if (code == BN_CLICKED && group) {
+            for (std::int16_t i = 0; i < group->Count(); ++i) {
+                auto& e = group->Element(i).impl();
+                SendMessageW(e.hwnd, BM_SETCHECK, &e == this ? BST_CHECKED : BST_UNCHECKED, 0);
+            }
+            std::int16_t index = element;
+            Raise(group->onClick, index);
+        }
+        break;
+    case Kind::Label:
+        if (code == STN_CLICKED)
+            Raise(static_cast<Label*>(self)->onClick);
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT Control::Impl::OnCtlColor(HDC dc, bool& handled) {
+    if (kind == Kind::Label) {
+        handled = true;
+        SetTextColor(dc, label.defaultForeColor ? GetSysColor(COLOR_BTNTEXT) : label.foreColor);
+        SetBkMode(dc, TRANSPARENT);
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    if (kind == Kind::TextBox && readOnly) {
+        // A box the user cannot edit still looks like a text box.
+        handled = true;
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    }
+    return 0;
+}
+
+LRESULT Control::Impl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (msg == WM_KEYDOWN && (kind == Kind::TextBox || kind == Kind::ListBox)) {
+        auto& handler = kind == Kind::TextBox ? static_cast<TextBox*>(self)->onKeyDown
+                                              : static_cast<ListBox*>(self)->onKeyDown;
+        std::int16_t code = static_cast<std::int16_t>(wParam);
+        std::int16_t shift = ShiftState(lParam);
+        Raise(handler, code, shift);
+        if (code == 0) {
+            handled = true; // the handler swallowed the key
+            return 0;
+        }
+        if (hwnd && code != static_cast<std::int16_t>(wParam)) {
+            handled = true;
+            return DefSubclassProc(hwnd, msg, static_cast<WPARAM>(code), lParam);
+        }
+        return 0;
+    }
+    if (msg == WM_CHAR && (kind == Kind::TextBox || kind == Kind::ListBox)) {
+        auto& handler = kind == Kind::TextBox ? static_cast<TextBox*>(self)->onKeyPress
+                                              : static_cast<ListBox*>(self)->onKeyPress;
+        std::int16_t ascii = static_cast<std::int16_t>(wParam);
+        Raise(handler, ascii);
+        // Enter, Esc and Tab mean nothing to a single-line box or a list, and
+        // their own handling of them beeps.
+        const bool meaningless = ascii == 0 || ((kind == Kind::ListBox || !multiLine || readOnly) &&
+                                                (ascii == '\r' || ascii == 0x1B || ascii == '\t'));
+        if (meaningless || !hwnd) {
+            handled = true;
+            return 0;
+        }
+        if (ascii != static_cast<std::int16_t>(wParam)) {
+            handled = true;
+            return DefSubclassProc(hwnd, msg, static_cast<WPARAM>(static_cast<std::uint16_t>(ascii)), lParam);
+        }
+        return 0;
+    }
+    if (msg == WM_GETDLGCODE && kind == Kind::TextBox) {
+        // The toolkit handles Tab itself; the box wants every other key.
+        handled = true;
+        return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
+    }
+    if (msg == WM_PAINT && kind == Kind::Picture) {
+        handled = true;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+        if (picture) {
+            OLE_XSIZE_HIMETRIC w = 0;
+            OLE_YSIZE_HIMETRIC h = 0;
+            picture->get_Width(&w);
+            picture->get_Height(&h);
+            const int dpi = parent ? parent->impl().dpi : 96;
+            const int pw = MulDiv(pictureWidth, dpi, 96), ph = MulDiv(pictureHeight, dpi, 96);
+            picture->Render(dc, 0, 0, pw, ph, 0, h, w, -h, nullptr);
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return 0;
+}
+
+void Control::Impl::Layout() {
+    if (!hwnd || !parent)
+        return;
+    auto& w = parent->impl();
+    if (kind == Kind::Label && ownFont) {
+        DeleteObject(ownFont);
+        ownFont = CreateLabelFont(label.font, w.dpi);
+    }
+    if (ownFont)
+        SendMessageW(hwnd, WM_SETFONT, (WPARAM)ownFont, FALSE);
+    else
+        w.ApplyFont(hwnd);
+    RECT r = w.PixelRect(current);
+    int height = r.bottom - r.top;
+    if (kind == Kind::ComboBox)
+        height += kDroppedRows * std::max(1, static_cast<int>(Send(*this, CB_GETITEMHEIGHT, 0, 0)));
+    SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    AutoSize();
+}
+
+void Control::Impl::AutoSize() {
+    if (!hwnd || !parent)
+        return;
+    auto& w = parent->impl();
+    int width = 0, height = 0;
+    if (kind == Kind::Label && label.autoSize) {
+        HDC dc = GetDC(hwnd);
+        HGDIOBJ old = SelectObject(dc, ownFont ? ownFont : w.font);
+        const std::wstring text = Wide(label.caption);
+        RECT r{0, 0, 0, 0};
+        DrawTextW(dc, text.empty() ? L" " : text.c_str(), -1, &r, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+        SelectObject(dc, old);
+        ReleaseDC(hwnd, dc);
+        const int border = label.border ? 2 * GetSystemMetricsForDpi(SM_CXBORDER, w.dpi) : 0;
+        width = r.right - r.left + border;
+        height = r.bottom - r.top + border;
+    } else if (kind == Kind::Picture && pictureAutoSize && picture) {
+        const int border = pictureBorder ? 2 * GetSystemMetricsForDpi(SM_CXEDGE, w.dpi) : 0;
+        width = MulDiv(pictureWidth, w.dpi, 96) + border;
+        height = MulDiv(pictureHeight, w.dpi, 96) + border;
+    } else {
+        return;
+    }
+    // Grows about its horizontal centre and keeps its top.
+    const int widthTwips = static_cast<int>(w.Tw(width) + 0.5f);
+    current.left = place.left + (place.width - widthTwips) / 2;
+    if (kind == Kind::Picture)
+        current.left = place.left;
+    current.width = widthTwips;
+    current.height = static_cast<int>(w.Tw(height) + 0.5f);
+    SetWindowPos(hwnd, nullptr, w.Px(current.left), w.Px(current.top), width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// ---------------------------------------------------------------- controls
+
+Control::Control() : impl_(std::make_unique<Impl>()) {
+    impl_->self = this;
+}
+
+Control::~Control() {
+    auto& c = *impl_;
+    if (c.hwnd) {
+        RemoveWindowSubclass(c.hwnd, ControlProc, 1);
+        DestroyWindow(c.hwnd);
+    }
+    if (c.parent) {
+        auto& list = c.parent->impl().controls;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        if (c.parent->impl().pendingFocus == this)
+            c.parent->impl().pendingFocus = nullptr;
+    }
+}
+
+void* Control::NativeHandle() const {
+    return impl_->hwnd;
+}
+void Control::SetFocus() {
+    FocusFor(*this);
+}
+bool Control::HasFocus() const {
+    if (!impl_->hwnd)
+        return false;
+    if (impl_->parent && impl_->parent->impl().pendingFocus == this)
+        return true;
+    return GetFocus() == impl_->hwnd;
+}
+Place Control::PlaceTwips() const {
+    return impl_->place;
+}
+Window* Control::Parent() const {
+    return impl_->parent;
+}
+int Control::TabIndex() const {
+    return impl_->tabIndex;
+}
+
+void Control::UserKey(std::int16_t virtualKey, bool shift, bool ctrl) {
+    PostKey(*this, virtualKey, shift, ctrl);
+}
+
+void Control::UserClick() {
+    auto& c = *impl_;
+    if (!c.hwnd)
+        return;
+    switch (c.kind) {
+    case Kind::Button:
+    case Kind::Option:
+        FocusFor(*this);
+        SendMessageW(c.hwnd, BM_CLICK, 0, 0);
+        break;
+    default: {
+        if (c.TakesFocus())
+            FocusFor(*this);
+        // A click in the middle of the control.
+        RECT r;
+        GetClientRect(c.hwnd, &r);
+        const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+        PostMessageW(c.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(c.hwnd, WM_LBUTTONUP, 0, at);
+        if (c.kind == Kind::ComboBox) // the click opens the list; a second closes it
+            PostMessageW(c.hwnd, CB_SHOWDROPDOWN, FALSE, 0);
+        break;
+    }
+    }
+    DoEvents();
+}
+
+// ---- drop-down list
+
+void ComboBox::Create(const ControlArgs& args) {
+    CreateNative(*this, args, Kind::ComboBox,
+                 {WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | CBS_HASSTRINGS, 0});
+    impl_->Layout();
+}
+
+void ComboBox::AddItem(std::u16string_view item) {
+    if (ListCount() >= kMaxItems)
+        throw OutOfMemory();
+    const std::wstring text = Wide(item);
+    const LRESULT r = Send(*impl_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (r == CB_ERR || r == CB_ERRSPACE)
+        throw OutOfMemory();
+}
+std::int16_t ComboBox::ListCount() const {
+    return static_cast<std::int16_t>(Send(*impl_, CB_GETCOUNT));
+}
+std::u16string ComboBox::List(std::int16_t position) const {
+    const LRESULT length = Send(*impl_, CB_GETLBTEXTLEN, static_cast<WPARAM>(position));
+    if (position < 0 || length == CB_ERR)
+        return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT got =
+        Send(*impl_, CB_GETLBTEXT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(text.data()));
+    return FromWide(text.data(), got == CB_ERR ? 0 : static_cast<std::size_t>(got));
+}
+std::int16_t ComboBox::ListIndex() const {
+    return impl_->hwnd ? static_cast<std::int16_t>(Send(*impl_, CB_GETCURSEL)) : -1;
+}
+void ComboBox::SetListIndex(std::int16_t position) {
+    if (position < -1 || position >= ListCount())
+        throw InvalidValue();
+    // CB_SETCURSEL notifies nobody; the Click comes from here, once.
+    Send(*impl_, CB_SETCURSEL, static_cast<WPARAM>(position));
+    Raise(onClick);
+    RethrowPending();
+}
+std::u16string ComboBox::Text() const {
+    return List(ListIndex());
+}
+void ComboBox::UserPick(std::int16_t position) {
+    if (position < 0 || position >= ListCount())
+        throw InvalidValue();
+    FocusFor(*this);
+    // What a pick from the open list leaves: the new selection, then the
+    // selection-change notification to the parent.
+    Send(*impl_, CB_SETCURSEL, static_cast<WPARAM>(position));
+    const auto id = GetDlgCtrlID(impl_->hwnd);
+    PostMessageW(GetParent(impl_->hwnd), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(impl_->hwnd));
+    DoEvents();
+}
+
+// ---- list box
+
+void ListBox::Create(const ControlArgs& args) {
+    CreateNative(*this, args, Kind::ListBox,
+                 {WC_LISTBOXW, LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP,
+                  WS_EX_CLIENTEDGE});
+}
+void ListBox::Reserve(int items, std::size_t characters) {
+    if (items > 0)
+        Send(*impl_, LB_INITSTORAGE, static_cast<WPARAM>(std::min<int>(items, kMaxItems)),
+             static_cast<LPARAM>(characters * sizeof(wchar_t)));
+}
+void ListBox::Clear() {
+    Send(*impl_, LB_RESETCONTENT);
+}
+void ListBox::AddItem(std::u16string_view item) {
+    if (ListCount() >= kMaxItems)
+        throw OutOfMemory();
+    const std::wstring text = Wide(item);
+    const LRESULT r = Send(*impl_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (r == LB_ERR || r == LB_ERRSPACE)
+        throw OutOfMemory();
+}
+std::int16_t ListBox::ListCount() const {
+    return static_cast<std::int16_t>(Send(*impl_, LB_GETCOUNT));
+}
+std::u16string ListBox::List(std::int16_t position) const {
+    const LRESULT length = Send(*impl_, LB_GETTEXTLEN, static_cast<WPARAM>(position));
+    if (position < 0 || length == LB_ERR)
+        return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT got =
+        Send(*impl_, LB_GETTEXT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(text.data()));
+    return FromWide(text.data(), got == LB_ERR ? 0 : static_cast<std::size_t>(got));
+}
+std::int16_t ListBox::ListIndex() const {
+    return impl_->hwnd ? static_cast<std::int16_t>(Send(*impl_, LB_GETCURSEL)) : -1;
+}
+void ListBox::SetListIndex(std::int16_t position) {
+    if (position < -1 || position >= ListCount())
+        throw InvalidValue();
+    Send(*impl_, LB_SETCURSEL, static_cast<WPARAM>(position)); // selects and scrolls; notifies nobody
+}
+std::int16_t ListBox::TopIndex() const {
+    return static_cast<std::int16_t>(Send(*impl_, LB_GETTOPINDEX));
+}
+void ListBox::Refresh() {
+    if (impl_->hwnd)
+        RedrawWindow(impl_->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+}
+void ListBox::UserSelect(std::int16_t position) {
+    if (position < 0 || position >= ListCount())
+        throw InvalidValue();
+    FocusFor(*this);
+    Send(*impl_, LB_SETCURSEL, static_cast<WPARAM>(position));
+    const auto id = GetDlgCtrlID(impl_->hwnd);
+    PostMessageW(GetParent(impl_->hwnd), WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(impl_->hwnd));
+    DoEvents();
+}
+
+// ---- text box
+
+void TextBox::Create(const TextBoxArgs& args) {
+    DWORD style = WS_TABSTOP;
+    if (args.multiLine)
+        style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | (args.verticalScroll ? WS_VSCROLL : 0);
+    else
+        style |= ES_AUTOHSCROLL;
+    if (args.readOnly)
+        style |= ES_READONLY;
+    CreateNative(*this, args, Kind::TextBox, {WC_EDITW, style, WS_EX_CLIENTEDGE});
+    impl_->multiLine = args.multiLine;
+    impl_->readOnly = args.readOnly;
+    Send(*impl_, EM_SETLIMITTEXT, 0, 0); // as much text as the system allows
+}
+std::u16string TextBox::Text() const {
+    return WindowText(impl_->hwnd);
+}
+void TextBox::SetText(std::u16string_view text) {
+    const std::wstring wide = Wide(text);
+    // The edit control notifies a change for some settings and not others;
+    // the toolkit raises Change itself, once.
+    impl_->settingText = true;
+    Send(*impl_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    impl_->settingText = false;
+    Raise(onChange);
+    RethrowPending();
+}
+void TextBox::UserType(std::u16string_view text) {
+    for (char16_t c : text) {
+        const auto stroke = keys::StrokeFor(c);
+        if (stroke.virtualKey) {
+            PostKey(*this, stroke.virtualKey, stroke.shift, false);
+        } else if (impl_->hwnd) {
+            FocusFor(*this);
+            PostMessageW(impl_->hwnd, WM_CHAR, c, 1);
+            DoEvents();
+        }
+    }
+}
+void TextBox::UserPaste(std::u16string_view text) {
+    FocusFor(*this);
+    if (impl_->readOnly || !impl_->hwnd)
+        return;
+    const std::wstring wide = Wide(text);
+    Send(*impl_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
+    RethrowPending();
+    DoEvents();
+}
+void TextBox::UserSelectAll() {
+    Send(*impl_, EM_SETSEL, 0, -1);
+}
+
+// ---- push button
+
+void Button::Create(const ButtonArgs& args) {
+    CreateNative(
+        *this, args, Kind::Button,
+        {WC_BUTTONW, static_cast<DWORD>(WS_TABSTOP | (args.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON)), 0},
+        args.caption);
+    impl_->isDefault = args.isDefault;
+    impl_->isCancel = args.isCancel;
+}
+std::u16string Button::Caption() const {
+    return WindowText(impl_->hwnd);
+}
+
+// ---- option group
+
+OptionGroup::OptionGroup() = default;
+OptionGroup::~OptionGroup() = default;
+
+void OptionGroup::AddElement(const OptionArgs& args) {
+    auto element = std::make_unique<Control>();
+    CreateNative(*element, args, Kind::Option, {WC_BUTTONW, BS_RADIOBUTTON | WS_TABSTOP, 0}, args.caption);
+    auto& e = element->impl();
+    e.group = this;
+    e.element = static_cast<std::int16_t>(elements_.size());
+    if (args.selected) {
+        for (auto& other : elements_)
+            SendMessageW(other->impl().hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageW(e.hwnd, BM_SETCHECK, BST_CHECKED, 0);
+    }
+    elements_.push_back(std::move(element));
+}
+bool OptionGroup::Value(std::int16_t index) const {
+    if (index < 0 || index >= Count())
+        return false;
+    return SendMessageW(elements_[static_cast<std::size_t>(index)]->impl().hwnd, BM_GETCHECK, 0, 0) ==
+           BST_CHECKED;
+}
+Control& OptionGroup::Element(std::int16_t index) {
+    return *elements_.at(static_cast<std::size_t>(index));
+}
+std::int16_t OptionGroup::Count() const {
+    return static_cast<std::int16_t>(elements_.size());
+}
+
+// ---- label
+
+void Label::Create(const LabelArgs& args) {
+    DWORD style = SS_NOTIFY | SS_NOPREFIX;
+    style |= args.align == Align::Center ? SS_CENTER : args.align == Align::Right ? SS_RIGHT : SS_LEFT;
+    if (args.border)
+        style |= WS_BORDER;
+    CreateNative(*this, args, Kind::Label, {WC_STATICW, style, 0}, args.caption);
+    impl_->label = args;
+    impl_->label.caption = WindowText(impl_->hwnd);
+    if (!args.font.face.empty() || args.font.points > 0) {
+        Font font = args.font;
+        if (font.points <= 0)
+            font.points = 8;
+        impl_->label.font = font;
+        impl_->ownFont = CreateLabelFont(font, args.parent->impl().dpi);
+        SendMessageW(impl_->hwnd, WM_SETFONT, (WPARAM)impl_->ownFont, FALSE);
+    }
+    impl_->AutoSize();
+}
+std::u16string Label::Caption() const {
+    return WindowText(impl_->hwnd);
+}
+void Label::SetCaption(std::u16string_view caption) {
+    const std::wstring text = Wide(caption);
+    Send(*impl_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    impl_->label.caption = FromWide(text.c_str(), text.size());
+    impl_->AutoSize();
+}
+Place Label::CurrentPlace() const {
+    return impl_->current;
+}
+
+// ---- line
+
+void Line::Create(const LineArgs& args) {
+    args_ = args;
+    if (args.parent && args.parent->impl().hwnd) {
+        auto& w = args.parent->impl();
+        w.lines.push_back(args);
+        w.DropImage();
+        InvalidateRect(w.hwnd, nullptr, FALSE);
+    }
+}
+
+// ---- picture box
+
+namespace {
+IPicture* LoadJpegResource(int id) {
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), L"JPEG");
+    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    const DWORD size = found ? SizeofResource(nullptr, found) : 0;
+    if (!bytes || size == 0)
+        return nullptr;
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!copy)
+        return nullptr;
+    void* to = GlobalLock(copy);
+    CopyMemory(to, bytes, size);
+    GlobalUnlock(copy);
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(copy, TRUE, &stream))) {
+        GlobalFree(copy);
+        return nullptr;
+    }
+    IPicture* picture = nullptr;
+    if (FAILED(OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
+                              reinterpret_cast<void**>(&picture))))
+        picture = nullptr;
+    stream->Release();
+    return picture;
+}
+} // namespace
+
+void PictureBox::Create(const PictureArgs& args) {
+    CreateNative(*this, args, Kind::Picture, {WC_STATICW, 0, args.sunkenBorder ? WS_EX_CLIENTEDGE : 0u});
+    auto& c = *impl_;
+    c.pictureAutoSize = args.autoSize;
+    c.pictureBorder = args.sunkenBorder;
+    c.picture = LoadJpegResource(args.jpegResource);
+    if (c.picture) {
+        OLE_XSIZE_HIMETRIC w = 0;
+        OLE_YSIZE_HIMETRIC h = 0;
+        c.picture->get_Width(&w);
+        c.picture->get_Height(&h);
+        c.pictureWidth = MulDiv(w, 96, 2540);
+        c.pictureHeight = MulDiv(h, 96, 2540);
+    }
+    c.AutoSize();
+    InvalidateRect(c.hwnd, nullptr, TRUE);
+}
+int PictureBox::PictureWidthPixels() const {
+    return impl_->pictureWidth;
+}
+int PictureBox::PictureHeightPixels() const {
+    return impl_->pictureHeight;
+}
+Place PictureBox::CurrentPlace() const {
+    return impl_->current;
+}
+
+} // namespace tk

@@ -1,0 +1,118 @@
+#pragma once
+// What the Win32 toolkit's files share: the state behind each window and
+// control, and the helpers that turn twips, texts and handler calls into
+// Win32 terms.
+
+#include "platform/Toolkit.h"
+#include "platform/Twips.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+struct IPicture;
+
+namespace tk::win32 {
+
+// Keys the user-action methods post carry these bits in lParam's reserved
+// bits: the message loop then types their character itself, and KeyDown reads
+// the shift state from here instead of the keyboard.
+constexpr LPARAM kSyntheticKey = 1 << 25;
+constexpr LPARAM kSyntheticShift = 1 << 26;
+constexpr LPARAM kSyntheticCtrl = 1 << 27;
+
+enum class Kind { None, ComboBox, ListBox, TextBox, Button, Option, Label, Picture };
+
+std::wstring Wide(std::u16string_view text); // cut at the first NUL
+std::u16string FromWide(const wchar_t* text, std::size_t length);
+std::u16string WindowText(HWND hwnd);
+
+// Runs a handler: an error it does not trap goes to the standard report; any
+// other exception waits in RethrowPending until the message that raised it has
+// been handled, since it cannot unwind through the system's frames.
+template <class F, class... A> void Raise(const F& handler, A&... args);
+void KeepPending(std::exception_ptr error);
+void RethrowPending();
+
+// One message through the toolkit's dispatch: dialog keys first, then the
+// window procedures. Used by the message loop and DoEvents alike.
+void ProcessMessage(MSG& msg);
+
+// The hidden top-level window that owns the fixed dialogs and the clipboard.
+HWND ToolkitWindow();
+
+template <class F, class... A> void Raise(const F& handler, A&... args) {
+    if (!handler)
+        return;
+    try {
+        handler(args...);
+    } catch (const Error& e) {
+        ReportError(e);
+    } catch (...) {
+        KeepPending(std::current_exception());
+    }
+}
+
+} // namespace tk::win32
+
+namespace tk {
+
+struct Window::Impl {
+    Window* self = nullptr;
+    HWND hwnd = nullptr;
+    WindowArgs args;
+    bool initialized = false, loaded = false, closing = false, shown = false;
+    int dpi = 96;
+    HFONT font = nullptr;
+    std::vector<Control*> controls;
+    std::vector<LineArgs> lines;
+    Control* pendingFocus = nullptr; // asked for while hidden
+    HWND lastFocus = nullptr;        // restored on activation
+    HBITMAP image = nullptr;         // autoRedraw's persistent picture
+    SIZE imageSize{};
+
+    int Px(int twips) const { return TwipsToPixels(twips, dpi); }
+    float Tw(int pixels) const { return PixelsToTwips(pixels, dpi); }
+    RECT PixelRect(const Place& p) const;
+    void ApplyFont(HWND control) const;
+    void MoveFocus(bool backwards);
+    std::vector<Control*> TabStops() const;
+    void DropImage();
+    void PaintSurface(HDC dc, const RECT& client);
+};
+
+struct Control::Impl {
+    static constexpr unsigned kMagic = 0x51565243; // marks our controls' user data
+    unsigned magic = kMagic;
+    Control* self = nullptr;
+    win32::Kind kind = win32::Kind::None;
+    HWND hwnd = nullptr;
+    Window* parent = nullptr;
+    Place place, current;
+    int tabIndex = 0;
+    bool multiLine = false, readOnly = false, settingText = false;
+    bool isDefault = false, isCancel = false;
+    OptionGroup* group = nullptr;
+    std::int16_t element = 0;
+    LabelArgs label;
+    HFONT ownFont = nullptr;
+    IPicture* picture = nullptr;
+    int pictureWidth = 0, pictureHeight = 0;
+    bool pictureAutoSize = false, pictureBorder = false;
+
+    ~Impl();
+    static Impl* FromHwnd(HWND hwnd);
+    bool TakesFocus() const;
+    // Messages the parent reflects back to the control that sent them.
+    void OnCommand(WORD code);
+    LRESULT OnCtlColor(HDC dc, bool& handled);
+    // The control's own messages, before its class sees them.
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+    // Places and fonts for the window's DPI.
+    void Layout();
+    void AutoSize();
+};
+
+} // namespace tk

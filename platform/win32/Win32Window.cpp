@@ -1,0 +1,637 @@
+// Windows over Win32: the window class and its procedure, the message loop
+// with the dialog keys, and the services that are not controls.
+#include "platform/win32/Win32Internal.h"
+
+#include "platform/shared/Keys.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace tk {
+
+namespace win32 {
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"QuorvelWindow";
+constexpr wchar_t kToolkitClass[] = L"QuorvelToolkit";
+
+std::set<Window::Impl*>& LiveWindows() {
+    static std::set<Window::Impl*> live;
+    return live;
+}
+int g_openWindows = 0;
+std::exception_ptr g_pending;
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+void RegisterClasses() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+    if (!wc.hIcon)
+        wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    wc.lpszClassName = kWindowClass;
+    RegisterClassExW(&wc);
+    WNDCLASSEXW tc{};
+    tc.cbSize = sizeof tc;
+    tc.lpfnWndProc = DefWindowProcW;
+    tc.hInstance = wc.hInstance;
+    tc.lpszClassName = kToolkitClass;
+    RegisterClassExW(&tc);
+}
+
+HFONT MessageFont(int dpi) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
+        if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+            return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi, 96);
+    }
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+DWORD StyleFor(Frame frame) {
+    return frame == Frame::Sizable
+               ? (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN)
+               : (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN);
+}
+DWORD ExStyleFor(Frame frame) {
+    return WS_EX_CONTROLPARENT | (frame == Frame::FixedDialog ? WS_EX_DLGMODALFRAME : 0);
+}
+
+Window::Impl* FromHwnd(HWND hwnd) {
+    auto* w = reinterpret_cast<Window::Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return w && LiveWindows().count(w) ? w : nullptr;
+}
+
+// Outer size for a client size at a DPI.
+SIZE OuterSize(const Window::Impl& w) {
+    RECT r{0, 0, w.Px(w.args.clientWidth), w.Px(w.args.clientHeight)};
+    AdjustWindowRectExForDpi(&r, StyleFor(w.args.frame), FALSE, ExStyleFor(w.args.frame), w.dpi);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+void OnDpiChanged(Window::Impl& w, int dpi, const RECT* suggested) {
+    w.dpi = dpi;
+    HFONT old = w.font;
+    w.font = MessageFont(dpi);
+    for (Control* c : w.controls)
+        c->impl().Layout();
+    if (old)
+        DeleteObject(old);
+    const SIZE outer = OuterSize(w);
+    SetWindowPos(w.hwnd, nullptr, suggested->left, suggested->top, outer.cx, outer.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    w.DropImage();
+    InvalidateRect(w.hwnd, nullptr, TRUE);
+}
+
+void OnPaint(Window::Impl& w) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w.hwnd, &ps);
+    RECT client;
+    GetClientRect(w.hwnd, &client);
+    const SIZE size{client.right, client.bottom};
+    // The surface is drawn into a memory bitmap and copied: without flicker,
+    // and, with autoRedraw, kept as the window's persistent image.
+    if (!w.image || w.imageSize.cx != size.cx || w.imageSize.cy != size.cy) {
+        w.DropImage();
+        w.image = CreateCompatibleBitmap(dc, std::max<LONG>(1, size.cx), std::max<LONG>(1, size.cy));
+        w.imageSize = size;
+        HDC memory = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(memory, w.image);
+        w.PaintSurface(memory, client);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+    }
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, w.image);
+    BitBlt(dc, 0, 0, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    EndPaint(w.hwnd, &ps);
+    if (!w.args.autoRedraw)
+        w.DropImage();
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* w = static_cast<Window::Impl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+        w->hwnd = hwnd;
+    }
+    Window::Impl* w = FromHwnd(hwnd);
+    if (!w)
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    try {
+        switch (msg) {
+        case WM_COMMAND:
+            if (auto* c = Control::Impl::FromHwnd(reinterpret_cast<HWND>(lParam))) {
+                c->OnCommand(HIWORD(wParam));
+                return 0;
+            }
+            break;
+        case WM_NOTIFY:
+            break; // none of our controls raises an event through a notification
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+            if (auto* c = Control::Impl::FromHwnd(reinterpret_cast<HWND>(lParam))) {
+                bool handled = false;
+                const LRESULT brush = c->OnCtlColor(reinterpret_cast<HDC>(wParam), handled);
+                if (handled)
+                    return brush;
+            }
+            break;
+        case WM_SETCURSOR:
+            if (auto* c = Control::Impl::FromHwnd(reinterpret_cast<HWND>(wParam))) {
+                if (c->kind == Kind::Label && c->label.pointer != Pointer::Default) {
+                    SetCursor(
+                        LoadCursorW(nullptr, c->label.pointer == Pointer::UpArrow ? IDC_UPARROW : IDC_HAND));
+                    return TRUE;
+                }
+            }
+            break;
+        case WM_PAINT:
+            OnPaint(*w);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1; // WM_PAINT covers the whole surface
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                w->lastFocus = GetFocus();
+            } else if (w->lastFocus && IsWindow(w->lastFocus) && IsChild(hwnd, w->lastFocus)) {
+                SetFocus(w->lastFocus);
+                return 0;
+            }
+            break;
+        case WM_DPICHANGED:
+            OnDpiChanged(*w, HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case WM_CLOSE:
+            w->self->Close();
+            return 0;
+        case WM_DESTROY:
+            for (Control* c : w->controls)
+                c->impl().hwnd = nullptr;
+            w->DropImage();
+            if (--g_openWindows == 0)
+                PostQuitMessage(0);
+            break;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            w->hwnd = nullptr;
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        KeepPending(std::current_exception());
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+Button* FindButton(Window::Impl& w, bool wantDefault) {
+    for (Control* c : w.controls) {
+        auto& ci = c->impl();
+        if (ci.kind == Kind::Button && (wantDefault ? ci.isDefault : ci.isCancel) && ci.hwnd)
+            return static_cast<Button*>(c);
+    }
+    return nullptr;
+}
+
+// Tab, Enter and Esc belong to the window, as in a dialog; true when taken.
+bool DialogKey(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN)
+        return false;
+    auto* c = Control::Impl::FromHwnd(msg.hwnd);
+    if (!c || !c->parent)
+        return false;
+    auto& w = c->parent->impl();
+    const bool synthetic = (msg.lParam & kSyntheticKey) != 0;
+    const bool shift = synthetic ? (msg.lParam & kSyntheticShift) != 0 : GetKeyState(VK_SHIFT) < 0;
+    const bool ctrl = synthetic ? (msg.lParam & kSyntheticCtrl) != 0 : GetKeyState(VK_CONTROL) < 0;
+    switch (msg.wParam) {
+    case VK_TAB:
+        if (ctrl)
+            return false;
+        w.MoveFocus(shift);
+        return true;
+    case VK_RETURN: {
+        if (c->kind == Kind::TextBox && c->multiLine && !c->readOnly)
+            return false;
+        Button* target = c->kind == Kind::Button ? static_cast<Button*>(c->self) : FindButton(w, true);
+        if (!target)
+            return false;
+        Raise(target->onClick);
+        return true;
+    }
+    case VK_ESCAPE:
+        if (Button* cancel = FindButton(w, false)) {
+            Raise(cancel->onClick);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::wstring Wide(std::u16string_view text) {
+    const auto nul = text.find(u'\0');
+    if (nul != std::u16string_view::npos)
+        text = text.substr(0, nul);
+    return std::wstring(text.begin(), text.end());
+}
+
+std::u16string FromWide(const wchar_t* text, std::size_t length) {
+    std::u16string out(text, text + length);
+    const auto nul = out.find(u'\0');
+    if (nul != std::u16string::npos)
+        out.resize(nul);
+    return out;
+}
+
+std::u16string WindowText(HWND hwnd) {
+    if (!hwnd)
+        return {};
+    const int length = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int got = GetWindowTextW(hwnd, text.data(), length + 1);
+    return FromWide(text.data(), static_cast<std::size_t>(std::max(0, got)));
+}
+
+void KeepPending(std::exception_ptr error) {
+    if (!g_pending)
+        g_pending = std::move(error);
+}
+
+void RethrowPending() {
+    if (g_pending) {
+        auto error = std::move(g_pending);
+        g_pending = nullptr;
+        std::rethrow_exception(error);
+    }
+}
+
+HWND ToolkitWindow() {
+    static HWND hwnd = nullptr;
+    if (!hwnd) {
+        RegisterClasses();
+        hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, kToolkitClass, L"Quorvel", WS_POPUP, 0, 0, 0, 0, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    return hwnd;
+}
+
+void ProcessMessage(MSG& msg) {
+    if (DialogKey(msg)) {
+        RethrowPending();
+        return;
+    }
+    const bool synthetic = msg.message == WM_KEYDOWN && (msg.lParam & kSyntheticKey);
+    if (!synthetic)
+        TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    if (synthetic) {
+        // What TranslateMessage would make of the key, with the shift state
+        // it was sent with, then the key's release.
+        const auto vk = static_cast<std::int16_t>(msg.wParam);
+        const char16_t ch =
+            keys::CharacterFor(vk, (msg.lParam & kSyntheticShift) != 0, (msg.lParam & kSyntheticCtrl) != 0);
+        if (ch && IsWindow(msg.hwnd))
+            PostMessageW(msg.hwnd, WM_CHAR, ch, (msg.lParam & ~kSyntheticKey) | 1);
+        if (IsWindow(msg.hwnd))
+            PostMessageW(msg.hwnd, WM_KEYUP, msg.wParam, (msg.lParam & ~kSyntheticKey) | 0xC0000001);
+    }
+    RethrowPending();
+}
+
+} // namespace win32
+
+using namespace win32;
+
+// ---------------------------------------------------------------- window state
+
+RECT Window::Impl::PixelRect(const Place& p) const {
+    const int left = Px(p.left), top = Px(p.top);
+    return {left, top, left + Px(p.width), top + Px(p.height)};
+}
+
+void Window::Impl::ApplyFont(HWND control) const {
+    SendMessageW(control, WM_SETFONT, (WPARAM)font, FALSE);
+}
+
+std::vector<Control*> Window::Impl::TabStops() const {
+    std::vector<Control*> stops;
+    for (Control* c : controls) {
+        auto& ci = c->impl();
+        if (!ci.TakesFocus() || !ci.hwnd || !IsWindowEnabled(ci.hwnd))
+            continue;
+        if (ci.kind == Kind::Option && ci.group) {
+            // An option group is one stop, at its selected element (its first when none is).
+            Control* stop = nullptr;
+            for (std::int16_t i = 0; i < ci.group->Count(); ++i)
+                if (ci.group->Value(i))
+                    stop = &ci.group->Element(i);
+            if (!stop)
+                for (std::int16_t i = 0; i < ci.group->Count(); ++i) {
+                    Control& e = ci.group->Element(i);
+                    if (!stop || e.TabIndex() < stop->TabIndex())
+                        stop = &e;
+                }
+            if (stop != c)
+                continue;
+        }
+        stops.push_back(c);
+    }
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
+    return stops;
+}
+
+void Window::Impl::MoveFocus(bool backwards) {
+    const auto stops = TabStops();
+    if (stops.empty())
+        return;
+    const HWND focus = GetFocus();
+    auto at = std::find_if(stops.begin(), stops.end(), [&](Control* c) { return c->impl().hwnd == focus; });
+    std::size_t i;
+    if (at == stops.end())
+        i = backwards ? stops.size() - 1 : 0;
+    else {
+        const std::size_t here = static_cast<std::size_t>(at - stops.begin());
+        i = backwards ? (here + stops.size() - 1) % stops.size() : (here + 1) % stops.size();
+    }
+    ::SetFocus(stops[i]->impl().hwnd);
+}
+
+void Window::Impl::DropImage() {
+    if (image)
+        DeleteObject(image);
+    image = nullptr;
+}
+
+void Window::Impl::PaintSurface(HDC dc, const RECT& client) {
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    for (const LineArgs& line : lines) {
+        const int width = std::max(1, MulDiv(line.widthPixels, dpi, 96));
+        HPEN pen = CreatePen(PS_SOLID, width, line.color);
+        HGDIOBJ old = SelectObject(dc, pen);
+        MoveToEx(dc, Px(line.x1), Px(line.y1), nullptr);
+        LineTo(dc, Px(line.x2), Px(line.y2));
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    }
+}
+
+// ---------------------------------------------------------------- windows
+
+Window::Window() : impl_(std::make_unique<Impl>()) {
+    impl_->self = this;
+    LiveWindows().insert(impl_.get());
+}
+
+Window::~Window() {
+    if (impl_->hwnd)
+        DestroyWindow(impl_->hwnd);
+    for (Control* c : impl_->controls)
+        c->impl().parent = nullptr;
+    if (impl_->font)
+        DeleteObject(impl_->font);
+    LiveWindows().erase(impl_.get());
+}
+
+void Window::Create(const WindowArgs& args) {
+    auto& w = *impl_;
+    if (w.hwnd || w.shown)
+        return;
+    RegisterClasses();
+    w.args = args;
+    // A fixed dialog is owned by the toolkit's hidden window: it stays out of
+    // the task bar, and no window of the program takes it along when it closes.
+    HWND owner = args.frame == Frame::FixedDialog ? ToolkitWindow() : nullptr;
+    const std::wstring caption = Wide(args.caption);
+    CreateWindowExW(ExStyleFor(args.frame), kWindowClass, caption.c_str(), StyleFor(args.frame),
+                    CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, owner, nullptr, GetModuleHandleW(nullptr), &w);
+    if (!w.hwnd)
+        throw Error(static_cast<int>(GetLastError()), u"The window could not be created");
+    ++g_openWindows;
+    w.dpi = static_cast<int>(GetDpiForWindow(w.hwnd));
+    if (w.dpi <= 0)
+        w.dpi = 96;
+    w.font = MessageFont(w.dpi);
+    if (args.frame == Frame::FixedDialog) {
+        HMENU menu = GetSystemMenu(w.hwnd, FALSE);
+        DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
+        DeleteMenu(menu, SC_MINIMIZE, MF_BYCOMMAND);
+        DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
+        DeleteMenu(menu, SC_RESTORE, MF_BYCOMMAND);
+    } else {
+        DeleteMenu(GetSystemMenu(w.hwnd, FALSE), SC_MAXIMIZE, MF_BYCOMMAND);
+    }
+    const SIZE outer = OuterSize(w);
+    SetWindowPos(w.hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Window::Show() {
+    auto& w = *impl_;
+    if (!w.hwnd)
+        return;
+    if (!w.initialized) {
+        w.initialized = true;
+        Raise(onInitialize);
+        RethrowPending();
+    }
+    if (!w.loaded) {
+        w.loaded = true;
+        Raise(onLoad);
+        RethrowPending();
+        if (!w.hwnd)
+            return; // the load step closed it
+    }
+    if (!w.shown) {
+        w.shown = true;
+        if (w.args.centerOnShow) {
+            RECT r;
+            GetWindowRect(w.hwnd, &r);
+            const int x = (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2;
+            const int y = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
+            SetWindowPos(w.hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    ShowWindow(w.hwnd, SW_SHOW);
+    SetForegroundWindow(w.hwnd);
+    SetActiveWindow(w.hwnd);
+    if (w.pendingFocus && w.pendingFocus->impl().hwnd) {
+        ::SetFocus(w.pendingFocus->impl().hwnd);
+        w.pendingFocus = nullptr;
+    } else if (!Focused()) {
+        const auto stops = w.TabStops();
+        if (!stops.empty())
+            ::SetFocus(stops.front()->impl().hwnd);
+    }
+    RethrowPending();
+}
+
+void Window::Close() {
+    auto& w = *impl_;
+    if (!w.hwnd || w.closing)
+        return;
+    w.closing = true;
+    Raise(onUnload);
+    w.closing = false;
+    if (w.hwnd)
+        DestroyWindow(w.hwnd);
+    RethrowPending();
+}
+
+bool Window::IsOpen() const {
+    return impl_->hwnd != nullptr;
+}
+bool Window::IsVisible() const {
+    return impl_->hwnd && IsWindowVisible(impl_->hwnd);
+}
+
+namespace {
+RECT OuterRect(const Window::Impl& w) {
+    RECT r{};
+    if (w.hwnd)
+        GetWindowRect(w.hwnd, &r);
+    return r;
+}
+} // namespace
+
+float Window::Width() const {
+    const RECT r = OuterRect(*impl_);
+    return impl_->Tw(r.right - r.left);
+}
+float Window::Height() const {
+    const RECT r = OuterRect(*impl_);
+    return impl_->Tw(r.bottom - r.top);
+}
+float Window::Left() const {
+    return impl_->Tw(OuterRect(*impl_).left);
+}
+float Window::Top() const {
+    return impl_->Tw(OuterRect(*impl_).top);
+}
+void Window::SetLeft(float twips) {
+    const RECT r = OuterRect(*impl_);
+    SetWindowPos(impl_->hwnd, nullptr, impl_->Px(static_cast<int>(std::lround(twips))), r.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+void Window::SetTop(float twips) {
+    const RECT r = OuterRect(*impl_);
+    SetWindowPos(impl_->hwnd, nullptr, r.left, impl_->Px(static_cast<int>(std::lround(twips))), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+std::u16string Window::Caption() const {
+    return impl_->hwnd ? WindowText(impl_->hwnd) : impl_->args.caption;
+}
+void* Window::NativeHandle() const {
+    return impl_->hwnd;
+}
+void Window::Refresh() {
+    if (!impl_->hwnd)
+        return;
+    if (!impl_->args.autoRedraw)
+        impl_->DropImage();
+    RedrawWindow(impl_->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+Control* Window::Focused() const {
+    const HWND focus = GetFocus();
+    if (!focus)
+        return nullptr;
+    for (Control* c : impl_->controls)
+        if (c->impl().hwnd == focus)
+            return c;
+    return nullptr;
+}
+
+void Window::UserClose() {
+    if (!impl_->hwnd)
+        return;
+    // The close box: the system's close command, as a click on it sends.
+    PostMessageW(impl_->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    DoEvents();
+}
+
+void RunMessageLoop() {
+    MSG msg;
+    while (g_openWindows > 0) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == -1)
+            break;
+        if (got == 0)
+            continue; // a quit left over from windows closed earlier
+        ProcessMessage(msg);
+    }
+}
+
+void DoEvents() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT)
+            continue;
+        ProcessMessage(msg);
+    }
+}
+
+// ---------------------------------------------------------------- services
+
+void ReportError(const Error& error) {
+    std::wstring text =
+        L"Run-time error '" + std::to_wstring(error.Number()) + L"':\r\n\r\n" + Wide(error.Description());
+    MessageBoxW(nullptr, text.c_str(), L"Quorvel", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    ExitProcess(static_cast<UINT>(error.Number() ? error.Number() : 1));
+}
+
+void ShowMessage(std::u16string_view text, std::u16string_view caption, Window* owner) {
+    const std::wstring t = Wide(text), c = Wide(caption);
+    MessageBoxW(owner ? owner->impl().hwnd : nullptr, t.c_str(), c.c_str(), MB_OK);
+}
+
+float ScreenWidth() {
+    return PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), static_cast<int>(GetDpiForSystem()));
+}
+float ScreenHeight() {
+    return PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), static_cast<int>(GetDpiForSystem()));
+}
+
+namespace sys {
+void InitCommonControls() {
+    ::InitCommonControls();
+}
+bool LockWindowUpdate(void* nativeHandle) {
+    return ::LockWindowUpdate(static_cast<HWND>(nativeHandle)) != FALSE;
+}
+bool AnimateWindow(void* nativeHandle, std::uint32_t milliseconds, std::uint32_t flags) {
+    return ::AnimateWindow(static_cast<HWND>(nativeHandle), milliseconds, flags) != FALSE;
+}
+void* ShellExecuteA(void* owner, const char* operation, const char* file, const char* parameters,
+                    const char* directory, int showCommand) {
+    return ::ShellExecuteA(static_cast<HWND>(owner), operation, file, parameters, directory, showCommand);
+}
+} // namespace sys
+
+} // namespace tk
