@@ -55,7 +55,7 @@ class ContractTest : public ::testing::Test {
     }
 
     // A window of 300 by 200 pixels at 96 DPI.
-    void CreateWindow(Frame frame = Frame::Sizable) {
+    void MakeWindow(Frame frame = Frame::Sizable) {
         WindowArgs args;
         args.caption = u"Contract";
         args.clientWidth = 4500;

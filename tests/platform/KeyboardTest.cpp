@@ -8,7 +8,7 @@ namespace {
 class KeyboardTest : public ContractTest {
   protected:
     void CreateControls(bool withDefaultButtons) {
-        CreateWindow();
+        MakeWindow();
         // Created out of tab order on purpose: the tab order is the tab index.
         ButtonArgs okArgs;
         okArgs.parent = &window;

@@ -11,7 +11,7 @@ class ListTest : public ContractTest {
   protected:
     void SetUp() override {
         ContractTest::SetUp();
-        CreateWindow();
+        MakeWindow();
         combo.Create({&window, {120, 120, 1935, 315}, 0});
         list.Create({&window, {120, 600, 3000, 1500}, 1});
         combo.onClick = [&] { Record("click at " + std::to_string(combo.ListIndex())); };

@@ -11,7 +11,7 @@ class TextBoxTest : public ContractTest {
   protected:
     void SetUp() override {
         ContractTest::SetUp();
-        CreateWindow();
+        MakeWindow();
         TextBoxArgs single;
         single.parent = &window;
         single.place = {120, 120, 3000, 285};

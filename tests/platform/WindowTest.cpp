@@ -8,7 +8,7 @@ namespace {
 using WindowTest = ContractTest;
 
 TEST_F(WindowTest, FirstShowRunsInitialiseThenLoadWhileHiddenAndOnlyOnce) {
-    CreateWindow();
+    MakeWindow();
     window.onInitialize = [&] { Record("initialise"); };
     window.onLoad = [&] { Record(window.IsVisible() ? "load while visible" : "load while hidden"); };
 
@@ -48,7 +48,7 @@ TEST_F(WindowTest, CloseAndTheCloseBoxRunUnloadThenDestroy) {
 }
 
 TEST_F(WindowTest, AFixedDialogOutlivesTheWindowThatOpenedItAndTheLoopEndsWithTheLast) {
-    CreateWindow();
+    MakeWindow();
     window.Show();
     WindowArgs dialog;
     dialog.clientWidth = 7455;
@@ -89,7 +89,7 @@ TEST_F(WindowTest, CentresOnShowWhenAskedAndOuterSizeIncludesTheFrame) {
 }
 
 TEST_F(WindowTest, FocusStartsAtTheFirstStopOfTheTabOrder) {
-    CreateWindow();
+    MakeWindow();
     TextBox later, first;
     later.Create({{&window, {120, 600, 1500, 285}, 1}});
     first.Create({{&window, {120, 120, 1500, 285}, 0}});

@@ -9,7 +9,7 @@ namespace {
 using MemoryHooksTest = ContractTest;
 
 TEST_F(MemoryHooksTest, AnErrorEscapingAHandlerIsReportedAndEndsTheProgram) {
-    CreateWindow();
+    MakeWindow();
     Button button;
     ButtonArgs args;
     args.parent = &window;
@@ -31,7 +31,7 @@ TEST_F(MemoryHooksTest, AnErrorEscapingAHandlerIsReportedAndEndsTheProgram) {
 }
 
 TEST_F(MemoryHooksTest, AnimateWindowShowsAndHidesTheWindowUnlessItFails) {
-    CreateWindow(Frame::FixedDialog);
+    MakeWindow(Frame::FixedDialog);
     window.onLoad = [&] { sys::AnimateWindow(window.NativeHandle(), 1000, 0x40000 | 0x20000 | 5); };
     window.Show();
     EXPECT_TRUE(window.IsVisible());
@@ -50,7 +50,7 @@ TEST_F(MemoryHooksTest, AnimateWindowShowsAndHidesTheWindowUnlessItFails) {
 }
 
 TEST_F(MemoryHooksTest, TheDrawingLockIsSingleAndEveryCallIsRecordedInOrder) {
-    CreateWindow();
+    MakeWindow();
     ListBox a, b;
     a.Create({&window, {0, 0, 1500, 1500}, 0});
     b.Create({&window, {1500, 0, 1500, 1500}, 1});

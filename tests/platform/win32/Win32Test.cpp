@@ -1,0 +1,239 @@
+// What only the real controls can show: places in pixels at 96 DPI, the
+// frames, no beep on Enter, the clipboard's retry, pictures and drawing.
+#include "tests/platform/ContractFixture.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace tk::testing {
+namespace {
+
+HWND Hwnd(const Window& w) {
+    return static_cast<HWND>(w.NativeHandle());
+}
+HWND Hwnd(const Control& c) {
+    return static_cast<HWND>(c.NativeHandle());
+}
+
+RECT PlaceInParent(const Control& c) {
+    RECT r;
+    GetWindowRect(Hwnd(c), &r);
+    MapWindowPoints(nullptr, GetParent(Hwnd(c)), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// Counts the Enter and Esc characters that reach a standard control class's
+// own procedure, where a single-line box would beep at them: windows of the
+// class created while the spy lives start at the spy.
+template <int Slot> class ClassSpy {
+  public:
+    explicit ClassSpy(const wchar_t* className) {
+        probe_ = CreateWindowExW(0, className, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        original_ = reinterpret_cast<WNDPROC>(
+            SetClassLongPtrW(probe_, GCLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Spy)));
+        count_ = 0;
+    }
+    ~ClassSpy() {
+        SetClassLongPtrW(probe_, GCLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+        DestroyWindow(probe_);
+    }
+    int Count() const { return count_; }
+
+  private:
+    static LRESULT CALLBACK Spy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_CHAR && (wParam == '\r' || wParam == 0x1B))
+            ++count_;
+        return CallWindowProcW(original_, hwnd, msg, wParam, lParam);
+    }
+    HWND probe_;
+    static inline WNDPROC original_ = nullptr;
+    static inline int count_ = 0;
+};
+
+using Win32Test = ContractTest;
+
+TEST_F(Win32Test, PlacesAndSizesArePixelsAtFifteenTwipsEach) {
+    WindowArgs args;
+    args.clientWidth = 9495;
+    args.clientHeight = 6375;
+    window.Create(args);
+    ListBox list;
+    list.Create({&window, {120, 480, 7815, 2595}, 0});
+    TextBox text;
+    TextBoxArgs t;
+    t.parent = &window;
+    t.place = {120, 120, 5655, 285};
+    text.Create(t);
+    window.Show();
+
+    RECT client;
+    GetClientRect(Hwnd(window), &client);
+    EXPECT_EQ(client.right, 633);
+    EXPECT_EQ(client.bottom, 425);
+    const RECT l = PlaceInParent(list), e = PlaceInParent(text);
+    EXPECT_EQ((std::vector<LONG>{l.left, l.top, l.right - l.left, l.bottom - l.top}),
+              (std::vector<LONG>{8, 32, 521, 173}));
+    EXPECT_EQ((std::vector<LONG>{e.left, e.top, e.right - e.left, e.bottom - e.top}),
+              (std::vector<LONG>{8, 8, 377, 19}));
+}
+
+TEST_F(Win32Test, FramesAndOwners) {
+    MakeWindow(Frame::Sizable);
+    WindowArgs dialog;
+    dialog.clientWidth = 7455;
+    dialog.clientHeight = 5505;
+    dialog.frame = Frame::FixedDialog;
+    other.Create(dialog);
+
+    const LONG sizable = GetWindowLongW(Hwnd(window), GWL_STYLE);
+    EXPECT_TRUE(sizable & WS_THICKFRAME);
+    EXPECT_TRUE(sizable & WS_MINIMIZEBOX);
+    EXPECT_FALSE(sizable & WS_MAXIMIZEBOX);
+    EXPECT_EQ(GetWindow(Hwnd(window), GW_OWNER), nullptr);
+
+    const LONG fixed = GetWindowLongW(Hwnd(other), GWL_STYLE);
+    EXPECT_FALSE(fixed & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    EXPECT_TRUE(fixed & WS_SYSMENU);
+    EXPECT_FALSE(GetWindowLongW(Hwnd(other), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    // Owned (so out of the task bar), but by no window of the program's own.
+    const HWND owner = GetWindow(Hwnd(other), GW_OWNER);
+    EXPECT_NE(owner, nullptr);
+    EXPECT_NE(owner, Hwnd(window));
+    EXPECT_FALSE(IsWindowVisible(owner));
+
+    RECT client;
+    GetClientRect(Hwnd(other), &client);
+    EXPECT_EQ(client.right, 497);
+    EXPECT_EQ(client.bottom, 367);
+}
+
+TEST_F(Win32Test, EnterInASingleLineBoxOrAListNeverReachesItsClassSoNothingBeeps) {
+    MakeWindow();
+    ClassSpy<0> editClass(L"EDIT");
+    ClassSpy<1> listClass(L"LISTBOX");
+    TextBox text;
+    TextBoxArgs t;
+    t.parent = &window;
+    t.place = {120, 120, 3000, 285};
+    text.Create(t);
+    ListBox list;
+    list.Create({&window, {120, 600, 3000, 1500}, 1});
+    list.AddItem(u"one");
+    list.SetListIndex(0);
+    int presses = 0;
+    text.onKeyPress = [&](std::int16_t& code) { presses += code == 13; };
+    TextBoxArgs area = t;
+    area.place.top = 2200;
+    area.multiLine = true;
+    TextBox multiLine;
+    multiLine.Create(area);
+    list.onKeyPress = [&](std::int16_t& code) { presses += code == 13; };
+    window.Show();
+
+    text.UserType(u"ab");
+    text.UserKey(key::Return);
+    text.UserKey(key::Escape);
+    list.UserKey(key::Return);
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(editClass.Count(), 0);
+    EXPECT_EQ(listClass.Count(), 0);
+    EXPECT_EQ(text.Text(), u"ab");
+    // A multi-line box takes Enter as a line break: its class sees it.
+    multiLine.UserKey(key::Return);
+    EXPECT_EQ(editClass.Count(), 1);
+    EXPECT_EQ(multiLine.Text(), u"\r\n");
+    EXPECT_EQ(list.ListIndex(), 0);
+}
+
+TEST_F(Win32Test, TheClipboardWaitsBrieflyForItsHolder) {
+    ClipboardHolder holder;
+    // Released while the toolkit is still retrying: the write goes through.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        holder.Release();
+    });
+    EXPECT_NO_THROW(clipboard::SetText(u"late"));
+    release.join();
+    EXPECT_EQ(clipboard::GetText(), u"late");
+}
+
+TEST_F(Win32Test, APictureBoxShowsItsJpegAndSizesItselfToIt) {
+    MakeWindow();
+    PictureBox picture, missing;
+    PictureArgs args;
+    args.parent = &window;
+    args.place = {120, 240, 2805, 3615};
+    args.jpegResource = 7;
+    args.sunkenBorder = true;
+    args.autoSize = true;
+    picture.Create(args);
+    args.jpegResource = 8;
+    missing.Create(args);
+    window.Show();
+
+    EXPECT_EQ(picture.PictureWidthPixels(), 24);
+    EXPECT_EQ(picture.PictureHeightPixels(), 16);
+    const Place p = picture.CurrentPlace();
+    EXPECT_EQ((std::vector<int>{p.left, p.top, p.width, p.height}), (std::vector<int>{120, 240, 420, 300}));
+    EXPECT_EQ(missing.PictureWidthPixels(), 0);
+    EXPECT_EQ(missing.CurrentPlace().width, 2805);
+}
+
+TEST_F(Win32Test, AnAutoSizedLabelGrowsAboutItsCentreAndKeepsItsTop) {
+    MakeWindow();
+    Label label;
+    LabelArgs args;
+    args.parent = &window;
+    args.place = {1200, 720, 1605, 210};
+    args.caption = u"App Description";
+    args.font = {u"Courier New", 8.25f, false, 204};
+    args.align = Align::Center;
+    args.autoSize = true;
+    label.Create(args);
+    const std::u16string line = u"+-------------------------------------+\r\n";
+    std::u16string picture;
+    for (int i = 0; i < 14; ++i)
+        picture += line;
+    label.SetCaption(picture);
+
+    const Place p = label.CurrentPlace();
+    EXPECT_EQ(p.top, 720);
+    EXPECT_GT(p.width, 1605);
+    EXPECT_GT(p.height, 13 * 150); // fourteen lines of an 8-point font
+    EXPECT_NEAR(p.left + p.width / 2.0, 1200 + 1605 / 2.0, 15);
+    EXPECT_EQ(label.Caption(), picture);
+}
+
+TEST_F(Win32Test, LinesAreDrawnOnTheWindowSurface) {
+    WindowArgs args;
+    args.clientWidth = 4500;
+    args.clientHeight = 3000;
+    args.autoRedraw = true;
+    window.Create(args);
+    Line red, wide;
+    red.Create({&window, 150, 1500, 3000, 1500, Rgb(255, 0, 0), 1});
+    wide.Create({&window, 150, 2250, 3000, 2250, Rgb(0, 0, 255), 2});
+    window.Show();
+    window.Refresh();
+
+    HDC dc = GetDC(Hwnd(window));
+    COLORREF onRed = 0, onWide = 0, besideWide = 0, off = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+        onRed = GetPixel(dc, 100, 100);
+        onWide = GetPixel(dc, 100, 150);
+        besideWide = GetPixel(dc, 100, 149);
+        off = GetPixel(dc, 100, 120);
+        return onRed == Rgb(255, 0, 0);
+    }));
+    ReleaseDC(Hwnd(window), dc);
+    EXPECT_EQ(onRed, Rgb(255, 0, 0));
+    EXPECT_EQ(onWide, Rgb(0, 0, 255));
+    EXPECT_EQ(besideWide, Rgb(0, 0, 255)); // two pixels wide
+    EXPECT_NE(off, Rgb(255, 0, 0));
+}
+
+} // namespace
+} // namespace tk::testing
