@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -23,15 +24,25 @@ std::string FileBytes(const std::string& type, int id) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Where two texts part, without printing texts of a megabyte.
+template <typename Text> std::string Difference(const Text& got, const Text& expected) {
+    if (got == expected)
+        return "";
+    const auto at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+    return std::to_string(got.size()) + " characters where " + std::to_string(expected.size()) +
+           " were stored, first difference at " + std::to_string(at.first - got.begin());
+}
+
 TEST(ReadCatalogText, GivesTheStoredBytesWidenedWithTheirNuls) {
     for (const auto& [type, id] : kResources) {
         const std::string bytes = FileBytes(type, id);
         std::u16string expected;
         for (const char c : bytes)
             expected.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
-        EXPECT_EQ(ReadCatalogText(type, id), expected) << type << " " << id;
-        EXPECT_EQ(ReadEmbeddedCatalogText(type, id), expected) << type << " " << id;
-        EXPECT_EQ(ReadEmbeddedCatalogBytes(type, id), bytes) << type << " " << id;
+        EXPECT_EQ(Difference(ReadCatalogText(type, id), expected), "") << type << " " << id;
+        EXPECT_EQ(Difference(ReadEmbeddedCatalogText(type, id), expected), "") << type << " " << id;
+        EXPECT_EQ(Difference(std::string(ReadEmbeddedCatalogBytes(type, id)), bytes), "")
+            << type << " " << id;
     }
 }
 
