@@ -1,0 +1,139 @@
+// The catalogue build on the committed data beside one plain scan for line
+// breaks over the same bytes, and the dialect switch beside re-reading its two
+// texts. Prints each ratio after the table of timings.
+#include "catalogue/Catalog.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using quorvel::Catalog;
+using Resource = std::pair<const char*, int>;
+
+const Resource kStartUpTexts[] = {{"CONSTANTS", 100},    {"CONSTANTS", 101}, {"DECLARATIONS", 100},
+                                  {"DECLARATIONS", 101}, {"TYPES", 100},     {"TYPES", 101}};
+// The two texts each dialect switch reads, by dialect position.
+const std::vector<Resource> kDialectTexts[] = {{{"DECLARATIONS", 101}, {"TYPES", 101}},
+                                               {{"NET", 100}, {"NET", 101}}};
+
+std::size_t StartUpBytes() {
+    std::size_t bytes = 0;
+    for (const auto& [type, id] : kStartUpTexts)
+        bytes += quorvel::ReadEmbeddedCatalogBytes(type, id).size();
+    return bytes;
+}
+
+void CatalogBuild(benchmark::State& state) {
+    Catalog catalog(quorvel::ReadCatalogText);
+    for (auto _ : state) {
+        catalog.Build();
+        benchmark::DoNotOptimize(catalog.TypeTable.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * StartUpBytes()));
+    state.counters["entries"] = static_cast<double>(catalog.DeclarationTable.size() +
+                                                    catalog.ConstantTable.size() + catalog.TypeTable.size());
+}
+BENCHMARK(CatalogBuild)->Unit(benchmark::kMicrosecond);
+
+// The least any build must do: look at every byte once for its line breaks.
+void PlainScan(benchmark::State& state) {
+    std::vector<std::string_view> texts;
+    for (const auto& [type, id] : kStartUpTexts)
+        texts.push_back(quorvel::ReadEmbeddedCatalogBytes(type, id));
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        lines = 0;
+        for (const std::string_view text : texts) {
+            const char* at = text.data();
+            const char* const end = text.data() + text.size();
+            while (
+                (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))))) {
+                ++lines;
+                ++at;
+            }
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * StartUpBytes()));
+    state.counters["line breaks"] = static_cast<double>(lines);
+}
+BENCHMARK(PlainScan)->Unit(benchmark::kMicrosecond);
+
+void SwitchDialect(benchmark::State& state) {
+    Catalog catalog(quorvel::ReadCatalogText);
+    catalog.Build();
+    const auto dialect = static_cast<std::int16_t>(state.range(0));
+    for (auto _ : state) {
+        catalog.SwitchDialect(dialect);
+        benchmark::DoNotOptimize(catalog.DeclarationTable.data());
+    }
+}
+BENCHMARK(SwitchDialect)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// Only reading (and widening) the two texts a switch reads.
+void ReadDialectTexts(benchmark::State& state) {
+    const std::vector<Resource>& texts = kDialectTexts[state.range(0)];
+    for (auto _ : state)
+        for (const auto& [type, id] : texts) {
+            std::u16string text = quorvel::ReadCatalogText(type, id);
+            benchmark::DoNotOptimize(text.data());
+        }
+}
+BENCHMARK(ReadDialectTexts)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's time per iteration (the mean, when repeated) for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Iteration && !run.run_name.str().empty())
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean")
+                means[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatio(const char* what, const std::string& slow, const std::string& fast) const {
+        const double s = Time(slow), f = Time(fast);
+        if (s > 0 && f > 0)
+            std::printf("%-44s %10.1f us / %10.1f us = %6.2fx\n", what, s, f, s / f);
+    }
+
+  private:
+    double Time(const std::string& name) const {
+        if (const auto m = means.find(name); m != means.end())
+            return m->second;
+        const auto t = times.find(name);
+        return t == times.end() ? 0 : t->second;
+    }
+    std::map<std::string, double> times, means;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.PrintRatio("catalogue build / plain scan", "CatalogBuild", "PlainScan");
+    reporter.PrintRatio("switch to VB.NET / reading NET 100 and 101", "SwitchDialect/1",
+                        "ReadDialectTexts/1");
+    reporter.PrintRatio("switch to VB 6 / reading its two texts", "SwitchDialect/0", "ReadDialectTexts/0");
+    benchmark::Shutdown();
+    return 0;
+}
