@@ -137,12 +137,16 @@ TEST_F(AboutWindowTest, OpensCentredOnTheScreen) {
     tk::memory::SetScreenSize(15361, 11521); // odd sizes: the edges end in .5
 #endif
     frmAbout& form = Open();
-    EXPECT_EQ(form.window.Top(),
-              CentredEdge(WholeTwips(tk::ScreenHeight()), WholeTwips(form.window.Height())));
-    EXPECT_EQ(form.window.Left(),
-              CentredEdge(WholeTwips(tk::ScreenWidth()), WholeTwips(form.window.Width())));
+    const float top = CentredEdge(WholeTwips(tk::ScreenHeight()), WholeTwips(form.window.Height()));
+    const float left = CentredEdge(WholeTwips(tk::ScreenWidth()), WholeTwips(form.window.Width()));
 #ifndef _WIN32
+    EXPECT_EQ(form.window.Top(), top);
+    EXPECT_EQ(form.window.Left(), left);
     EXPECT_EQ(std::fmod(form.window.Top(), 1.0f), 0.5f);
+#else
+    // A real window sits on whole pixels of 15 twips.
+    EXPECT_NEAR(form.window.Top(), top, 15.0f);
+    EXPECT_NEAR(form.window.Left(), left, 15.0f);
 #endif
 }
 
@@ -248,6 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, AboutCloseTest,
                                            CloseBy::CloseBox),
                          CloseByName);
 
+#ifndef _WIN32 // hundreds of real windows would take minutes under Wine
 TEST_F(AboutWindowTest, OpeningMovementsFollowTheDirectionTable) {
     // Over many openings: the centre and the top-left diagonal come up a fifth
     // of the time each, as each sits in two positions; the six others a tenth;
@@ -269,6 +274,7 @@ TEST_F(AboutWindowTest, OpeningMovementsFollowTheDirectionTable) {
     for (const auto& [direction, bound] : expected)
         EXPECT_NEAR(counts[direction], bound.first, bound.second) << "direction " << direction;
 }
+#endif
 
 // ------------------------------------------------------------ ignore and continue
 

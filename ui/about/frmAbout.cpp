@@ -218,7 +218,10 @@ void frmAbout::Animate(std::uint32_t flags) {
 
 std::int32_t DrawDirectionIndex(tk::Random& random) {
     for (;;) {
-        const float product = random.Next() * 10.0f;
+        // Stored through a volatile float so that the product is rounded to
+        // single precision even where the FPU keeps more (x87): 0.9f * 10 is 9.
+        volatile float rounded = random.Next() * 10.0f;
+        const float product = rounded;
         if (!(product >= 0.0f))
             throw std::domain_error("the random generator gave a value below 0");
         // The largest float below 1, times 10, still has the whole part 9; only
