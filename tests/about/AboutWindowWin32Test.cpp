@@ -131,6 +131,18 @@ TEST_F(AboutWin32Test, ShowsThePictureFromTheJpegResource) {
     const tk::Place place = form.picIcon.CurrentPlace();
     EXPECT_EQ(place.width, 2805);
     EXPECT_EQ(place.height, 3615);
+
+    // And it is drawn: the amber dot of about.jpg (picture pixel 140, 136,
+    // inside the border of 2 and the place at 8, 16) shows on the window.
+    const HWND window = Handle(form.window);
+    auto amberAt = [&] {
+        HDC dc = GetDC(window);
+        const COLORREF c = GetPixel(dc, 8 + 2 + 140, 16 + 2 + 136);
+        ReleaseDC(window, dc);
+        return std::abs(GetRValue(c) - 242) < 24 && std::abs(GetGValue(c) - 182) < 24 &&
+               std::abs(GetBValue(c) - 50) < 24;
+    };
+    EXPECT_TRUE(WaitFor(amberAt));
 }
 
 TEST_F(AboutWin32Test, SlidesInAndOutWithTheRealAnimation) {
