@@ -383,19 +383,21 @@ void Control::UserClick() {
         FocusFor(*this);
         SendMessageW(c.hwnd, BM_CLICK, 0, 0);
         break;
-    default: {
-        if (c.TakesFocus())
-            FocusFor(*this);
-        // A click in the middle of the control.
+    case Kind::Label: {
+        // A click in the middle of the label.
         RECT r;
         GetClientRect(c.hwnd, &r);
         const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
         PostMessageW(c.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
         PostMessageW(c.hwnd, WM_LBUTTONUP, 0, at);
-        if (c.kind == Kind::ComboBox) // the click opens the list; a second closes it
-            PostMessageW(c.hwnd, CB_SHOWDROPDOWN, FALSE, 0);
         break;
     }
+    default:
+        // Lists and boxes: the click's lasting effect is the focus (UserPick
+        // and UserSelect click items).
+        if (c.TakesFocus())
+            FocusFor(*this);
+        break;
     }
     DoEvents();
 }

@@ -559,6 +559,8 @@ void Window::Refresh() {
 }
 
 Control* Window::Focused() const {
+    if (impl_->pendingFocus)
+        return impl_->pendingFocus;
     const HWND focus = GetFocus();
     if (!focus)
         return nullptr;
