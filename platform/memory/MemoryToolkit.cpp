@@ -903,7 +903,7 @@ namespace clipboard {
 std::u16string GetText() {
     if (S().clipboardBusy)
         throw ClipboardBusy();
-    return S().clipboard.value_or(u"");
+    return CutAtNul(S().clipboard.value_or(u"")); // as a real clipboard text ends at its NUL
 }
 void SetText(std::u16string_view text) {
     if (S().clipboardBusy)
