@@ -31,15 +31,19 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Reserves and adds `names` to a bare list box, as a plain Win32 program would.
+// Reserves and adds `names` to a bare list box with its drawing switched off,
+// as a plain Win32 program would: the floor for any fill.
 void FillBare(HWND list, const quorvel::EntryTable& table) {
     std::size_t characters = 0;
     for (const quorvel::CatalogEntry& entry : table)
         characters += entry.Name.size() + 1;
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     SendMessageW(list, LB_INITSTORAGE, table.size(), characters * sizeof(wchar_t));
     for (const quorvel::CatalogEntry& entry : table)
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.Name.c_str()));
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
 }
 
 } // namespace
@@ -66,7 +70,7 @@ int main(int argc, char** argv) {
     std::printf("list fill on real controls, median of %d runs (ms)\n", runs);
     std::printf("start-up (Start(): create, load, fill, show): %.1f ms\n", startMs);
     std::printf("%-12s %7s %12s %16s %14s %8s\n", "category", "names", "fill", "fill + repaint",
-                "bare list box", "ratio");
+                "bare, no redraw", "ratio");
     const char* names[] = {"Declarares", "Constants", "Types"};
     for (std::int16_t category = 0; category < 3; ++category) {
         const quorvel::EntryTable& table = *form.catalog.TableFor(category);
@@ -82,10 +86,7 @@ int main(int argc, char** argv) {
                 form.CB1.SetListIndex(category);
                 UpdateWindow(static_cast<HWND>(form.LB1.NativeHandle()));
             }));
-            plain.push_back(Milliseconds([&] {
-                FillBare(bare, table);
-                UpdateWindow(bare);
-            }));
+            plain.push_back(Milliseconds([&] { FillBare(bare, table); }));
             tk::DoEvents();
         }
         if (form.LB1.ListCount() != static_cast<int>(table.size()))
