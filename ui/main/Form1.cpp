@@ -12,9 +12,7 @@ constexpr std::u16string_view kLineBreak = u"\r\n";
 constexpr std::u16string_view kPrivate = u"Private ";
 constexpr std::u16string_view kPublic = u"Public ";
 
-constexpr std::int16_t kKeyUp = 38;
-constexpr std::int16_t kKeyDown = 40;
-constexpr std::int16_t kKeyEnter = 13;
+constexpr std::int16_t kEnter = 13; // the character code KeyPress hands over
 
 // Every occurrence of `from`, left to right, without overlaps; exact comparison.
 std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to) {
@@ -153,10 +151,10 @@ void Form1::Text2_Change() {
 // Up and Down step LB1 while the focus stays in the search box.
 void Form1::Text2_KeyDown(std::int16_t& keyCode, std::int16_t /*shift*/) {
     const std::int16_t selected = LB1.ListIndex();
-    if (keyCode == kKeyDown) {
+    if (keyCode == tk::key::Down) {
         if (selected + 1 < LB1.ListCount())
             LB1.SetListIndex(static_cast<std::int16_t>(selected + 1));
-    } else if (keyCode == kKeyUp) {
+    } else if (keyCode == tk::key::Up) {
         if (selected > 0)
             LB1.SetListIndex(static_cast<std::int16_t>(selected - 1));
     }
@@ -164,12 +162,12 @@ void Form1::Text2_KeyDown(std::int16_t& keyCode, std::int16_t /*shift*/) {
 
 // The key codes are left as they are, so the key reaches the control as usual.
 void Form1::Text2_KeyPress(std::int16_t& keyAscii) {
-    if (keyAscii == kKeyEnter)
+    if (keyAscii == kEnter)
         Command4_Click();
 }
 
 void Form1::LB1_KeyPress(std::int16_t& keyAscii) {
-    if (keyAscii == kKeyEnter)
+    if (keyAscii == kEnter)
         Command4_Click();
 }
 
