@@ -227,7 +227,8 @@ public:
     std::function<void(std::int16_t& keyAscii)> onKeyPress;
 
     // Reserves storage for `items` items of `characters` characters in all,
-    // before a large fill.
+    // before a large fill, and holds the list's own redrawing (its scroll bar
+    // included) until the next Refresh.
     void Reserve(int items, std::size_t characters);
     void Clear();
     void AddItem(std::u16string_view item);
