@@ -22,7 +22,8 @@ std::u16string ReadCatalogText(std::string_view type, int id) {
     const char* text = static_cast<const char*>(bytes);
     const int length = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(size), nullptr, 0);
     std::u16string wide(static_cast<std::size_t>(length), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(size), reinterpret_cast<wchar_t*>(wide.data()), length);
+    MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(size), reinterpret_cast<wchar_t*>(wide.data()),
+                        length);
     return wide;
 }
 

@@ -6,6 +6,8 @@
 // ending in a line "." so a script can keep one probe running:
 //   rects   one line per control: name left top right bottom (screen pixels)
 //   state   key=value lines: texts (escaped), selections, focus, About window
+//   dropdown  the open drop-down list's items: item<i> left top right bottom
+//   clipboard  the clipboard's text: clipboard=<escaped>
 //   pid     the program's process id
 //   quit
 #include <windows.h>
@@ -74,6 +76,14 @@ std::vector<Child> ChildrenOf(HWND parent) {
     return children;
 }
 
+// Asks a window of the program, never waiting on a hung one for long.
+LRESULT Ask(HWND hwnd, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(hwnd, msg, wp, lp, SMTO_ABORTIFHUNG, 2000, &result))
+        return -2;
+    return static_cast<LRESULT>(result);
+}
+
 bool IsClass(const Child& c, const wchar_t* name) { return lstrcmpiW(c.cls.c_str(), name) == 0; }
 
 // Names the main window's controls as the program does.
@@ -139,6 +149,39 @@ void Rects() {
     }
 }
 
+BOOL CALLBACK AddDropDown(HWND hwnd, LPARAM param) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    if (IsWindowVisible(hwnd) && lstrcmpiW(name, L"ComboLBox") == 0)
+        *reinterpret_cast<HWND*>(param) = hwnd;
+    return TRUE;
+}
+
+// The open drop-down list of a combo box: one line per item, "item<i> l t r b".
+void DropDown() {
+    HWND list = nullptr;
+    EnumWindows(AddDropDown, reinterpret_cast<LPARAM>(&list));
+    if (!list) return;
+    const LRESULT count = Ask(list, LB_GETCOUNT);
+    for (LRESULT i = 0; i < count; ++i) {
+        RECT r{};
+        Ask(list, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
+        MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        std::printf("item%ld %ld %ld %ld %ld\n", static_cast<long>(i), r.left, r.top, r.right, r.bottom);
+    }
+}
+
+// The clipboard's Unicode text as programs on this desktop read it.
+void Clipboard() {
+    for (int attempt = 0; attempt < 50 && !OpenClipboard(nullptr); ++attempt)
+        Sleep(20);
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    const wchar_t* text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
+    std::printf("clipboard=%s\n", text ? Escape(text).c_str() : "");
+    if (text) GlobalUnlock(data);
+    CloseClipboard();
+}
+
 void State() {
     HWND top = FindTop(L"API");
     std::printf("main=%d\n", top ? 1 : 0);
@@ -158,22 +201,22 @@ void State() {
         if (name == "Text1" || name == "Text2")
             std::printf("%s=%s\n", name.c_str(), Escape(TextOf(c.hwnd)).c_str());
         else if (name == "LB1") {
-            const LRESULT sel = SendMessageW(c.hwnd, LB_GETCURSEL, 0, 0);
+            const LRESULT sel = Ask(c.hwnd, LB_GETCURSEL);
             std::printf("LB1.index=%ld\nLB1.count=%ld\nLB1.top=%ld\n", static_cast<long>(sel),
-                        static_cast<long>(SendMessageW(c.hwnd, LB_GETCOUNT, 0, 0)),
-                        static_cast<long>(SendMessageW(c.hwnd, LB_GETTOPINDEX, 0, 0)));
+                        static_cast<long>(Ask(c.hwnd, LB_GETCOUNT)), static_cast<long>(Ask(c.hwnd, LB_GETTOPINDEX)));
             if (sel >= 0) {
                 wchar_t item[512] = {};
-                if (SendMessageW(c.hwnd, LB_GETTEXTLEN, sel, 0) < 511)
-                    SendMessageW(c.hwnd, LB_GETTEXT, sel, reinterpret_cast<LPARAM>(item));
+                const LRESULT length = Ask(c.hwnd, LB_GETTEXTLEN, sel);
+                if (length >= 0 && length < 511)
+                    Ask(c.hwnd, LB_GETTEXT, sel, reinterpret_cast<LPARAM>(item));
                 std::printf("LB1.item=%s\n", Escape(item).c_str());
             }
         } else if (name == "CB1" || name == "CB2") {
             std::printf("%s.index=%ld\n%s.text=%s\n", name.c_str(),
-                        static_cast<long>(SendMessageW(c.hwnd, CB_GETCURSEL, 0, 0)), name.c_str(),
+                        static_cast<long>(Ask(c.hwnd, CB_GETCURSEL)), name.c_str(),
                         Escape(TextOf(c.hwnd)).c_str());
         } else if (name == "Option1_0" || name == "Option1_1") {
-            std::printf("%s=%ld\n", name.c_str(), static_cast<long>(SendMessageW(c.hwnd, BM_GETCHECK, 0, 0)));
+            std::printf("%s=%ld\n", name.c_str(), static_cast<long>(Ask(c.hwnd, BM_GETCHECK)));
         }
     }
 }
@@ -186,6 +229,8 @@ int wmain() {
         const std::string command(line, strcspn(line, "\r\n"));
         if (command == "quit") break;
         if (command == "rects") Rects();
+        else if (command == "dropdown") DropDown();
+        else if (command == "clipboard") Clipboard();
         else if (command == "state") State();
         else if (command == "pid") {
             HWND top = FindTop(L"API");

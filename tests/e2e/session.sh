@@ -9,6 +9,10 @@ set -euo pipefail
 
 exe=$1 probe_exe=$2 data=$3 artifacts=$4 mode=$5 actions=${6:-0}
 here=$(cd "$(dirname "$0")" && pwd)
+# A Wine prefix and an X display of its own: no other test's windows on the
+# desktop, no other test's text on the clipboard.
+export WINEPREFIX=$(cd "$here/../.." && pwd)/build/wineprefix-e2e
+unset DISPLAY
 . "$here/../../scripts/wine-env"
 mkdir -p "$artifacts"
 log=$artifacts/$mode.log
@@ -29,7 +33,8 @@ program_pid=
 cleanup() {
     [ -n "${probe_in:-}" ] && { echo quit >&"$probe_in"; } 2>/dev/null || true
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-    pkill -f 'quorvel\.exe' 2>/dev/null || true
+    wineserver -k 2>/dev/null || true
+    [ -n "${QUORVEL_XVFB_PID:-}" ] && kill "$QUORVEL_XVFB_PID" 2>/dev/null || true
 }
 trap cleanup EXIT
 
@@ -90,6 +95,24 @@ click() { # click the middle of a control
     xdotool mousemove --sync $(((r[0] + r[2]) / 2)) $(((r[1] + r[3]) / 2)) click 1
 }
 key() { xdotool key --delay 30 "$@"; }
+# Opens a drop-down list with a click and clicks its item $2.
+pick() {
+    click "$1"
+    local deadline=$((SECONDS + 20)) row
+    while :; do
+        ask dropdown
+        for row in "${answer[@]}"; do
+            if [ "${row%% *}" = "item$2" ]; then
+                local r=(${row#* })
+                xdotool mousemove --sync $(((r[0] + r[2]) / 2)) $(((r[1] + r[3]) / 2)) click 1
+                wait_for "$1.index" "$2"
+                return 0
+            fi
+        done
+        [ $SECONDS -ge $deadline ] && fail "the drop-down list of $1 did not open"
+        sleep 0.05
+    done
+}
 type_text() { xdotool type --delay 30 -- "$1"; }
 
 # The catalogue as the window composes it: the text of the entry named $2 of
@@ -116,7 +139,21 @@ entry_text() {
 }
 count_names() { perl -0777 -ne 'print scalar(() = /\r\n/g)' "$data/$1_100.txt"; }
 
-clipboard() { xclip -o -selection clipboard 2>/dev/null | escape; }
+# The clipboard seen from outside Wine (X11 turns CR LF into LF) and inside.
+x_clipboard() { xclip -o -selection clipboard 2>/dev/null | escape; }
+win_clipboard() {
+    ask clipboard
+    echo "${answer[0]#clipboard=}"
+}
+# Waits until both views of the clipboard hold the escaped text $1.
+wait_for_clipboard() {
+    local want=$1 deadline=$((SECONDS + 20))
+    local want_x=${want//\\r/}
+    until [ "$(win_clipboard)" = "$want" ] && [ "$(x_clipboard)" = "$want_x" ]; do
+        [ $SECONDS -ge $deadline ] && fail "the clipboard holds '$(win_clipboard)' (X: '$(x_clipboard)'), not '$want'"
+        sleep 0.05
+    done
+}
 
 start_program() {
     wine "$exe" >/dev/null 2>&1 &
@@ -176,9 +213,7 @@ session() {
     say "Add selected and Public: ok"
 
     # Constants: pick the category with the keyboard, find, add.
-    click CB1
-    key Down Return
-    wait_for CB1.index 1
+    pick CB1 1
     wait_for LB1.count "$consts"
     [ "${st[LB1.index]}" = "-1" ] || fail "a category change left a selection"
     [ "${st[Text2]}" = "AbortD" ] || fail "the search text did not survive the category change"
@@ -194,9 +229,7 @@ session() {
     say "constants: ABE_BOTTOM added: ok"
 
     # Types: a structure is added whole; only its first line has the keyword.
-    click CB1
-    key Down Return
-    wait_for CB1.index 2
+    pick CB1 2
     wait_for LB1.count "$types"
     click Text2
     key ctrl+a BackSpace
@@ -210,12 +243,8 @@ session() {
     say "types: ABC added: ok"
 
     # VB.NET: later additions come out in that syntax, earlier ones stay.
-    click CB2
-    key Down Return
-    wait_for CB2.index 1
-    click CB1
-    key Up Up Return
-    wait_for CB1.index 0
+    pick CB2 1
+    pick CB1 0
     click Text2
     key ctrl+a BackSpace
     wait_for Text2 ""
@@ -228,21 +257,13 @@ session() {
 
     # Copy puts exactly the composition on the clipboard.
     click Command1
-    local deadline=$((SECONDS + 20))
-    until [ "$(clipboard)" = "$expected" ]; do
-        [ $SECONDS -ge $deadline ] && fail "the clipboard holds '$(clipboard)'"
-        sleep 0.05
-    done
+    wait_for_clipboard "$expected"
     say "Copy: the clipboard holds exactly the composition: ok"
 
     # Append adds it after what the clipboard held (no final line break there).
     printf 'existing text' | xclip -i -selection clipboard
     click Command2
-    deadline=$((SECONDS + 20))
-    until [ "$(clipboard)" = "existing text$expected" ]; do
-        [ $SECONDS -ge $deadline ] && fail "after Append the clipboard holds '$(clipboard)'"
-        sleep 0.05
-    done
+    wait_for_clipboard "existing text$expected"
     say "Append onto existing text: ok"
 
     # Clear, then Add starts afresh with the current keyword.
@@ -265,7 +286,7 @@ session() {
             read_rects
             local r=(${rect[frmAbout]})
             # the close box sits at the right end of the title bar
-            xdotool mousemove --sync $((r[2] - 12)) $((r[1] + (r[5] - r[1]) / 2)) click 1
+            xdotool mousemove --sync $((r[2] - 12)) $(((r[1] + r[6]) / 2)) click 1
             ;;
         esac
         wait_for about 0
@@ -275,7 +296,7 @@ session() {
     # Closing the main window ends the program.
     click Text2
     key alt+F4
-    deadline=$((SECONDS + 20))
+    local deadline=$((SECONDS + 20))
     while kill -0 "$program_pid" 2>/dev/null; do
         [ $SECONDS -ge $deadline ] && fail "the program did not end when its window closed"
         sleep 0.1
@@ -308,9 +329,8 @@ soak() {
         6) key Return ;;
         7) click Command4 ;;
         8) click Option1_$((RANDOM % 2)) ;;
-        9) click CB1 && key Down Return ;;
-        10) click CB1 && key Up Return ;;
-        11) click CB2 && key $([ $((RANDOM % 2)) = 0 ] && echo Down || echo Up) Return ;;
+        9 | 10) pick CB1 $((RANDOM % 3)) ;;
+        11) pick CB2 $((RANDOM % 2)) ;;
         12) click Command1 ;;
         13) click Command2 ;;
         14) click Command3 ;;
