@@ -28,13 +28,19 @@ Error OutOfMemory() {
     return Error(7, u"Out of memory");
 }
 
-LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-    auto* c = reinterpret_cast<Control::Impl*>(data);
+// The controls are subclassed the classic way, through their window
+// procedure: comctl32's SetWindowSubclass costs tens of microseconds a message
+// under Wine, which made filling a list of thousands of names take seconds.
+LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* c = Control::Impl::FromHwnd(hwnd);
+    if (!c)
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    const WNDPROC previous = c->classProc;
     if (msg == WM_NCDESTROY) {
-        RemoveWindowSubclass(hwnd, ControlProc, 1);
-        if (c->hwnd == hwnd)
-            c->hwnd = nullptr;
-        return DefSubclassProc(hwnd, msg, wParam, lParam);
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        c->hwnd = nullptr;
+        return CallWindowProcW(previous, hwnd, msg, wParam, lParam);
     }
     try {
         bool handled = false;
@@ -45,7 +51,7 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
         KeepPending(std::current_exception());
         return 0;
     }
-    return DefSubclassProc(hwnd, msg, wParam, lParam);
+    return CallWindowProcW(previous, hwnd, msg, wParam, lParam);
 }
 
 struct ClassAndStyle {
@@ -72,7 +78,9 @@ void CreateNative(Control& control, const ControlArgs& args, Kind kind, ClassAnd
                              GetModuleHandleW(nullptr), nullptr);
     if (!c.hwnd)
         throw Error(static_cast<int>(GetLastError()), u"The control could not be created");
-    SetWindowSubclass(c.hwnd, ControlProc, 1, reinterpret_cast<DWORD_PTR>(&c));
+    SetWindowLongPtrW(c.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
+    c.classProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(c.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
     w.ApplyFont(c.hwnd);
     w.controls.push_back(&control);
 }
@@ -146,12 +154,11 @@ Control::Impl::~Impl() {
 }
 
 Control::Impl* Control::Impl::FromHwnd(HWND hwnd) {
-    // Ours are the windows subclassed by ControlProc; it holds the control.
-    DWORD_PTR data = 0;
-    if (!hwnd || !GetWindowSubclass(hwnd, ControlProc, 1, &data) || !data)
+    // Ours are the windows whose procedure is ControlProc; the user data holds the control.
+    if (!hwnd || GetWindowLongPtrW(hwnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(ControlProc))
         return nullptr;
-    auto* c = reinterpret_cast<Control::Impl*>(data);
-    return c->magic == kMagic && c->hwnd == hwnd ? c : nullptr;
+    auto* c = reinterpret_cast<Control::Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return c && c->magic == kMagic && c->hwnd == hwnd ? c : nullptr;
 }
 
 bool Control::Impl::TakesFocus() const {
@@ -222,7 +229,7 @@ LRESULT Control::Impl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& h
         }
         if (hwnd && code != static_cast<std::int16_t>(wParam)) {
             handled = true;
-            return DefSubclassProc(hwnd, msg, static_cast<WPARAM>(code), lParam);
+            return CallWindowProcW(classProc, hwnd, msg, static_cast<WPARAM>(code), lParam);
         }
         return 0;
     }
@@ -241,7 +248,8 @@ LRESULT Control::Impl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& h
         }
         if (ascii != static_cast<std::int16_t>(wParam)) {
             handled = true;
-            return DefSubclassProc(hwnd, msg, static_cast<WPARAM>(static_cast<std::uint16_t>(ascii)), lParam);
+            return CallWindowProcW(classProc, hwnd, msg, static_cast<WPARAM>(static_cast<std::uint16_t>(ascii)),
+                                   lParam);
         }
         return 0;
     }
@@ -335,7 +343,8 @@ Control::Control() : impl_(std::make_unique<Impl>()) {
 Control::~Control() {
     auto& c = *impl_;
     if (c.hwnd) {
-        RemoveWindowSubclass(c.hwnd, ControlProc, 1);
+        SetWindowLongPtrW(c.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(c.classProc));
+        SetWindowLongPtrW(c.hwnd, GWLP_USERDATA, 0);
         DestroyWindow(c.hwnd);
     }
     if (c.parent) {
@@ -480,12 +489,14 @@ void ListBox::Clear() {
     Send(*impl_, LB_RESETCONTENT);
 }
 void ListBox::AddItem(std::u16string_view item) {
-    if (ListCount() >= kMaxItems)
-        throw OutOfMemory();
     const std::wstring text = Wide(item);
     const LRESULT r = Send(*impl_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     if (r == LB_ERR || r == LB_ERRSPACE)
         throw OutOfMemory();
+    if (r >= kMaxItems) { // positions are 16-bit: no item beyond the last one they reach
+        Send(*impl_, LB_DELETESTRING, static_cast<WPARAM>(r));
+        throw OutOfMemory();
+    }
 }
 std::int16_t ListBox::ListCount() const {
     return static_cast<std::int16_t>(Send(*impl_, LB_GETCOUNT));

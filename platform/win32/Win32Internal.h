@@ -89,6 +89,7 @@ struct Control::Impl {
     Control* self = nullptr;
     win32::Kind kind = win32::Kind::None;
     HWND hwnd = nullptr;
+    WNDPROC classProc = nullptr; // the control class's procedure, called after ours
     Window* parent = nullptr;
     Place place, current;
     int tabIndex = 0;
