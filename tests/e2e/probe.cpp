@@ -8,6 +8,7 @@
 //   state   key=value lines: texts (escaped), selections, focus, About window
 //   dropdown  the open drop-down list's items: item<i> left top right bottom
 //   clipboard  the clipboard's text: clipboard=<escaped>
+//   hold, release  open the clipboard and keep it open, as another program may; close it
 //   pid     the program's process id
 //   quit
 #include <windows.h>
@@ -119,7 +120,10 @@ BOOL CALLBACK MatchTop(HWND hwnd, LPARAM param) {
     auto* s = reinterpret_cast<Search*>(param);
     wchar_t text[128] = {};
     GetWindowTextW(hwnd, text, 128);
-    if (IsWindowVisible(hwnd) && lstrcmpW(text, s->caption) == 0) {
+    wchar_t cls[32] = {};
+    GetClassNameW(hwnd, cls, 32);
+    // Message boxes may carry the same caption; they are reported apart.
+    if (IsWindowVisible(hwnd) && lstrcmpW(text, s->caption) == 0 && lstrcmpW(cls, L"#32770") != 0) {
         s->found = hwnd;
         return FALSE;
     }
@@ -182,7 +186,32 @@ void Clipboard() {
     CloseClipboard();
 }
 
+BOOL CALLBACK AddDialog(HWND hwnd, LPARAM param) {
+    wchar_t cls[32] = {};
+    GetClassNameW(hwnd, cls, 32);
+    if (IsWindowVisible(hwnd) && lstrcmpW(cls, L"#32770") == 0)
+        reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+    return TRUE;
+}
+
+// A message box on screen: its caption and its text, "caption|text".
+void Dialogs() {
+    std::vector<HWND> dialogs;
+    EnumWindows(AddDialog, reinterpret_cast<LPARAM>(&dialogs));
+    for (HWND d : dialogs) {
+        std::wstring text;
+        for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            if (ClassOf(c) == L"Static" && GetWindowTextLengthW(c) > 0)
+                text += TextOf(c);
+        std::printf("dialog=%s|%s\n", Escape(TextOf(d)).c_str(), Escape(text).c_str());
+    }
+}
+
+// A clipboard held open by this process, as another program would hold it.
+HWND holder = nullptr;
+
 void State() {
+    Dialogs();
     HWND top = FindTop(L"API");
     std::printf("main=%d\n", top ? 1 : 0);
     std::printf("about=%d\n", FindTop(L"About MyApp") ? 1 : 0);
@@ -231,6 +260,13 @@ int wmain() {
         if (command == "rects") Rects();
         else if (command == "dropdown") DropDown();
         else if (command == "clipboard") Clipboard();
+        else if (command == "hold") {
+            if (!holder)
+                holder = CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+            std::printf("held=%d\n", OpenClipboard(holder) ? 1 : 0);
+        } else if (command == "release") {
+            std::printf("released=%d\n", CloseClipboard() ? 1 : 0);
+        }
         else if (command == "state") State();
         else if (command == "pid") {
             HWND top = FindTop(L"API");

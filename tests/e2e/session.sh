@@ -89,9 +89,10 @@ read_rects() {
     done
 }
 
-click() { # click the middle of a control
-    read_rects
-    local r=(${rect[$1]:?no control $1 on screen})
+click() { # click the middle of a control (places are read again when unknown)
+    [ -n "${rect[$1]-}" ] || read_rects
+    [ -n "${rect[$1]-}" ] || fail "no control $1 on screen"
+    local r=(${rect[$1]})
     xdotool mousemove --sync $(((r[0] + r[2]) / 2)) $(((r[1] + r[3]) / 2)) click 1
 }
 key() { xdotool key --delay 30 "$@"; }
@@ -103,6 +104,7 @@ pick() {
         ask dropdown
         for row in "${answer[@]}"; do
             if [ "${row%% *}" = "item$2" ]; then
+                picked_rect=${row#* }
                 local r=(${row#* })
                 xdotool mousemove --sync $(((r[0] + r[2]) / 2)) $(((r[1] + r[3]) / 2)) click 1
                 wait_for "$1.index" "$2"
@@ -266,6 +268,21 @@ session() {
     wait_for_clipboard "existing text$expected"
     say "Append onto existing text: ok"
 
+    # A clipboard another program holds open: a clear message, nothing lost.
+    ask hold
+    [ "${answer[0]}" = "held=1" ] || fail "the probe could not hold the clipboard"
+    click Command1
+    wait_for dialog "API|Another program is using the clipboard, so nothing was copied.\\r\\nThe collected text is unchanged. Try again in a moment."
+    [ "${st[Text1]}" = "$expected" ] || fail "the composition changed while the clipboard was busy"
+    shot clipboard-busy
+    key Return
+    wait_for dialog "<unset>"
+    [ "${st[responsive]}" = 1 ] || fail "not responsive after the message"
+    ask release
+    click Command1
+    wait_for_clipboard "$expected"
+    say "a clipboard held by another program: a message, nothing lost, Copy works after: ok"
+
     # Clear, then Add starts afresh with the current keyword.
     click Command3
     wait_for Text1 ""
@@ -306,50 +323,86 @@ session() {
 }
 
 # ------------------------------------------------------------ the soak
-rss_kib() { # resident memory of the program's process
-    local pid
-    pid=$(pgrep -f 'quorvel\.exe' | head -n 1)
-    awk '/^VmRSS/ {print $2}' "/proc/$pid/status"
+rss_kib() { # resident memory of the program's process (the largest of Wine's for it)
+    local pid best=0 kib
+    for pid in $(pgrep -f 'quorvel\.exe'); do
+        kib=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
+        ((kib > best)) && best=$kib
+    done
+    echo "$best"
+}
+
+# Where the drop-down lists open: learned once by a real pick of each item.
+declare -A drop
+learn_drop_down() {
+    local i
+    for i in $2; do
+        pick "$1" "$i"
+        drop[$1,$i]=$picked_rect
+    done
+}
+
+# Appends one random action of a person to the xdotool command `batch`.
+middle() { local r=($1); echo $(((r[0] + r[2]) / 2)) $(((r[1] + r[3]) / 2)); }
+queue_action() {
+    local letters=(A B C D E F G H I J K L M N O P Q R S T U V W X Y Z _ 1)
+    case $((RANDOM % 16)) in
+    0 | 1 | 2) batch+=(mousemove $(middle "${rect[Text2]}") click 1 type --delay 15 "${letters[RANDOM % ${#letters[@]}]}") ;;
+    3) batch+=(key BackSpace) ;;
+    4) batch+=(key Down) ;;
+    5) batch+=(key Up) ;;
+    6) batch+=(key Return) ;;
+    7) batch+=(mousemove $(middle "${rect[Command4]}") click 1) ;;
+    8) batch+=(mousemove $(middle "${rect[Option1_$((RANDOM % 2))]}") click 1) ;;
+    9 | 10)
+        batch+=(mousemove $(middle "${rect[CB1]}") click 1 sleep 0.3
+            mousemove $(middle "${drop[CB1,$((RANDOM % 3))]}") click 1 sleep 0.1) ;;
+    11)
+        batch+=(mousemove $(middle "${rect[CB2]}") click 1 sleep 0.3
+            mousemove $(middle "${drop[CB2,$((RANDOM % 2))]}") click 1 sleep 0.1) ;;
+    12) batch+=(mousemove $(middle "${rect[Command1]}") click 1) ;;
+    13) batch+=(mousemove $(middle "${rect[Command2]}") click 1) ;;
+    14) batch+=(mousemove $(middle "${rect[Command3]}") click 1) ;;
+    15) batch+=(mousemove $(middle "${rect[LB1]}") click 1) ;;
+    esac
 }
 
 soak() {
     start_program
-    local start_rss end_rss peak=0 i action
-    sleep 0.5
+    read_rects
+    learn_drop_down CB1 "1 2 0"
+    learn_drop_down CB2 "1 0"
+    local start_rss end_rss peak=0 done=0 messages=0 batch
     start_rss=$(rss_kib)
     RANDOM=42
-    local letters=(A B C D E F G H I J K L M N O P Q R S T U V W X Y Z _ 1)
-    for ((i = 1; i <= actions; i++)); do
-        action=$((RANDOM % 16))
-        case $action in
-        0 | 1 | 2) click Text2 && type_text "${letters[RANDOM % ${#letters[@]}]}" ;;
-        3) key BackSpace ;;
-        4) key Down ;;
-        5) key Up ;;
-        6) key Return ;;
-        7) click Command4 ;;
-        8) click Option1_$((RANDOM % 2)) ;;
-        9 | 10) pick CB1 $((RANDOM % 3)) ;;
-        11) pick CB2 $((RANDOM % 2)) ;;
-        12) click Command1 ;;
-        13) click Command2 ;;
-        14) click Command3 ;;
-        15) click LB1 ;;
-        esac
-        if ((i % 250 == 0)); then
-            read_state
-            [ "${st[main]}" = 1 ] && [ "${st[responsive]}" = 1 ] || fail "not alive after $i actions"
+    # Actions go in batches of 20 (one xdotool run each); after each batch the
+    # window must answer, and a message box (a busy clipboard) is read and closed.
+    while ((done < actions)); do
+        batch=()
+        local k
+        for ((k = 0; k < 20 && done + k < actions; k++)); do queue_action; done
+        xdotool "${batch[@]}"
+        done=$((done + k))
+        read_state
+        [ "${st[main]}" = 1 ] && [ "${st[responsive]}" = 1 ] || fail "not alive after $done actions"
+        if [ -n "${st[dialog]-}" ]; then
+            say "soak: message after $done actions: ${st[dialog]}"
+            messages=$((messages + 1))
+            key Return
+            wait_for dialog "<unset>"
+        fi
+        if ((done % 500 == 0)); then
             local now
             now=$(rss_kib)
             ((now > peak)) && peak=$now
-            say "soak: $i actions, alive, responsive, resident ${now} KiB"
+            say "soak: $done actions, alive, responsive, resident ${now} KiB"
         fi
     done
     read_state
     [ "${st[responsive]}" = 1 ] || fail "not responsive at the end"
     end_rss=$(rss_kib)
     shot soak-end
-    say "soak: $actions actions; resident memory ${start_rss} KiB at start, ${end_rss} KiB at the end, peak ${peak} KiB"
+    say "soak: $actions actions, $messages busy-clipboard messages; resident memory ${start_rss} KiB at start, ${end_rss} KiB at the end, peak ${peak} KiB"
     # Steady: what the composition and list hold may come and go, but a leak
     # per action would show as growth far beyond that.
     ((end_rss < start_rss + 65536)) || fail "memory grew from ${start_rss} KiB to ${end_rss} KiB"
