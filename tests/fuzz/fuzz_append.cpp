@@ -4,31 +4,13 @@
 // Input: byte 0 says how many entries to add first (0xFF also blows the
 // clipboard text up to megabytes); the rest is the clipboard's text as UTF-16.
 // One huge text is always tried at start-up.
-#include "catalogue/CatalogText.h"
-#include "platform/memory/MemoryToolkit.h"
-#include "ui/main/Form1.h"
+#include "FuzzWindow.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 namespace {
-
-quorvel::Form1& Window() {
-    static quorvel::Form1* form = [] {
-        tk::memory::Reset();
-        auto* f = new quorvel::Form1(quorvel::ReadEmbeddedCatalogText);
-        f->Start();
-        return f;
-    }();
-    return *form;
-}
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 void AppendAndCheck(quorvel::Form1& form, const std::u16string& clipboardText) {
     tk::memory::SetClipboardText(clipboardText);
@@ -42,7 +24,7 @@ void AppendAndCheck(quorvel::Form1& form, const std::u16string& clipboardText) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    quorvel::Form1& form = Window();
+    quorvel::Form1& form = FuzzWindow();
     form.LB1.SetListIndex(0);
     form.Command4_Click();
     std::u16string huge(4u << 20, u'x');
@@ -55,7 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
         return 0;
-    quorvel::Form1& form = Window();
+    quorvel::Form1& form = FuzzWindow();
     form.Command3_Click(); // Clear
     for (int i = 0; i < (data[0] & 7); ++i) {
         form.LB1.SetListIndex(static_cast<std::int16_t>((i * 97) % form.LB1.ListCount()));

@@ -5,31 +5,13 @@
 // Input: byte 0 picks the category, byte 1 the way the text arrives (pasted
 // whole, typed one character at a time, or pasted and then stepped with the
 // arrows), the rest is the text as UTF-16 code units.
-#include "catalogue/CatalogText.h"
-#include "platform/memory/MemoryToolkit.h"
-#include "ui/main/Form1.h"
+#include "FuzzWindow.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 namespace {
-
-quorvel::Form1& Window() {
-    static quorvel::Form1* form = [] {
-        tk::memory::Reset();
-        auto* f = new quorvel::Form1(quorvel::ReadEmbeddedCatalogText);
-        f->Start();
-        return f;
-    }();
-    return *form;
-}
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 void CheckSelection(quorvel::Form1& form) {
     const std::int16_t index = form.LB1.ListIndex();
@@ -40,7 +22,7 @@ void CheckSelection(quorvel::Form1& form) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A pasted megabyte: the scan walks one letter group and stops.
-    quorvel::Form1& form = Window();
+    quorvel::Form1& form = FuzzWindow();
     std::u16string big(1 << 20, u'A');
     for (std::size_t i = 0; i < big.size(); i += 7)
         big[i] = static_cast<char16_t>(u'A' + i % 26);
@@ -54,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2)
         return 0;
-    quorvel::Form1& form = Window();
+    quorvel::Form1& form = FuzzWindow();
     const std::int16_t category = static_cast<std::int16_t>(data[0] % 3);
     if (form.CB1.ListIndex() != category)
         form.CB1.UserPick(category);
@@ -64,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     form.Text2.UserSelectAll();
     switch (data[1] % 3) {
-    case 0: form.Text2.UserPaste(text); break;
+    case 0:
+        form.Text2.UserPaste(text);
+        break;
     case 1:
         form.Text2.UserPaste(u"");
         for (char16_t c : text.substr(0, 64)) {
