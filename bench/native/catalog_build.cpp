@@ -3,6 +3,8 @@
 // texts. Prints each ratio after the table of timings.
 #include "catalogue/Catalog.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -91,35 +93,6 @@ void ReadDialectTexts(benchmark::State& state) {
 BENCHMARK(ReadDialectTexts)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // Keeps each benchmark's time per iteration (the mean, when repeated) for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Iteration && !run.run_name.str().empty())
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean")
-                means[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio(const char* what, const std::string& slow, const std::string& fast) const {
-        const double s = Time(slow), f = Time(fast);
-        if (s > 0 && f > 0)
-            std::printf("%-44s %10.1f us / %10.1f us = %6.2fx\n", what, s, f, s / f);
-    }
-
-  private:
-    double Time(const std::string& name) const {
-        if (const auto m = means.find(name); m != means.end())
-            return m->second;
-        const auto t = times.find(name);
-        return t == times.end() ? 0 : t->second;
-    }
-    std::map<std::string, double> times, means;
-};
 
 } // namespace
 

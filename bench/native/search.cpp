@@ -10,6 +10,8 @@
 #include "ui/main/Form1.h"
 #include "ui/main/NameSearch.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -180,4 +182,20 @@ BENCHMARK(BM_KeystrokeThroughTheWindow)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    const char* tables[] = {"ours", "synthetic", "synthetic, one group"};
+    for (int t = 0; t < 3; ++t) {
+        const std::string floor = "BM_OneComparisonPerEntry/" + std::to_string(t);
+        const std::string what = std::string(" / one comparison per entry (") + tables[t] + ")";
+        reporter.PrintRatio(("keystroke hit" + what).c_str(), "BM_KeystrokeHit/" + std::to_string(t), floor);
+        reporter.PrintRatio(("keystroke miss" + what).c_str(), "BM_KeystrokeMiss/" + std::to_string(t), floor);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
