@@ -310,16 +310,27 @@ session() {
         say "About closed by $how: ok"
     done
 
-    # Closing the main window ends the program.
-    click Text2
+    # The About window has no owner: closing the main window leaves it open,
+    # and the program ends when it closes too.
+    click Command5
+    wait_for about 1
+    read_rects
+    local t=(${rect[Text2]}) # its left end: the About window covers the middle
+    xdotool mousemove --sync $((t[0] + 8)) $(((t[1] + t[3]) / 2)) click 1
+    wait_for focus Text2
     key alt+F4
+    wait_for main 0
+    [ "${st[about]}" = 1 ] || fail "closing the main window closed the About window"
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended with the About window open"
+    say "closing the main window leaves the About window open: ok"
+    click cmdOK
     local deadline=$((SECONDS + 20))
     while kill -0 "$program_pid" 2>/dev/null; do
-        [ $SECONDS -ge $deadline ] && fail "the program did not end when its window closed"
+        [ $SECONDS -ge $deadline ] && fail "the program did not end when its last window closed"
         sleep 0.1
     done
     program_pid=
-    say "closing the window ends the program: ok"
+    say "closing the last window ends the program: ok"
 }
 
 # ------------------------------------------------------------ the soak
@@ -373,6 +384,7 @@ soak() {
     learn_drop_down CB1 "1 2 0"
     learn_drop_down CB2 "1 0"
     local start_rss end_rss peak=0 done=0 messages=0 batch
+    sleep 1
     start_rss=$(rss_kib)
     RANDOM=42
     # Actions go in batches of 20 (one xdotool run each); after each batch the
@@ -400,6 +412,14 @@ soak() {
     done
     read_state
     [ "${st[responsive]}" = 1 ] || fail "not responsive at the end"
+    # Back to the state the start was measured in, so what the composition and
+    # the list held at the last action does not count as growth.
+    [ -n "${st[dialog]-}" ] && key Return
+    click Command3
+    wait_for Text1 ""
+    pick CB2 0
+    pick CB1 0
+    sleep 1
     end_rss=$(rss_kib)
     shot soak-end
     say "soak: $actions actions, $messages busy-clipboard messages; resident memory ${start_rss} KiB at start, ${end_rss} KiB at the end, peak ${peak} KiB"
