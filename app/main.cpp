@@ -14,15 +14,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     form.showAbout = quorvel::ShowAboutWindow;
     try {
         form.Start();
+        tk::RunMessageLoop(); // the dialect switch reads two texts again
     } catch (const quorvel::MissingCatalogText& missing) {
         // A broken build: say which text is missing and end, never run half-empty.
         const std::string name = missing.ResourceName();
         tk::ShowMessage(u"This copy of the program is damaged: its catalogue text " +
                             std::u16string(name.begin(), name.end()) +
-                            u" is missing.\r\nThe program cannot start.",
+                            u" is missing.\r\nThe program cannot go on.",
                         u"API");
         return 1;
     }
-    tk::RunMessageLoop();
     return 0;
 }
