@@ -99,7 +99,7 @@ key() { xdotool key --delay 30 "$@"; }
 # Opens a drop-down list with a click and clicks its item $2.
 pick() {
     click "$1"
-    local deadline=$((SECONDS + 20)) row
+    local deadline=$((SECONDS + 20)) again=$((SECONDS + 3)) row
     while :; do
         ask dropdown
         for row in "${answer[@]}"; do
@@ -112,6 +112,11 @@ pick() {
             fi
         done
         [ $SECONDS -ge $deadline ] && fail "the drop-down list of $1 did not open"
+        if [ $SECONDS -ge $again ]; then
+            # The click may have closed a list left open: click once more.
+            click "$1"
+            again=$((SECONDS + 3))
+        fi
         sleep 0.05
     done
 }
@@ -403,18 +408,17 @@ soak() {
             key Return
             wait_for dialog "<unset>"
         fi
-        if ((done % 500 == 0)); then
-            local now
-            now=$(rss_kib)
-            ((now > peak)) && peak=$now
-            say "soak: $done actions, alive, responsive, resident ${now} KiB"
-        fi
+        local now
+        now=$(rss_kib)
+        ((now > peak)) && peak=$now
+        ((done % 500 == 0)) && say "soak: $done actions, alive, responsive, resident ${now} KiB"
     done
     read_state
     [ "${st[responsive]}" = 1 ] || fail "not responsive at the end"
     # Back to the state the start was measured in, so what the composition and
     # the list held at the last action does not count as growth.
     [ -n "${st[dialog]-}" ] && key Return
+    key Escape # closes a drop-down list the last action may have left open
     click Command3
     wait_for Text1 ""
     pick CB2 0
