@@ -411,7 +411,7 @@ soak() {
         local now
         now=$(rss_kib)
         ((now > peak)) && peak=$now
-        ((done % 500 == 0)) && say "soak: $done actions, alive, responsive, resident ${now} KiB"
+        if ((done % 500 == 0)); then say "soak: $done actions, alive, responsive, resident ${now} KiB"; fi
     done
     read_state
     [ "${st[responsive]}" = 1 ] || fail "not responsive at the end"
