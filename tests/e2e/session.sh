@@ -415,14 +415,12 @@ soak() {
     done
     read_state
     [ "${st[responsive]}" = 1 ] || fail "not responsive at the end"
-    # Back to the state the start was measured in, so what the composition and
-    # the list held at the last action does not count as growth.
+    # Empty the composition, so what it held at the last action does not count
+    # as growth; the button still answers a click.
     [ -n "${st[dialog]-}" ] && key Return
     key Escape # closes a drop-down list the last action may have left open
     click Command3
     wait_for Text1 ""
-    pick CB2 0
-    pick CB1 0
     sleep 1
     end_rss=$(rss_kib)
     shot soak-end
