@@ -10,7 +10,7 @@ foreach(name IN LISTS NAMES)
     string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
     string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
     string(APPEND out "static const unsigned char k_${name}[${size} + 1] = {\n${bytes}0};\n")
-    string(REGEX MATCH "^[A-Z]+" type "${name}")
+    string(REGEX REPLACE "_[0-9]+$" "" type "${name}") # NET64_100 is type NET64
     string(REGEX MATCH "[0-9]+$" id "${name}")
     string(APPEND table "    {\"${type}\", ${id}, reinterpret_cast<const char*>(k_${name}), ${size}},\n")
 endforeach()

@@ -19,6 +19,7 @@
 #include "names.hpp"
 #include "overlay.hpp"
 #include "render.hpp"
+#include "render_net64.hpp"
 #include "toolchain.hpp"
 
 #ifndef CATGEN_DEFAULT_OVERLAY
@@ -64,6 +65,16 @@ class Report {
 struct Row {
   std::string name;
   std::string first, second;  // texts: constants use `first`; declarations vb6/net; types vb6/net
+  std::string net64;          // declarations and types: VB.NET x64
+};
+
+// What each kept row came from, for the VB.NET x64 texts.
+struct DeclarationSource {
+  std::string lib, exportName, wideName;  // wideName: the W twin of an ANSI entry
+};
+struct TypeSource {
+  const Json* def;
+  std::string ns;
 };
 
 bool IsVbIdentifier(const std::string& s) {
@@ -120,6 +131,136 @@ void WriteCatalogueFile(const std::filesystem::path& path, const std::vector<std
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// The VB.NET x64 text of every shared name: the x86-64 definition of the same entry
+// (the W form where an A/W pair exists, the wide record under the shared name), or a
+// comment line where 64-bit Windows lacks it or this dialect cannot express it. Records
+// are checked against x86-64 C as they are rendered; one that C contradicts becomes a
+// comment, and so does everything that uses it.
+void Net64Texts(const Metadata& md, const Metadata& md64, ImportLibraries& libs64, const std::string& compiler,
+                const std::string& includeDir, const Overlay& overlay,
+                const std::map<std::string, DeclarationSource>& declarationSources,
+                const std::map<std::string, TypeSource>& typeSources, std::map<std::string, Row>& declarations,
+                std::map<std::string, Row>& types, Report& report) {
+  // Each shared type name's x86-64 definition. A plain name made from FOOA means FOOW here.
+  std::map<std::string, const Json*> typeDefs;  // by lower-case name
+  for (const auto& [key, source] : typeSources) {
+    const Json* def = source.def;
+    const std::string& ns = source.ns;
+    const std::string& name = types.at(key).name;
+    const std::string own = (*def)["Name"].get<std::string>();
+    const Json* def64 = nullptr;
+    if (own != name) def64 = md64.FindType(ns, name + "W");
+    if (!def64) def64 = md64.FindType(ns, own);
+    typeDefs[key] = def64;
+  }
+  std::set<const Json*> contradicted;  // by x86-64 C
+  std::map<const Json*, std::string> contradictedWhy;
+  for (int pass = 0;; ++pass) {
+    std::map<const Json*, std::string> names64;
+    for (const auto& [key, def64] : typeDefs) {
+      if (!def64 || contradicted.count(def64)) continue;
+      const std::string& name = types.at(key).name;
+      auto it = names64.find(def64);
+      // The plain shared name wins over the W record's own name.
+      if (it == names64.end() || name.size() < it->second.size()) names64[def64] = name;
+    }
+    Net64Renderer renderer(md64);
+    renderer.SetRecordNames(names64);
+    renderer.SetGuidAvailable(overlay.types.count("GUID") != 0);
+    std::vector<std::string> probe;
+    std::vector<const Json*> probeRecord;
+    for (auto& [key, row] : types) {
+      if (overlay.types.count(row.name)) continue;
+      const Json* def64 = typeDefs.count(key) ? typeDefs[key] : nullptr;
+      if (!def64) {
+        row.net64 = Net64Renderer::Comment(row.name, "64-bit Windows lacks this structure");
+        continue;
+      }
+      if (contradicted.count(def64)) {
+        row.net64 = Net64Renderer::Comment(row.name, contradictedWhy[def64]);
+        continue;
+      }
+      auto r = renderer.Record(*def64);
+      if (!r.value) {
+        row.net64 = Net64Renderer::Comment(row.name, "VB.NET cannot express it for 64-bit processes (" + r.why + ")");
+        continue;
+      }
+      row.net64 = r.value->Text(row.name);
+      const std::string cName = (*def64)["Name"].get<std::string>();
+      CLayout l = md64.Layout(*def64, {def64});
+      probe.push_back("_Static_assert(sizeof(" + cName + ") == " + std::to_string(l.size) + ", \"\");");
+      probeRecord.push_back(def64);
+      for (const auto& f : l.fields) {
+        probe.push_back("_Static_assert(__builtin_offsetof(" + cName + ", " + f.name + ") == " +
+                        std::to_string(f.offset) + ", \"\");");
+        probeRecord.push_back(def64);
+      }
+    }
+    const size_t before = contradicted.size();
+    for (const auto& [line, failure] : CompileProbe(includeDir, probe, compiler)) {
+      if (!contradicted.insert(probeRecord[line]).second) continue;
+      contradictedWhy[probeRecord[line]] = failure == ProbeFailure::AssertionFailed
+                                               ? "its 64-bit layout differs from the C header"
+                                               : "the 64-bit C headers lack it";
+    }
+    if (contradicted.size() == before) {
+      // Declarations, with the records as they settled.
+      std::map<std::string, std::map<std::string, const Json*>> byLib64;  // lib -> export -> x86-64 function
+      for (const auto& ns : md.Namespaces())
+        for (const auto& fn : ns.doc["Functions"]) {
+          if (!AppliesTo(fn, Arch::X64)) continue;
+          byLib64[LibName(fn["DllImport"].get<std::string>())].emplace(fn["Name"].get<std::string>(), &fn);
+        }
+      for (auto& [key, row] : declarations) {
+        auto source = declarationSources.find(key);
+        if (source == declarationSources.end()) continue;  // overlay rows carry their own
+        const auto& [lib, exportName, wideName] = source->second;
+        auto exported = [&](const std::string& e) -> const Json* {
+          auto fns = byLib64.find(lib);
+          if (fns == byLib64.end() || !fns->second.count(e) || !libs64.Exports(LibFile(lib), e)) return nullptr;
+          return fns->second.at(e);
+        };
+        std::string why;
+        if (const Json* wide = wideName.empty() ? nullptr : exported(wideName)) {
+          auto text = renderer.Declaration(*wide, row.name, lib, /*unicode*/ true);
+          if (text.value) {
+            row.net64 = *text.value;
+            continue;
+          }
+          why = text.why;
+        }
+        if (const Json* fn = exported(exportName)) {
+          auto text = renderer.Declaration(*fn, row.name, lib, /*unicode*/ false);
+          if (text.value) {
+            row.net64 = *text.value;
+            continue;
+          }
+          why = text.why;
+        }
+        row.net64 = why.empty() ? Net64Renderer::Comment(row.name, "64-bit Windows lacks this function")
+                                : Net64Renderer::Comment(row.name, "VB.NET cannot declare it for 64-bit processes (" +
+                                                                       why + ")");
+      }
+      break;
+    }
+    if (pass >= 10) throw std::runtime_error("x86-64 record layouts do not settle");
+  }
+  size_t declarationComments = 0, typeComments = 0;
+  for (const auto& [key, row] : declarations)
+    if (row.net64.rfind("'", 0) == 0) {
+      ++declarationComments;
+      report.Leave("VB.NET x64 declarations (comment lines)", row.net64.substr(row.net64.find(": ") + 2), row.name);
+    }
+  for (const auto& [key, row] : types)
+    if (row.net64.rfind("'", 0) == 0) {
+      ++typeComments;
+      report.Leave("VB.NET x64 types (comment lines)", row.net64.substr(row.net64.find(": ") + 2), row.name);
+    }
+  std::cout << "VB.NET x64: " << declarations.size() - declarationComments << " declarations and "
+            << types.size() - typeComments << " types, " << declarationComments << " and " << typeComments
+            << " comment lines\n";
+}
+
 int Run(int argc, char** argv) {
   if (argc < 5 || argc > 6) {
     std::cerr << "usage: catgen METADATA_DIR TOOLCHAIN_LIB_DIR TOOLCHAIN_INCLUDE_DIR OUTPUT_DIR [OVERLAY]\n";
@@ -129,7 +270,11 @@ int Run(int argc, char** argv) {
   const std::string overlayPath = argc == 6 ? argv[5] : CATGEN_DEFAULT_OVERLAY;
 
   Metadata md(metadataDir);
+  const Metadata md64(md, Arch::X64);
   ImportLibraries libs(libDir);
+  const std::string x64Compiler = "x86_64-w64-mingw32-gcc";
+  const std::string x64LibDir = CompilerLibraryFolder(x64Compiler);
+  ImportLibraries libs64(x64LibDir, /*x64*/ true);
   const HeaderFacts headers = ScanHeaders(includeDir);
   const Overlay overlay = ReadOverlay(overlayPath);
   Report report;
@@ -192,6 +337,8 @@ int Run(int argc, char** argv) {
 
   std::map<const Json*, std::string> layoutMismatch;
   std::map<std::string, Row> declarations, types;  // by lower-case name
+  std::map<std::string, DeclarationSource> declarationSources;  // by lower-case name
+  std::map<std::string, TypeSource> typeSources;                // by lower-case name
   std::map<std::string, size_t> perDll;
   std::set<std::string> usedNamespaces, typeNamespaces;
   Report passReport;
@@ -205,6 +352,8 @@ int Run(int argc, char** argv) {
   report = Report();
   declarations.clear();
   types.clear();
+  declarationSources.clear();
+  typeSources.clear();
   perDll.clear();
   usedNamespaces.clear();
   typeNamespaces.clear();
@@ -260,12 +409,13 @@ int Run(int argc, char** argv) {
       leave("duplicate name");
       continue;
     }
-    declarations[Lower(name)] = {name, text.value->vb6, text.value->net};
+    declarations[Lower(name)] = {name, text.value->vb6, text.value->net, {}};
+    declarationSources[Lower(name)] = {c.lib, exportName, wideTwin ? stem + "W" : std::string()};
     declarationLib[Lower(name)] = c.lib;
     usedNamespaces.insert(c.ns);
   }
   for (const auto& [name, e] : overlay.declarations) {
-    declarations[Lower(name)] = {name, e.vb6, e.net};
+    declarations[Lower(name)] = {name, e.vb6, e.net, e.net64};
     std::string lib = e.vb6.substr(e.vb6.find("Lib \"") + 5);
     declarationLib[Lower(name)] = lib.substr(0, lib.find('"'));
   }
@@ -297,7 +447,8 @@ int Run(int argc, char** argv) {
       if (!names.count(&t)) continue;
       const RecordText* r = renderer.Rendered(t);
       if (!r) continue;
-      types[Lower(names[&t])] = {names[&t], r->vb6, r->net};
+      types[Lower(names[&t])] = {names[&t], r->vb6, r->net, {}};
+      typeSources[Lower(names[&t])] = TypeSource{&t, ns.name};
       typeNamespaces.insert(ns.name);
       rendered.push_back(&t);
     }
@@ -328,7 +479,13 @@ int Run(int argc, char** argv) {
   if (pass >= 10) throw std::runtime_error("record layouts do not settle");
   }
   report = std::move(passReport);
-  for (const auto& [name, e] : overlay.types) types[Lower(name)] = {name, e.vb6, e.net};
+  for (const auto& [name, e] : overlay.types) types[Lower(name)] = {name, e.vb6, e.net, e.net64};
+  for (const auto& [name, e] : overlay.declarations)
+    if (e.net64.empty()) throw std::runtime_error("overlay declaration " + name + " has no net64 text");
+  for (const auto& [name, e] : overlay.types)
+    if (e.net64.empty()) throw std::runtime_error("overlay type " + name + " has no net64 text");
+  Net64Texts(md, md64, libs64, x64Compiler, x64LibDir + "/../include", overlay, declarationSources, typeSources,
+             declarations, types, report);
 
   // ---- Constants and enumeration values of the namespaces of catalogued rows.
   std::set<std::string> constantNamespaces = usedNamespaces;
@@ -350,7 +507,7 @@ int Run(int argc, char** argv) {
     const std::string key = Lower(name);
     auto it = constants.find(key);
     if (it == constants.end()) {
-      constants[key] = {name, *text.value, ProbeOf(name, value, valueType)};
+      constants[key] = {name, *text.value, ProbeOf(name, value, valueType), {}};
     } else if (it->second.first != *text.value) {
       conflicting.insert(key);
     }
@@ -395,7 +552,7 @@ int Run(int argc, char** argv) {
   for (const auto& [name, e] : overlay.constants) {
     std::string base = name.substr(0, name.find(' '));
     if (constants.erase(Lower(base))) report.Leave("constants", "replaced by the overlay", base);
-    constants[Lower(name)] = {name, e.text, {}};
+    constants[Lower(name)] = {name, e.text, {}, {}};
   }
 
   // ---- Write: names in catalogue order, texts paired by position.
@@ -420,6 +577,8 @@ int Run(int argc, char** argv) {
   write("TYPES_100.txt", t, [](const Row& r) { return r.name; });
   write("TYPES_101.txt", t, [](const Row& r) { return r.first; });
   write("NET_101.txt", t, [](const Row& r) { return r.second; });
+  write("NET64_100.txt", d, [](const Row& r) { return r.net64; });
+  write("NET64_101.txt", t, [](const Row& r) { return r.net64; });
 
   report.Print({{"constants", c.size()}, {"declarations", d.size()}, {"types", t.size()}}, perDll);
   return 0;

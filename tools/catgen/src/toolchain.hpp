@@ -15,13 +15,16 @@ extern const std::vector<std::string> kCatalogueHeaders;
 
 class ImportLibraries {
  public:
-  explicit ImportLibraries(std::string folder) : folder_(std::move(folder)) {}
+  // `x64`: the x86-64 libraries, whose symbols carry neither `_` nor `@N`.
+  explicit ImportLibraries(std::string folder, bool x64 = false) : folder_(std::move(folder)), x64_(x64) {}
 
   // Argument bytes of the stdcall export `name` of `lib` ("gdi32"), or nothing.
   std::optional<int> StdcallBytes(const std::string& lib, const std::string& name);
   // True when the library exports `name` undecorated (cdecl).
   bool HasCdecl(const std::string& lib, const std::string& name);
   bool Exists(const std::string& lib);
+  // True when an x86-64 library exports `name`.
+  bool Exports(const std::string& lib, const std::string& name) { return HasCdecl(lib, name); }
 
  private:
   struct Symbols {
@@ -31,6 +34,7 @@ class ImportLibraries {
   };
   Symbols& Load(const std::string& lib);
   std::string folder_;
+  bool x64_ = false;
   std::map<std::string, Symbols> libs_;
 };
 
@@ -54,6 +58,11 @@ enum class ProbeFailure { AssertionFailed, Undeclared, Other };
 // Compiles `lines` (one check each, usually a _Static_assert) after the catalogue
 // headers with the toolchain's C compiler, without running anything; returns the
 // failing lines by their index in `lines`.
-std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines);
+// `compiler` is the C compiler of the architecture asked about.
+std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines,
+                                            const std::string& compiler = "i686-w64-mingw32-gcc");
+
+// The library folder of a mingw-w64 compiler ("x86_64-w64-mingw32-gcc"), as it reports it.
+std::string CompilerLibraryFolder(const std::string& compiler);
 
 }  // namespace catgen
