@@ -39,7 +39,7 @@ using LetterIndex = std::vector<LetterMark>;
 // Kinds by their position in the category list.
 enum class Category : std::int16_t { Declarations = 0, Constants = 1, Types = 2 };
 // Syntaxes by their position in the dialect list.
-enum class Dialect : std::int16_t { VB6 = 0, VBNet = 1 };
+enum class Dialect : std::int16_t { VB6 = 0, VBNet = 1, VBNet64 = 3 };
 
 class Catalog {
   public:
@@ -71,7 +71,7 @@ class Catalog {
     // The start-up build: names and VB 6 texts of all three kinds.
     void Build();
     // Rewrites the declaration and structure texts in the syntax at dialect
-    // position d (0 VB 6, 1 VB.NET); any other value runs no pass.
+    // position d (0 VB 6, 1 VB.NET, 3 VB.NET x64); any other value runs no pass.
     void SwitchDialect(std::int16_t dialect);
 
   private:

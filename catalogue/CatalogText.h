@@ -1,8 +1,8 @@
 #pragma once
-// Access to the eight stored catalogue texts.
+// Access to the stored catalogue texts.
 //
 // Each text is an 8-bit ASCII resource identified by a type name ("CONSTANTS",
-// "DECLARATIONS", "TYPES", "NET") and a numeric id (100 or 101). The reader
+// "DECLARATIONS", "TYPES", "NET", "NET64") and a numeric id (100 or 101). The reader
 // returns the whole resource, trailing NUL padding included, widened one
 // character per byte to UTF-16.
 

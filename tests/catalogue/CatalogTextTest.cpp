@@ -14,9 +14,8 @@ namespace quorvel {
 namespace {
 
 const std::pair<const char*, int> kResources[] = {
-    {"CONSTANTS", 100}, {"CONSTANTS", 101}, {"DECLARATIONS", 100}, {"DECLARATIONS", 101},
-    {"NET", 100},       {"NET", 101},       {"NET64", 100},        {"NET64", 101},
-    {"TYPES", 100},     {"TYPES", 101}};
+    {"CONSTANTS", 100}, {"CONSTANTS", 101}, {"DECLARATIONS", 100}, {"DECLARATIONS", 101}, {"NET", 100},
+    {"NET", 101},       {"NET64", 100},     {"NET64", 101},        {"TYPES", 100},        {"TYPES", 101}};
 
 std::string FileBytes(const std::string& type, int id) {
     std::ifstream in(std::string(QUORVEL_TEST_DATA_DIR) + "/" + type + "_" + std::to_string(id) + ".txt",

@@ -77,6 +77,34 @@ TEST(SwitchDialect, BackToVb6RestoresTheStartUpTextsExactly) {
     EXPECT_EQ(Snapshot(catalog), net);
 }
 
+// VB.NET x64 texts carry no scope keyword to cut; a record keeps its attribute line
+// as a line of its own, and a comment line stands for an entry the dialect lacks.
+TEST(SwitchDialect, VbNet64ReadsItsTwoTextsAndKeepsEveryLineWhole) {
+    FixtureTexts f = SmallCatalogue();
+    f.Set("NET64", 100,
+          fixture::Stored({u"Declare Function AbortDoc Lib \"gdi32\" (ByVal hdc As IntPtr) As Integer",
+                           u"' CopyMemory: 64-bit Windows lacks this function"},
+                          1));
+    f.Set("NET64", 101,
+          fixture::Stored({u"<A(B.C)>\nStructure ABC\n  Dim abcA As IntPtr\nEnd Structure", u"",
+                           u"' OUTLINE: 64-bit Windows lacks this structure"}));
+    Catalog catalog(f.Reader());
+    catalog.Build();
+    const Snapshot startUp(catalog);
+    f.reads.clear();
+
+    catalog.SwitchDialect(3);
+    EXPECT_EQ(f.reads, (std::vector<std::string>{"NET64 100", "NET64 101"}));
+    EXPECT_EQ(Texts(catalog.DeclarationTable),
+              (TextList{u"Declare Function AbortDoc Lib \"gdi32\" (ByVal hdc As IntPtr) As Integer\r\n",
+                        u"' CopyMemory: 64-bit Windows lacks this function\r\n"}));
+    EXPECT_EQ(Texts(catalog.TypeTable),
+              (TextList{u"<A(B.C)>\r\nStructure ABC\r\n  Dim abcA As IntPtr\r\nEnd Structure\r\n", u"",
+                        u"' OUTLINE: 64-bit Windows lacks this structure\r\n"}));
+    catalog.SwitchDialect(0);
+    EXPECT_EQ(Snapshot(catalog), startUp);
+}
+
 TEST(SwitchDialect, AnyOtherPositionReadsAndChangesNothing) {
     FixtureTexts f = SmallCatalogue();
     Catalog catalog(f.Reader());
@@ -84,7 +112,7 @@ TEST(SwitchDialect, AnyOtherPositionReadsAndChangesNothing) {
     catalog.SwitchDialect(1);
     const Snapshot before(catalog);
     f.reads.clear();
-    for (const std::int16_t d : {std::int16_t{-1}, std::int16_t{2}, std::int16_t{32767}})
+    for (const std::int16_t d : {std::int16_t{-1}, std::int16_t{4}, std::int16_t{32767}})
         catalog.SwitchDialect(d);
     EXPECT_TRUE(f.reads.empty());
     EXPECT_EQ(Snapshot(catalog), before);
@@ -114,6 +142,31 @@ TEST(SwitchDialect, RoundTripOnTheCommittedCatalogue) {
     EXPECT_NE(Snapshot(catalog), startUp);
     catalog.SwitchDialect(0);
     EXPECT_EQ(Snapshot(catalog), startUp);
+    catalog.SwitchDialect(3);
+    EXPECT_NE(Snapshot(catalog), startUp);
+    catalog.SwitchDialect(0);
+    EXPECT_EQ(Snapshot(catalog), startUp);
+}
+
+// The rows the VB.NET x64 dialect is known by, after the switch.
+TEST(SwitchDialect, VbNet64OnTheCommittedCatalogue) {
+    Catalog catalog(ReadEmbeddedCatalogText);
+    catalog.Build();
+    catalog.SwitchDialect(3);
+    auto textOf = [](const EntryTable& table, std::u16string_view name) {
+        for (const CatalogEntry& e : table)
+            if (e.Name == name)
+                return e.Text;
+        return std::u16string(u"<missing>");
+    };
+    EXPECT_EQ(
+        textOf(catalog.DeclarationTable, u"GetWindowText"),
+        u"Declare Unicode Function GetWindowText Lib \"user32\" Alias \"GetWindowTextW\" (ByVal hWnd As "
+        u"IntPtr, ByVal lpString As System.Text.StringBuilder, ByVal nMaxCount As Integer) As Integer\r\n");
+    const std::u16string findData = textOf(catalog.TypeTable, u"WIN32_FIND_DATA");
+    EXPECT_EQ(findData.substr(0, findData.find(u"\r\n  ")),
+              u"<Runtime.InteropServices.StructLayout(Runtime.InteropServices.LayoutKind.Sequential, "
+              u"CharSet:=Runtime.InteropServices.CharSet.Unicode)>\r\nStructure WIN32_FIND_DATA");
 }
 
 } // namespace
