@@ -8,351 +8,406 @@
 
 namespace catgen {
 
-std::string Interop(const std::string& name) { return "Runtime.InteropServices." + name; }
+std::string Interop(const std::string& name) {
+    return "Runtime.InteropServices." + name;
+}
 
 namespace {
 
 // A .NET type as the marshaller lays it out on x86-64.
 struct NetType {
-  std::string name;
-  int size = 0, align = 1;
+    std::string name;
+    int size = 0, align = 1;
 };
 
 // Rule "IntPtr": handles, pointers and pointer-sized values (WPARAM, LPARAM, SIZE_T) are
 // `IntPtr`; numbers by size `Byte` / `Short` / `Integer` / `Long`: `ByVal hWnd As IntPtr`.
 std::optional<NetType> ScalarOf(const TypeInfo& t) {
-  if (t.shape == Shape::Pointer || (t.shape == Shape::Int && t.pointerSized)) return NetType{"IntPtr", 8, 8};
-  switch (t.shape) {
+    if (t.shape == Shape::Pointer || (t.shape == Shape::Int && t.pointerSized))
+        return NetType{"IntPtr", 8, 8};
+    switch (t.shape) {
     case Shape::Int:
-      switch (t.size) {
-        case 1: return NetType{"Byte", 1, 1};
-        case 2: return NetType{"Short", 2, 2};
-        case 4: return NetType{"Integer", 4, 4};
-        case 8: return NetType{"Long", 8, 8};
-      }
-      return std::nullopt;
-    case Shape::WideChar: return NetType{"Short", 2, 2};  // a lone WCHAR; a Char would follow the CharSet
-    case Shape::Float: return t.size == 4 ? NetType{"Single", 4, 4} : NetType{"Double", 8, 8};
-    default: return std::nullopt;
-  }
+        switch (t.size) {
+        case 1:
+            return NetType{"Byte", 1, 1};
+        case 2:
+            return NetType{"Short", 2, 2};
+        case 4:
+            return NetType{"Integer", 4, 4};
+        case 8:
+            return NetType{"Long", 8, 8};
+        }
+        return std::nullopt;
+    case Shape::WideChar:
+        return NetType{"Short", 2, 2}; // a lone WCHAR; a Char would follow the CharSet
+    case Shape::Float:
+        return t.size == 4 ? NetType{"Single", 4, 4} : NetType{"Double", 8, 8};
+    default:
+        return std::nullopt;
+    }
 }
 
 bool IsWideText(const TypeInfo& t) {
-  if (t.typedefName == "PWSTR" || t.typedefName == "PCWSTR") return true;
-  return t.shape == Shape::Pointer && !t.isHandle && t.typedefName.empty() && t.pointee &&
-         t.pointee->shape == Shape::WideChar;
+    if (t.typedefName == "PWSTR" || t.typedefName == "PCWSTR")
+        return true;
+    return t.shape == Shape::Pointer && !t.isHandle && t.typedefName.empty() && t.pointee &&
+           t.pointee->shape == Shape::WideChar;
 }
 
 bool IsAnsiText(const TypeInfo& t) {
-  if (t.typedefName == "PSTR" || t.typedefName == "PCSTR") return true;
-  return t.shape == Shape::Pointer && !t.isHandle && t.typedefName.empty() && t.pointee &&
-         t.pointee->typedefName == "CHAR";
+    if (t.typedefName == "PSTR" || t.typedefName == "PCSTR")
+        return true;
+    return t.shape == Shape::Pointer && !t.isHandle && t.typedefName.empty() && t.pointee &&
+           t.pointee->typedefName == "CHAR";
 }
 
-bool IsAnsiChar(const TypeInfo& t) { return t.shape == Shape::Int && t.size == 1 && t.typedefName == "CHAR"; }
+bool IsAnsiChar(const TypeInfo& t) {
+    return t.shape == Shape::Int && t.size == 1 && t.typedefName == "CHAR";
+}
 
 // A union of 8 bytes with a 64-bit member (LARGE_INTEGER, ULARGE_INTEGER) is a `Long`.
 bool Is64BitUnion(const Metadata& md, const TypeInfo& t) {
-  if (t.shape != Shape::Record || !t.isUnion || !t.def) return false;
-  CLayout l = md.Layout(*t.def, {t.def});
-  if (!l.ok || l.size != 8) return false;
-  for (const auto& f : l.fields)
-    if (f.type.shape == Shape::Int && f.type.size == 8 && !f.type.pointerSized) return true;
-  return false;
+    if (t.shape != Shape::Record || !t.isUnion || !t.def)
+        return false;
+    CLayout l = md.Layout(*t.def, {t.def});
+    if (!l.ok || l.size != 8)
+        return false;
+    for (const auto& f : l.fields)
+        if (f.type.shape == Shape::Int && f.type.size == 8 && !f.type.pointerSized)
+            return true;
+    return false;
 }
 
 bool HasAttr(const Json& attrs, const char* name) {
-  for (const auto& a : attrs)
-    if (a.is_string() && a == name) return true;
-  return false;
+    for (const auto& a : attrs)
+        if (a.is_string() && a == name)
+            return true;
+    return false;
 }
 
 struct Member {
-  std::string name;
-  std::string type;  // element type
-  int count = 0;     // 0: one value; n: ByValArray of n
-  int chars = 0;     // ByValTStr of n characters
-  bool text = false;  // a string pointer: `Dim x As String`
-  int offset = 0, size = 0, align = 1;
+    std::string name;
+    std::string type;  // element type
+    int count = 0;     // 0: one value; n: ByValArray of n
+    int chars = 0;     // ByValTStr of n characters
+    bool text = false; // a string pointer: `Dim x As String`
+    int offset = 0, size = 0, align = 1;
 };
 
 std::string MarshalAs(const std::string& kind, int sizeConst) {
-  return "<" + Interop("MarshalAs") + "(" + Interop("UnmanagedType." + kind) +
-         ", SizeConst:=" + std::to_string(sizeConst) + ")>";
+    return "<" + Interop("MarshalAs") + "(" + Interop("UnmanagedType." + kind) +
+           ", SizeConst:=" + std::to_string(sizeConst) + ")>";
 }
 
 std::string Line(const Member& m) {
-  // `  <Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.ByValTStr, SizeConst:=260)> Dim cFileName As String`
-  if (m.chars) return "  " + MarshalAs("ByValTStr", m.chars) + " Dim " + m.name + " As String";
-  // `  <Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.ByValArray, SizeConst:=32)> Dim dmFormName() As Short`
-  if (m.count) return "  " + MarshalAs("ByValArray", m.count) + " Dim " + m.name + "() As " + m.type;
-  // `  Dim hwndOwner As IntPtr`, `  Dim lpstrFile As String`
-  return "  Dim " + m.name + " As " + (m.text ? "String" : m.type);
+    // `  <Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.ByValTStr, SizeConst:=260)>
+    // Dim cFileName As String`
+    if (m.chars)
+        return "  " + MarshalAs("ByValTStr", m.chars) + " Dim " + m.name + " As String";
+    // `  <Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.ByValArray, SizeConst:=32)>
+    // Dim dmFormName() As Short`
+    if (m.count)
+        return "  " + MarshalAs("ByValArray", m.count) + " Dim " + m.name + "() As " + m.type;
+    // `  Dim hwndOwner As IntPtr`, `  Dim lpstrFile As String`
+    return "  Dim " + m.name + " As " + (m.text ? "String" : m.type);
 }
 
-}  // namespace
+} // namespace
 
 std::string Net64Record::Text(const std::string& name) const {
-  // Rule "wide records": `<Runtime.InteropServices.StructLayout(Runtime.InteropServices.LayoutKind.Sequential,
-  // CharSet:=Runtime.InteropServices.CharSet.Unicode)>` on its own line, then `Structure WIN32_FIND_DATA`.
-  std::string head = unicode ? "<" + Interop("StructLayout") + "(" + Interop("LayoutKind.Sequential") +
-                                   ", CharSet:=" + Interop("CharSet.Unicode") + ")>\n"
-                             : std::string();
-  return head + "Structure " + name + "\n" + body;
+    // Rule "wide records":
+    // `<Runtime.InteropServices.StructLayout(Runtime.InteropServices.LayoutKind.Sequential,
+    // CharSet:=Runtime.InteropServices.CharSet.Unicode)>` on its own line, then `Structure WIN32_FIND_DATA`.
+    std::string head = unicode ? "<" + Interop("StructLayout") + "(" + Interop("LayoutKind.Sequential") +
+                                     ", CharSet:=" + Interop("CharSet.Unicode") + ")>\n"
+                               : std::string();
+    return head + "Structure " + name + "\n" + body;
 }
 
 std::string Net64Renderer::Comment(const std::string& name, const std::string& why) {
-  return "' " + name + ": " + why;
+    return "' " + name + ": " + why;
 }
 
 Result<Net64Record> Net64Renderer::Record(const Json& def) {
-  using R = Result<Net64Record>;
-  if (auto done = records_.find(&def); done != records_.end()) return done->second;
-  if (inProgress_[&def]) return R::Fail("record contains itself");
-  inProgress_[&def] = true;
-  auto finish = [&](R r) {
-    records_[&def] = r;
-    inProgress_[&def] = false;
-    return r;
-  };
-
-  CLayout layout = md_.Layout(def, {&def});
-  if (!layout.ok) return finish(R::Fail("cannot be laid out on x86-64: " + layout.why));
-
-  // The C members in order, anonymous structs flattened (their members stand at their
-  // own offsets), so that the record's kind of text is known before any line is written.
-  struct Field {
-    std::string name;
-    TypeInfo type;
-    int offset;
-  };
-  std::vector<Field> fields;
-  std::function<void(const CLayout&, int, const Json*)> flatten = [&](const CLayout& l, int base, const Json* outer) {
-    for (const CField& f : l.fields) {
-      if (f.type.shape == Shape::Record && f.type.isNested && !f.type.isUnion)
-        flatten(md_.Layout(*f.type.def, {outer, f.type.def}), base + f.offset, f.type.def);
-      else
-        fields.push_back({f.name, f.type, base + f.offset});
-    }
-  };
-  flatten(layout, 0, &def);
-
-  Net64Record out;
-  for (const Field& f : fields) {
-    const TypeInfo& t = f.type;
-    if (IsWideText(t) || (t.shape == Shape::Array && t.element->shape == Shape::WideChar)) out.unicode = true;
-  }
-
-  std::vector<Member> members;
-  for (const Field& f : fields) {
-    const TypeInfo& t = f.type;
-    Member m;
-    m.name = VbMemberName(f.name);
-    if (m.name.empty()) m.name = "member" + std::to_string(members.size() + 1);
-    m.offset = f.offset;
-    m.size = t.size;
-    auto unionStandIn = [&](int align) {
-      // Rule "unions": one member, or an array of the union's alignment unit covering its size.
-      static const char* const units[] = {"", "Byte", "Short", "", "Integer", "", "", "", "Long"};
-      m.type = units[align];
-      m.count = t.size / align == 1 ? 0 : t.size / align;
-      m.align = align;
-    };
-    if (t.shape == Shape::Record && t.isUnion) {
-      unionStandIn(t.align);
-      members.push_back(m);
-      continue;
-    }
-    if (IsWideText(t) || (IsAnsiText(t) && !out.unicode)) {
-      // Rule "text pointers": `Dim lpszClassName As String`, marshalled by the record's CharSet.
-      m.text = true;
-      m.align = 8;
-      members.push_back(m);
-      continue;
-    }
-    const TypeInfo* element = &t;
-    if (t.shape == Shape::Array) {
-      element = t.element.get();
-      if ((element->shape == Shape::WideChar && out.unicode) || (IsAnsiChar(*element) && !out.unicode)) {
-        // Rule "character arrays": ByValTStr of n characters of the record's CharSet.
-        m.chars = t.count;
-        m.align = element->size;
-        members.push_back(m);
-        continue;
-      }
-      if (element->shape == Shape::Record && element->isUnion) {
-        unionStandIn(element->align);
-        members.push_back(m);
-        continue;
-      }
-      m.count = t.count;
-    }
-    if (element->shape == Shape::Record) {
-      // Rule "nested records": by their shared name (`  ftCreationTime As FILETIME`).
-      auto named = recordNames_.find(element->def);
-      if (element->isNested || named == recordNames_.end())
-        return finish(R::Fail("uses a type left out: " + element->recordName));
-      auto inner = Record(*element->def);
-      if (!inner.value) return finish(R::Fail("uses a type left out: " + element->recordName));
-      m.type = named->second;
-      m.align = inner.value->align;
-    } else if (element->shape == Shape::Guid) {
-      if (!guidAvailable_) return finish(R::Fail("uses GUID"));
-      m.type = "GUID";
-      m.align = 4;
-    } else if (auto s = ScalarOf(*element)) {
-      m.type = s->name;
-      m.align = s->align;
-    } else {
-      return finish(R::Fail("member " + f.name + " cannot be expressed"));
-    }
-    members.push_back(m);
-  }
-
-  std::set<std::string> seen;
-  for (const Member& m : members)
-    if (!seen.insert(Lower(m.name)).second) return finish(R::Fail("member names equal ignoring case"));
-
-  // Rule "padding": .NET's sequential layout aligns each member to its size up to 8, as
-  // C does; where C's packing leaves a member short of that, the record cannot follow.
-  // An explicit `padN` byte array fills any other gap and brings the size to C's.
-  int padNumber = 0, offset = 0;
-  std::vector<std::string> lines;
-  auto pad = [&](int bytes) {
-    Member p;
-    do p.name = "pad" + std::to_string(++padNumber);
-    while (seen.count(p.name));
-    p.type = "Byte";
-    p.count = bytes == 1 ? 0 : bytes;
-    lines.push_back(Line(p));
-  };
-  for (const Member& m : members) {
-    const int at = (offset + m.align - 1) / m.align * m.align;
-    if (at > m.offset) return finish(R::Fail("packed: .NET would place " + m.name + " after C's offset"));
-    if (at < m.offset) pad(m.offset - offset);
-    lines.push_back(Line(m));
-    out.align = std::max(out.align, m.align);
-    offset = m.offset + m.size;
-  }
-  auto rounded = [&](int n) { return (n + out.align - 1) / out.align * out.align; };
-  if (rounded(offset) < layout.size) {
-    pad(layout.size - offset);
-    offset = layout.size;
-  }
-  if (rounded(offset) != layout.size) return finish(R::Fail("packed: .NET would pad the record beyond C's size"));
-  out.size = layout.size;
-  for (const auto& l : lines) out.body += l + "\n";
-  out.body += "End Structure";
-  if (HoldsScopeWord(out.body)) return finish(R::Fail("scope word in text"));
-  return finish(R{out, {}});
-}
-
-Result<std::string> Net64Renderer::Declaration(const Json& fn, const std::string& name, const std::string& lib,
-                                               bool unicode) {
-  using R = Result<std::string>;
-  const std::vector<const Json*> noScope;
-  const auto& params = fn["Params"];
-  std::vector<TypeInfo> types;
-  bool wideText = false, ansiText = false;
-  for (const auto& p : params) {
-    types.push_back(md_.Resolve(p["Type"], noScope));
-    wideText |= IsWideText(types.back());
-    ansiText |= IsAnsiText(types.back());
-  }
-  // Rule "Unicode": `Declare Unicode` for the W form of an A/W pair, and for a function
-  // whose only text is wide; strings then marshal as UTF-16. A function that takes both
-  // kinds is ANSI, and its wide strings say so one by one.
-  if (wideText && !ansiText) unicode = true;
-  const bool markWide = wideText && !unicode;
-
-  std::vector<std::string> rendered;
-  std::set<std::string> usedNames;
-  for (size_t i = 0; i < params.size(); ++i) {
-    const TypeInfo& t = types[i];
-    std::string pname = VbMemberName(params[i]["Name"].get<std::string>());
-    if (pname.empty()) pname = "arg" + std::to_string(i + 1);
-    if (Lower(pname) == Lower(name)) pname += '_';  // VB.NET refuses a parameter named as its function
-    while (!usedNames.insert(Lower(pname)).second) pname += std::to_string(i + 1);
-    const bool out = HasAttr(params[i]["Attrs"], "Out");
-    auto byVal = [&](const std::string& type) { rendered.push_back("ByVal " + pname + " As " + type); };
-    auto byRef = [&](const std::string& type) {
-      // Rule "by reference": `ByRef lpRect As RECT`, `ByRef lpdwProcessId As Integer`.
-      std::string n = pname;
-      if (Lower(n) == Lower(type)) n += '_';
-      rendered.push_back("ByRef " + n + " As " + type);
+    using R = Result<Net64Record>;
+    if (auto done = records_.find(&def); done != records_.end())
+        return done->second;
+    if (inProgress_[&def])
+        return R::Fail("record contains itself");
+    inProgress_[&def] = true;
+    auto finish = [&](R r) {
+        records_[&def] = r;
+        inProgress_[&def] = false;
+        return r;
     };
 
-    if (IsWideText(t) || IsAnsiText(t)) {
-      // Rule "strings": `ByVal lpString As String` in, `ByVal lpString As System.Text.StringBuilder` out.
-      const std::string type = out ? "System.Text.StringBuilder" : "String";
-      if (markWide && IsWideText(t))
-        rendered.push_back("<" + Interop("MarshalAs") + "(" + Interop("UnmanagedType.LPWStr") + ")> ByVal " + pname +
-                           " As " + type);
-      else
-        byVal(type);
-      continue;
-    }
-    if (t.shape == Shape::Pointer && !(t.isCom || t.isFuncPtr || t.isHandle || t.typedefName == "BSTR")) {
-      const TypeInfo& to = *t.pointee;
-      auto named = to.shape == Shape::Record ? recordNames_.find(to.def) : recordNames_.end();
-      if (named != recordNames_.end() && !to.isUnion && !to.isNested && Record(*to.def).value) {
-        byRef(named->second);
-      } else if (to.shape == Shape::Guid && guidAvailable_) {
-        byRef("GUID");
-      } else if (to.shape == Shape::Pointer || (to.shape == Shape::Int && to.size >= 2) || to.shape == Shape::Float ||
-                 to.shape == Shape::WideChar) {
-        // Rule "pointer to a number, handle or pointer": `ByRef lpNumberOfBytesWritten As Integer`.
-        byRef(ScalarOf(to)->name);
-      } else if (to.shape == Shape::Record && to.isUnion && to.def) {
-        if (Is64BitUnion(md_, to)) byRef("Long");  // Rule "64-bit numbers": `ByRef lpPerformanceCount As Long`
-        else byVal("IntPtr");
-      } else {
-        byVal("IntPtr");  // Rule "untyped buffers": `ByVal lpBuffer As IntPtr`
-      }
-      continue;
-    }
-    if (t.shape == Shape::Record) {
-      if (Is64BitUnion(md_, t)) {
-        byVal("Long");  // Rule "64-bit unions by value": `ByVal liDistanceToMove As Long`
-        continue;
-      }
-      // Rule "structures by value": `ByVal pt As POINT`; the marshaller passes it as the ABI says.
-      auto named = recordNames_.find(t.def);
-      if (t.isUnion || t.isNested || named == recordNames_.end() || !Record(*t.def).value)
-        return R::Fail("structure by value");
-      byVal(named->second);
-      continue;
-    }
-    if (t.shape == Shape::Guid) {
-      if (!guidAvailable_) return R::Fail("structure by value");
-      byVal("GUID");
-      continue;
-    }
-    auto s = ScalarOf(t);
-    if (!s) return R::Fail("parameter cannot be expressed");
-    byVal(s->name);  // Rule "values": `ByVal nMaxCount As Integer`, `ByVal wParam As IntPtr`
-  }
+    CLayout layout = md_.Layout(def, {&def});
+    if (!layout.ok)
+        return finish(R::Fail("cannot be laid out on x86-64: " + layout.why));
 
-  // Rule "results": void gives `Sub`; a handle, pointer or string result is `IntPtr`.
-  TypeInfo result = md_.Resolve(fn["ReturnType"], noScope);
-  std::string resultType;
-  const bool isSub = result.shape == Shape::Void;
-  if (!isSub) {
-    if (result.shape == Shape::Record || result.shape == Shape::Guid) return R::Fail("returns a structure");
-    auto s = ScalarOf(result);
-    if (!s) return R::Fail("result cannot be expressed");
-    resultType = s->name;
-  }
+    // The C members in order, anonymous structs flattened (their members stand at their
+    // own offsets), so that the record's kind of text is known before any line is written.
+    struct Field {
+        std::string name;
+        TypeInfo type;
+        int offset;
+    };
+    std::vector<Field> fields;
+    std::function<void(const CLayout&, int, const Json*)> flatten = [&](const CLayout& l, int base,
+                                                                        const Json* outer) {
+        for (const CField& f : l.fields) {
+            if (f.type.shape == Shape::Record && f.type.isNested && !f.type.isUnion)
+                flatten(md_.Layout(*f.type.def, {outer, f.type.def}), base + f.offset, f.type.def);
+            else
+                fields.push_back({f.name, f.type, base + f.offset});
+        }
+    };
+    flatten(layout, 0, &def);
 
-  // `Declare Unicode Function GetWindowText Lib "user32" Alias "GetWindowTextW" (ByVal hWnd As IntPtr,
-  // ByVal lpString As System.Text.StringBuilder, ByVal nMaxCount As Integer) As Integer`
-  std::string text = std::string("Declare ") + (unicode ? "Unicode " : "") + (isSub ? "Sub " : "Function ") + name +
-                     " Lib \"" + lib + "\" Alias \"" + fn["Name"].get<std::string>() + "\" (";
-  for (size_t i = 0; i < rendered.size(); ++i) text += (i ? ", " : "") + rendered[i];
-  text += ")";
-  if (!isSub) text += " As " + resultType;
-  if (HoldsScopeWord(text)) return R::Fail("scope word in text");
-  return R{text, {}};
+    Net64Record out;
+    for (const Field& f : fields) {
+        const TypeInfo& t = f.type;
+        if (IsWideText(t) || (t.shape == Shape::Array && t.element->shape == Shape::WideChar))
+            out.unicode = true;
+    }
+
+    std::vector<Member> members;
+    for (const Field& f : fields) {
+        const TypeInfo& t = f.type;
+        Member m;
+        m.name = VbMemberName(f.name);
+        if (m.name.empty())
+            m.name = "member" + std::to_string(members.size() + 1);
+        m.offset = f.offset;
+        m.size = t.size;
+        auto unionStandIn = [&](int align) {
+            // Rule "unions": one member, or an array of the union's alignment unit covering its size.
+            static const char* const units[] = {"", "Byte", "Short", "", "Integer", "", "", "", "Long"};
+            m.type = units[align];
+            m.count = t.size / align == 1 ? 0 : t.size / align;
+            m.align = align;
+        };
+        if (t.shape == Shape::Record && t.isUnion) {
+            unionStandIn(t.align);
+            members.push_back(m);
+            continue;
+        }
+        if (IsWideText(t) || (IsAnsiText(t) && !out.unicode)) {
+            // Rule "text pointers": `Dim lpszClassName As String`, marshalled by the record's CharSet.
+            m.text = true;
+            m.align = 8;
+            members.push_back(m);
+            continue;
+        }
+        const TypeInfo* element = &t;
+        if (t.shape == Shape::Array) {
+            element = t.element.get();
+            if ((element->shape == Shape::WideChar && out.unicode) ||
+                (IsAnsiChar(*element) && !out.unicode)) {
+                // Rule "character arrays": ByValTStr of n characters of the record's CharSet.
+                m.chars = t.count;
+                m.align = element->size;
+                members.push_back(m);
+                continue;
+            }
+            if (element->shape == Shape::Record && element->isUnion) {
+                unionStandIn(element->align);
+                members.push_back(m);
+                continue;
+            }
+            m.count = t.count;
+        }
+        if (element->shape == Shape::Record) {
+            // Rule "nested records": by their shared name (`  ftCreationTime As FILETIME`).
+            auto named = recordNames_.find(element->def);
+            if (element->isNested || named == recordNames_.end())
+                return finish(R::Fail("uses a type left out: " + element->recordName));
+            auto inner = Record(*element->def);
+            if (!inner.value)
+                return finish(R::Fail("uses a type left out: " + element->recordName));
+            m.type = named->second;
+            m.align = inner.value->align;
+        } else if (element->shape == Shape::Guid) {
+            if (!guidAvailable_)
+                return finish(R::Fail("uses GUID"));
+            m.type = "GUID";
+            m.align = 4;
+        } else if (auto s = ScalarOf(*element)) {
+            m.type = s->name;
+            m.align = s->align;
+        } else {
+            return finish(R::Fail("member " + f.name + " cannot be expressed"));
+        }
+        members.push_back(m);
+    }
+
+    std::set<std::string> seen;
+    for (const Member& m : members)
+        if (!seen.insert(Lower(m.name)).second)
+            return finish(R::Fail("member names equal ignoring case"));
+
+    // Rule "padding": .NET's sequential layout aligns each member to its size up to 8, as
+    // C does; where C's packing leaves a member short of that, the record cannot follow.
+    // An explicit `padN` byte array fills any other gap and brings the size to C's.
+    int padNumber = 0, offset = 0;
+    std::vector<std::string> lines;
+    auto pad = [&](int bytes) {
+        Member p;
+        do
+            p.name = "pad" + std::to_string(++padNumber);
+        while (seen.count(p.name));
+        p.type = "Byte";
+        p.count = bytes == 1 ? 0 : bytes;
+        lines.push_back(Line(p));
+    };
+    for (const Member& m : members) {
+        const int at = (offset + m.align - 1) / m.align * m.align;
+        if (at > m.offset)
+            return finish(R::Fail("packed: .NET would place " + m.name + " after C's offset"));
+        if (at < m.offset)
+            pad(m.offset - offset);
+        lines.push_back(Line(m));
+        out.align = std::max(out.align, m.align);
+        offset = m.offset + m.size;
+    }
+    auto rounded = [&](int n) { return (n + out.align - 1) / out.align * out.align; };
+    if (rounded(offset) < layout.size) {
+        pad(layout.size - offset);
+        offset = layout.size;
+    }
+    if (rounded(offset) != layout.size)
+        return finish(R::Fail("packed: .NET would pad the record beyond C's size"));
+    out.size = layout.size;
+    for (const auto& l : lines)
+        out.body += l + "\n";
+    out.body += "End Structure";
+    if (HoldsScopeWord(out.body))
+        return finish(R::Fail("scope word in text"));
+    return finish(R{out, {}});
 }
 
-}  // namespace catgen
+Result<std::string> Net64Renderer::Declaration(const Json& fn, const std::string& name,
+                                               const std::string& lib, bool unicode) {
+    using R = Result<std::string>;
+    const std::vector<const Json*> noScope;
+    const auto& params = fn["Params"];
+    std::vector<TypeInfo> types;
+    bool wideText = false, ansiText = false;
+    for (const auto& p : params) {
+        types.push_back(md_.Resolve(p["Type"], noScope));
+        wideText |= IsWideText(types.back());
+        ansiText |= IsAnsiText(types.back());
+    }
+    // Rule "Unicode": `Declare Unicode` for the W form of an A/W pair, and for a function
+    // whose only text is wide; strings then marshal as UTF-16. A function that takes both
+    // kinds is ANSI, and its wide strings say so one by one.
+    if (wideText && !ansiText)
+        unicode = true;
+    const bool markWide = wideText && !unicode;
+
+    std::vector<std::string> rendered;
+    std::set<std::string> usedNames;
+    for (size_t i = 0; i < params.size(); ++i) {
+        const TypeInfo& t = types[i];
+        std::string pname = VbMemberName(params[i]["Name"].get<std::string>());
+        if (pname.empty())
+            pname = "arg" + std::to_string(i + 1);
+        if (Lower(pname) == Lower(name))
+            pname += '_'; // VB.NET refuses a parameter named as its function
+        while (!usedNames.insert(Lower(pname)).second)
+            pname += std::to_string(i + 1);
+        const bool out = HasAttr(params[i]["Attrs"], "Out");
+        auto byVal = [&](const std::string& type) { rendered.push_back("ByVal " + pname + " As " + type); };
+        auto byRef = [&](const std::string& type) {
+            // Rule "by reference": `ByRef lpRect As RECT`, `ByRef lpdwProcessId As Integer`.
+            std::string n = pname;
+            if (Lower(n) == Lower(type))
+                n += '_';
+            rendered.push_back("ByRef " + n + " As " + type);
+        };
+
+        if (IsWideText(t) || IsAnsiText(t)) {
+            // Rule "strings": `ByVal lpString As String` in, `ByVal lpString As System.Text.StringBuilder`
+            // out.
+            const std::string type = out ? "System.Text.StringBuilder" : "String";
+            if (markWide && IsWideText(t))
+                rendered.push_back("<" + Interop("MarshalAs") + "(" + Interop("UnmanagedType.LPWStr") +
+                                   ")> ByVal " + pname + " As " + type);
+            else
+                byVal(type);
+            continue;
+        }
+        if (t.shape == Shape::Pointer && !(t.isCom || t.isFuncPtr || t.isHandle || t.typedefName == "BSTR")) {
+            const TypeInfo& to = *t.pointee;
+            auto named = to.shape == Shape::Record ? recordNames_.find(to.def) : recordNames_.end();
+            if (named != recordNames_.end() && !to.isUnion && !to.isNested && Record(*to.def).value) {
+                byRef(named->second);
+            } else if (to.shape == Shape::Guid && guidAvailable_) {
+                byRef("GUID");
+            } else if (to.shape == Shape::Pointer || (to.shape == Shape::Int && to.size >= 2) ||
+                       to.shape == Shape::Float || to.shape == Shape::WideChar) {
+                // Rule "pointer to a number, handle or pointer": `ByRef lpNumberOfBytesWritten As Integer`.
+                byRef(ScalarOf(to)->name);
+            } else if (to.shape == Shape::Record && to.isUnion && to.def) {
+                if (Is64BitUnion(md_, to))
+                    byRef("Long"); // Rule "64-bit numbers": `ByRef lpPerformanceCount As Long`
+                else
+                    byVal("IntPtr");
+            } else {
+                byVal("IntPtr"); // Rule "untyped buffers": `ByVal lpBuffer As IntPtr`
+            }
+            continue;
+        }
+        if (t.shape == Shape::Record) {
+            if (Is64BitUnion(md_, t)) {
+                byVal("Long"); // Rule "64-bit unions by value": `ByVal liDistanceToMove As Long`
+                continue;
+            }
+            // Rule "structures by value": `ByVal pt As POINT`; the marshaller passes it as the ABI says.
+            auto named = recordNames_.find(t.def);
+            if (t.isUnion || t.isNested || named == recordNames_.end() || !Record(*t.def).value)
+                return R::Fail("structure by value");
+            byVal(named->second);
+            continue;
+        }
+        if (t.shape == Shape::Guid) {
+            if (!guidAvailable_)
+                return R::Fail("structure by value");
+            byVal("GUID");
+            continue;
+        }
+        auto s = ScalarOf(t);
+        if (!s)
+            return R::Fail("parameter cannot be expressed");
+        byVal(s->name); // Rule "values": `ByVal nMaxCount As Integer`, `ByVal wParam As IntPtr`
+    }
+
+    // Rule "results": void gives `Sub`; a handle, pointer or string result is `IntPtr`.
+    TypeInfo result = md_.Resolve(fn["ReturnType"], noScope);
+    std::string resultType;
+    const bool isSub = result.shape == Shape::Void;
+    if (!isSub) {
+        if (result.shape == Shape::Record || result.shape == Shape::Guid)
+            return R::Fail("returns a structure");
+        auto s = ScalarOf(result);
+        if (!s)
+            return R::Fail("result cannot be expressed");
+        resultType = s->name;
+    }
+
+    // `Declare Unicode Function GetWindowText Lib "user32" Alias "GetWindowTextW" (ByVal hWnd As IntPtr,
+    // ByVal lpString As System.Text.StringBuilder, ByVal nMaxCount As Integer) As Integer`
+    std::string text = std::string("Declare ") + (unicode ? "Unicode " : "") +
+                       (isSub ? "Sub " : "Function ") + name + " Lib \"" + lib + "\" Alias \"" +
+                       fn["Name"].get<std::string>() + "\" (";
+    for (size_t i = 0; i < rendered.size(); ++i)
+        text += (i ? ", " : "") + rendered[i];
+    text += ")";
+    if (!isSub)
+        text += " As " + resultType;
+    if (HoldsScopeWord(text))
+        return R::Fail("scope word in text");
+    return R{text, {}};
+}
+
+} // namespace catgen

@@ -16,40 +16,41 @@ namespace catgen {
 std::string Interop(const std::string& name);
 
 struct Net64Record {
-  std::string body;  // the lines after `Structure NAME`, joined by LF, `End Structure` included
-  bool unicode = false;
-  int size = 0, align = 1;
-  std::vector<std::pair<std::string, int>> offsets;  // C member name -> offset, for the C check
+    std::string body; // the lines after `Structure NAME`, joined by LF, `End Structure` included
+    bool unicode = false;
+    int size = 0, align = 1;
+    std::vector<std::pair<std::string, int>> offsets; // C member name -> offset, for the C check
 
-  // The whole record under `name`, its attribute line first where it holds wide text.
-  std::string Text(const std::string& name) const;
+    // The whole record under `name`, its attribute line first where it holds wide text.
+    std::string Text(const std::string& name) const;
 };
 
 class Net64Renderer {
- public:
-  // `x64` reads the metadata for x86-64.
-  explicit Net64Renderer(const Metadata& x64) : md_(x64) {}
+  public:
+    // `x64` reads the metadata for x86-64.
+    explicit Net64Renderer(const Metadata& x64) : md_(x64) {}
 
-  // The shared catalogue names of x64 records, by their metadata definition.
-  void SetRecordNames(std::map<const Json*, std::string> names) { recordNames_ = std::move(names); }
-  void SetGuidAvailable(bool available) { guidAvailable_ = available; }
+    // The shared catalogue names of x64 records, by their metadata definition.
+    void SetRecordNames(std::map<const Json*, std::string> names) { recordNames_ = std::move(names); }
+    void SetGuidAvailable(bool available) { guidAvailable_ = available; }
 
-  Result<Net64Record> Record(const Json& def);
+    Result<Net64Record> Record(const Json& def);
 
-  // `fn` (the x64 definition of the export to call) under the shared name `name`;
-  // `unicode` when fn is the W form of an A/W pair.
-  Result<std::string> Declaration(const Json& fn, const std::string& name, const std::string& lib, bool unicode);
+    // `fn` (the x64 definition of the export to call) under the shared name `name`;
+    // `unicode` when fn is the W form of an A/W pair.
+    Result<std::string> Declaration(const Json& fn, const std::string& name, const std::string& lib,
+                                    bool unicode);
 
-  // The one comment line of an entry this dialect cannot express:
-  // `' FLOATING_SAVE_AREA: 64-bit Windows lacks this structure`.
-  static std::string Comment(const std::string& name, const std::string& why);
+    // The one comment line of an entry this dialect cannot express:
+    // `' FLOATING_SAVE_AREA: 64-bit Windows lacks this structure`.
+    static std::string Comment(const std::string& name, const std::string& why);
 
- private:
-  const Metadata& md_;
-  std::map<const Json*, std::string> recordNames_;
-  std::map<const Json*, Result<Net64Record>> records_;
-  std::map<const Json*, bool> inProgress_;
-  bool guidAvailable_ = false;
+  private:
+    const Metadata& md_;
+    std::map<const Json*, std::string> recordNames_;
+    std::map<const Json*, Result<Net64Record>> records_;
+    std::map<const Json*, bool> inProgress_;
+    bool guidAvailable_ = false;
 };
 
-}  // namespace catgen
+} // namespace catgen
