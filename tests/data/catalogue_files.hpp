@@ -1,4 +1,4 @@
-// The eight committed catalogue texts, read as the program reads them: whole files,
+// The committed catalogue texts, read as the program reads them: whole files,
 // split at CR LF into pieces (the last piece holds the NUL padding).
 #pragma once
 #include <string>
@@ -19,9 +19,10 @@ CatalogueFile ReadCatalogueFile(const std::string& dir, const std::string& name)
 struct Catalogue {
   CatalogueFile constantNames, constantTexts, declarationNames, vb6Declarations, netDeclarations, typeNames,
       vb6Types, netTypes;
+  CatalogueFile declarationNeeds, typeNeeds;  // NEEDS 100 and 101
   std::vector<const CatalogueFile*> All() const {
-    return {&constantNames, &constantTexts, &declarationNames, &vb6Declarations,
-            &netDeclarations, &typeNames, &vb6Types, &netTypes};
+    return {&constantNames, &constantTexts, &declarationNames, &vb6Declarations, &netDeclarations,
+            &typeNames,     &vb6Types,      &netTypes,         &declarationNeeds, &typeNeeds};
   }
 };
 

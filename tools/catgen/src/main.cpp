@@ -17,6 +17,7 @@
 
 #include "metadata.hpp"
 #include "names.hpp"
+#include "needs.hpp"
 #include "overlay.hpp"
 #include "render.hpp"
 #include "render_net64.hpp"
@@ -42,6 +43,14 @@ class Report {
  public:
   void Leave(const std::string& kind, const std::string& reason, const std::string& name) {
     left_[kind][reason].push_back(name);
+  }
+  // The rows of a kind that were left out, each with its reason.
+  std::map<std::string, std::string> Reasons(const std::string& kind) const {
+    std::map<std::string, std::string> out;
+    if (auto it = left_.find(kind); it != left_.end())
+      for (const auto& [reason, names] : it->second)
+        for (const auto& n : names) out.emplace(n, reason);
+    return out;
   }
   void Print(const std::map<std::string, size_t>& kept, const std::map<std::string, size_t>& perDll) const {
     std::cout << "Kept:\n";
@@ -487,6 +496,24 @@ int Run(int argc, char** argv) {
   Net64Texts(md, md64, libs64, x64Compiler, x64LibDir + "/../include", overlay, declarationSources, typeSources,
              declarations, types, report);
 
+  // ---- The metadata behind each kept row, for what it needs (needs.cpp).
+  NeedsSources needs;
+  for (const auto& [key, source] : declarationSources)
+    needs.functions[declarations.at(key).name] = byLib[source.lib][source.exportName];
+  for (const auto& [name, e] : overlay.declarations) {
+    // An overlay row takes the enumerations of the export it names, where the metadata has it.
+    auto field = [&](const std::string& tag) {
+      const size_t at = e.vb6.find(tag);
+      return at == std::string::npos ? std::string() : e.vb6.substr(at + tag.size(), e.vb6.find('"', at + tag.size()) - at - tag.size());
+    };
+    auto lib = byLib.find(field("Lib \""));
+    if (lib == byLib.end()) continue;
+    auto fn = lib->second.find(field("Alias \""));
+    if (fn != lib->second.end()) needs.functions[name] = fn->second;
+  }
+  for (const auto& [key, source] : typeSources) needs.records[types.at(key).name] = source.def;
+  const std::set<const Json*> takenEnums = EnumsTaken(md, needs);
+
   // ---- Constants and enumeration values of the namespaces of catalogued rows.
   std::set<std::string> constantNamespaces = usedNamespaces;
   constantNamespaces.insert(typeNamespaces.begin(), typeNamespaces.end());
@@ -513,7 +540,15 @@ int Run(int argc, char** argv) {
     }
   };
   for (const auto& ns : md.Namespaces()) {
-    if (!constantNamespaces.count(ns.name)) continue;
+    // The enumerations that catalogued rows take come from whatever namespace holds them.
+    if (!constantNamespaces.count(ns.name)) {
+      for (const auto& t : ns.doc["Types"]) {
+        if (!takenEnums.count(&t)) continue;
+        std::string base = t["IntegerBase"].is_string() ? t["IntegerBase"].get<std::string>() : "Int32";
+        for (const auto& v : t["Values"]) addConstant(v["Name"].get<std::string>(), v["Value"], base, t.value("Flags", false));
+      }
+      continue;
+    }
     for (const auto& c : ns.doc["Constants"]) {
       const std::string name = c["Name"].get<std::string>();
       const std::string valueType = c["ValueType"].get<std::string>();
@@ -580,7 +615,10 @@ int Run(int argc, char** argv) {
   write("NET64_100.txt", d, [](const Row& r) { return r.net64; });
   write("NET64_101.txt", t, [](const Row& r) { return r.net64; });
 
+  const std::string needsLine = WriteNeeds(md, needs, report.Reasons("constants"), outDir);
+
   report.Print({{"constants", c.size()}, {"declarations", d.size()}, {"types", t.size()}}, perDll);
+  std::cout << "Needs: " << needsLine << "\n";
   return 0;
 }
 

@@ -223,10 +223,19 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
   int depth = 0;
   bool inTypedef = false;
   int typedefDepth = 0;
+  // Inside an enum's braces an enumerator may take its value implicitly
+  // ("ComputerNameNetBIOS,"): it counts up from the one before, a decimal value.
+  std::vector<int> enumBodies;  // depths of the enum bodies we are in
   for (size_t i = 0; i < code.size(); ++i) {
     const Token& t = code[i];
-    if (t.text == "{") ++depth;
-    else if (t.text == "}") --depth;
+    if (t.text == "{") {
+      ++depth;
+      if ((i >= 1 && code[i - 1].text == "enum") || (i >= 2 && code[i - 1].ident && code[i - 2].text == "enum"))
+        enumBodies.push_back(depth);
+    } else if (t.text == "}") {
+      if (!enumBodies.empty() && enumBodies.back() == depth) enumBodies.pop_back();
+      --depth;
+    }
     else if (t.ident && t.text == "typedef") {
       inTypedef = true;
       typedefDepth = depth;
@@ -242,6 +251,9 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
       for (size_t j = i + 2; j < code.size() && code[j].text != "," && code[j].text != "}"; ++j)
         value += code[j].text;
       if (!enumerators.count(t.text)) enumerators[t.text] = FormOf(value, nullptr);
+    } else if (!enumBodies.empty() && enumBodies.back() == depth && (next == "," || next == "}") && i > 0 &&
+               (code[i - 1].text == "{" || code[i - 1].text == ",")) {
+      if (!enumerators.count(t.text)) enumerators[t.text] = LiteralForm::Decimal;
     }
   }
 
