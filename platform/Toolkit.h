@@ -105,6 +105,11 @@ struct WindowArgs {
     Frame frame = Frame::Sizable;
     bool centerOnShow = false; // the toolkit centres it before it first shows
     bool autoRedraw = false;   // keeps a persistent image of its contents
+    bool maximizeBox = false;  // a Sizable frame that can also be maximised
+    // The smallest client area the user can size it to, twips (0: no limit).
+    int minClientWidth = 0, minClientHeight = 0;
+    // The window sees every key before the focused control (onKeyDown).
+    bool keyPreview = false;
 };
 
 class Control;
@@ -126,6 +131,12 @@ public:
     std::function<void()> onInitialize;
     std::function<void()> onLoad;
     std::function<void()> onUnload;
+    // After the client area changed its size, once the window is loaded; not
+    // while it is minimised.
+    std::function<void()> onResize;
+    // With keyPreview: a key going down in any of its controls, before the
+    // control's own KeyDown. Setting keyCode to 0 takes the key away from it.
+    std::function<void(std::int16_t& keyCode, std::int16_t shift)> onKeyDown;
 
     // Runs initialise and load when not done yet, then shows the window (centred
     // when asked) and activates it. Showing an open window only activates it.
@@ -142,6 +153,11 @@ public:
     float Top() const;
     void SetLeft(float twips);
     void SetTop(float twips);
+    // The client area's size, twips.
+    float ScaleWidth() const;
+    float ScaleHeight() const;
+    // The active window of the program: the one in front that takes the keys.
+    bool IsActive() const;
 
     std::u16string Caption() const;
     void* NativeHandle() const;
@@ -151,8 +167,11 @@ public:
     // The control with the keyboard focus, or null.
     Control* Focused() const;
 
-    // What a user does, for tests: the close box.
+    // What a user does, for tests: the close box; dragging the frame to a
+    // client size (twips); the maximise box.
     void UserClose();
+    void UserResize(float clientWidth, float clientHeight);
+    void UserMaximize();
 
     struct Impl;
     Impl& impl() const { return *impl_; }
@@ -184,14 +203,16 @@ public:
     void* NativeHandle() const;
     void SetFocus();
     bool HasFocus() const;
-    Place PlaceTwips() const; // as created
+    Place PlaceTwips() const; // as created or last moved
+    // Moves and sizes it, twips within the parent's client area.
+    void Move(const Place& place);
     Window* Parent() const;
     int TabIndex() const;
 
     // What a user does, for tests. UserKey sends one key press with the given
     // virtual-key code (and its character, if any) to this control the way
     // the keyboard would; UserClick clicks it with the mouse.
-    void UserKey(std::int16_t virtualKey, bool shift = false, bool ctrl = false);
+    void UserKey(std::int16_t virtualKey, bool shift = false, bool ctrl = false, bool alt = false);
     void UserClick();
 
     struct Impl;
@@ -219,10 +240,19 @@ public:
     void UserPick(std::int16_t position);
 };
 
+struct ListBoxArgs : ControlArgs {
+    bool integralHeight = false; // shows whole rows only: its height is cut to them
+};
+
 // List box, unsorted, single selection.
 class ListBox : public Control {
 public:
-    void Create(const ControlArgs& args);
+    void Create(const ListBoxArgs& args);
+    // Click: the user changed the selection (a click, a key); setting
+    // ListIndex from code raises nothing. DblClick: a double-click on an item,
+    // after the Click of its first click.
+    std::function<void()> onClick;
+    std::function<void()> onDblClick;
     std::function<void(std::int16_t& keyCode, std::int16_t shift)> onKeyDown;
     std::function<void(std::int16_t& keyAscii)> onKeyPress;
 
@@ -237,11 +267,13 @@ public:
     std::int16_t ListIndex() const;
     // Selects and scrolls into view; raises nothing.
     void SetListIndex(std::int16_t position);
-    std::int16_t TopIndex() const; // first visible item
+    std::int16_t TopIndex() const;    // first visible item
+    std::int16_t VisibleRows() const; // whole rows in view, at least 1
     void Refresh();
 
-    // What a user does, for tests: clicks an item.
+    // What a user does, for tests: clicks an item; double-clicks it.
     void UserSelect(std::int16_t position);
+    void UserDoubleClick(std::int16_t position);
 };
 
 struct TextBoxArgs : ControlArgs {
@@ -259,6 +291,11 @@ public:
 
     std::u16string Text() const;
     void SetText(std::u16string_view text); // raises Change
+    // The caret's place in characters; setting it collapses the selection
+    // there and scrolls the caret into view.
+    std::int32_t SelStart() const;
+    void SetSelStart(std::int32_t position);
+    std::int32_t FirstVisibleLine() const; // 0 first
 
     // What a user does, for tests: types text at the caret, one character a key
     // press; pastes text over the selection; selects everything.
@@ -294,6 +331,8 @@ public:
     void AddElement(const OptionArgs& args);
     std::function<void(std::int16_t index)> onClick;
     bool Value(std::int16_t index) const;
+    // Selects an element from code; raises nothing.
+    void SetValue(std::int16_t index);
     Control& Element(std::int16_t index);
     std::int16_t Count() const;
 
@@ -310,7 +349,8 @@ struct LabelArgs : ControlArgs {
     Align align = Align::Left;
     bool transparent = false;
     bool border = false;   // thin single-line border
-    bool autoSize = false; // grows about its horizontal centre, keeps its top
+    bool autoSize = false;    // grows about its horizontal centre, keeps its top
+    bool endEllipsis = false; // one line; a text too long ends in "..."
     Pointer pointer = Pointer::Default;
 };
 
@@ -321,6 +361,8 @@ public:
     std::u16string Caption() const;
     void SetCaption(std::u16string_view caption);
     Place CurrentPlace() const; // twips, after auto-size
+    // The caption as drawn: with endEllipsis, cut to the label's width.
+    std::u16string ShownCaption() const;
 };
 
 struct LineArgs {

@@ -103,15 +103,16 @@ void FocusFor(Control& control) {
 
 // Posts one key press to the control the way the keyboard would deliver it to
 // the focused control, and lets the toolkit handle it.
-void PostKey(Control& control, std::int16_t vk, bool shift, bool ctrl) {
+void PostKey(Control& control, std::int16_t vk, bool shift, bool ctrl, bool alt = false) {
     auto& c = control.impl();
     if (!c.hwnd)
         return;
     FocusFor(control);
     const UINT scan = MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC);
     const LPARAM lParam = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16) | kSyntheticKey |
-                          (shift ? kSyntheticShift : 0) | (ctrl ? kSyntheticCtrl : 0);
-    PostMessageW(c.hwnd, WM_KEYDOWN, static_cast<WPARAM>(vk), lParam);
+                          (shift ? kSyntheticShift : 0) | (ctrl ? kSyntheticCtrl : 0) |
+                          (alt ? (1 << 29) : 0); // a key with Alt down comes as a system key
+    PostMessageW(c.hwnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(vk), lParam);
     DoEvents();
 }
 
@@ -175,6 +176,12 @@ void Control::Impl::OnCommand(WORD code) {
     case Kind::TextBox:
         if (code == EN_CHANGE && !settingText)
             Raise(static_cast<TextBox*>(self)->onChange);
+        break;
+    case Kind::ListBox:
+        if (code == LBN_SELCHANGE)
+            Raise(static_cast<ListBox*>(self)->onClick);
+        else if (code == LBN_DBLCLK)
+            Raise(static_cast<ListBox*>(self)->onDblClick);
         break;
     case Kind::Button:
         if (code == BN_CLICKED)
@@ -248,8 +255,8 @@ LRESULT Control::Impl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& h
         }
         if (ascii != static_cast<std::int16_t>(wParam)) {
             handled = true;
-            return CallWindowProcW(classProc, hwnd, msg, static_cast<WPARAM>(static_cast<std::uint16_t>(ascii)),
-                                   lParam);
+            return CallWindowProcW(classProc, hwnd, msg,
+                                   static_cast<WPARAM>(static_cast<std::uint16_t>(ascii)), lParam);
         }
         return 0;
     }
@@ -371,6 +378,10 @@ bool Control::HasFocus() const {
 Place Control::PlaceTwips() const {
     return impl_->place;
 }
+void Control::Move(const Place& place) {
+    impl_->place = impl_->current = place;
+    impl_->Layout();
+}
 Window* Control::Parent() const {
     return impl_->parent;
 }
@@ -378,8 +389,8 @@ int Control::TabIndex() const {
     return impl_->tabIndex;
 }
 
-void Control::UserKey(std::int16_t virtualKey, bool shift, bool ctrl) {
-    PostKey(*this, virtualKey, shift, ctrl);
+void Control::UserKey(std::int16_t virtualKey, bool shift, bool ctrl, bool alt) {
+    PostKey(*this, virtualKey, shift, ctrl, alt);
 }
 
 void Control::UserClick() {
@@ -468,10 +479,13 @@ void ComboBox::UserPick(std::int16_t position) {
 
 // ---- list box
 
-void ListBox::Create(const ControlArgs& args) {
-    CreateNative(*this, args, Kind::ListBox,
-                 {WC_LISTBOXW, LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP,
-                  WS_EX_CLIENTEDGE});
+void ListBox::Create(const ListBoxArgs& args) {
+    // Without LBS_NOINTEGRALHEIGHT the list cuts its own height to whole rows,
+    // at whatever DPI and place it is given.
+    const DWORD integral = args.integralHeight ? 0 : LBS_NOINTEGRALHEIGHT;
+    CreateNative(
+        *this, args, Kind::ListBox,
+        {WC_LISTBOXW, LBS_HASSTRINGS | integral | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE});
 }
 void ListBox::Reserve(int items, std::size_t characters) {
     // A fill follows: hold the list's own redrawing until Refresh. Without it
@@ -521,6 +535,13 @@ void ListBox::SetListIndex(std::int16_t position) {
 std::int16_t ListBox::TopIndex() const {
     return static_cast<std::int16_t>(Send(*impl_, LB_GETTOPINDEX));
 }
+std::int16_t ListBox::VisibleRows() const {
+    RECT client{};
+    if (impl_->hwnd)
+        GetClientRect(impl_->hwnd, &client);
+    const LRESULT row = Send(*impl_, LB_GETITEMHEIGHT);
+    return static_cast<std::int16_t>(row > 0 ? std::max<LONG>(1, client.bottom / static_cast<LONG>(row)) : 1);
+}
 void ListBox::Refresh() {
     if (impl_->hwnd && impl_->redrawHeld) {
         SendMessageW(impl_->hwnd, WM_SETREDRAW, TRUE, 0);
@@ -537,6 +558,21 @@ void ListBox::UserSelect(std::int16_t position) {
     const auto id = GetDlgCtrlID(impl_->hwnd);
     PostMessageW(GetParent(impl_->hwnd), WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(impl_->hwnd));
+    DoEvents();
+}
+void ListBox::UserDoubleClick(std::int16_t position) {
+    if (position < 0 || position >= ListCount())
+        throw InvalidValue();
+    FocusFor(*this);
+    // The mouse on the item: the list itself selects it and tells its parent.
+    Send(*impl_, LB_SETTOPINDEX, static_cast<WPARAM>(position));
+    RECT item{};
+    Send(*impl_, LB_GETITEMRECT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(&item));
+    const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    PostMessageW(impl_->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(impl_->hwnd, WM_LBUTTONUP, 0, at);
+    PostMessageW(impl_->hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(impl_->hwnd, WM_LBUTTONUP, 0, at);
     DoEvents();
 }
 
@@ -567,6 +603,18 @@ void TextBox::SetText(std::u16string_view text) {
     impl_->settingText = false;
     Raise(onChange);
     RethrowPending();
+}
+std::int32_t TextBox::SelStart() const {
+    DWORD start = 0;
+    Send(*impl_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    return static_cast<std::int32_t>(start);
+}
+void TextBox::SetSelStart(std::int32_t position) {
+    Send(*impl_, EM_SETSEL, static_cast<WPARAM>(position), static_cast<LPARAM>(position));
+    Send(*impl_, EM_SCROLLCARET);
+}
+std::int32_t TextBox::FirstVisibleLine() const {
+    return static_cast<std::int32_t>(Send(*impl_, EM_GETFIRSTVISIBLELINE));
 }
 void TextBox::UserType(std::u16string_view text) {
     for (char16_t c : text) {
@@ -631,6 +679,13 @@ bool OptionGroup::Value(std::int16_t index) const {
     return SendMessageW(elements_[static_cast<std::size_t>(index)]->impl().hwnd, BM_GETCHECK, 0, 0) ==
            BST_CHECKED;
 }
+void OptionGroup::SetValue(std::int16_t index) {
+    if (index < 0 || index >= Count())
+        throw InvalidValue();
+    for (std::int16_t i = 0; i < Count(); ++i)
+        SendMessageW(elements_[static_cast<std::size_t>(i)]->impl().hwnd, BM_SETCHECK,
+                     i == index ? BST_CHECKED : BST_UNCHECKED, 0);
+}
 Control& OptionGroup::Element(std::int16_t index) {
     return *elements_.at(static_cast<std::size_t>(index));
 }
@@ -645,6 +700,8 @@ void Label::Create(const LabelArgs& args) {
     style |= args.align == Align::Center ? SS_CENTER : args.align == Align::Right ? SS_RIGHT : SS_LEFT;
     if (args.border)
         style |= WS_BORDER;
+    if (args.endEllipsis)
+        style |= SS_ENDELLIPSIS;
     CreateNative(*this, args, Kind::Label, {WC_STATICW, style, 0}, args.caption);
     impl_->label = args;
     impl_->label.caption = WindowText(impl_->hwnd);
@@ -669,6 +726,22 @@ void Label::SetCaption(std::u16string_view caption) {
 }
 Place Label::CurrentPlace() const {
     return impl_->current;
+}
+std::u16string Label::ShownCaption() const {
+    const std::u16string caption = Caption();
+    if (!impl_->label.endEllipsis || !impl_->hwnd)
+        return caption;
+    // As the static control draws it: one line, cut to its width with "...".
+    RECT client{};
+    GetClientRect(impl_->hwnd, &client);
+    std::wstring text = Wide(caption);
+    text.append(4, L'\0'); // DT_MODIFYSTRING may write up to four more characters
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(Send(*impl_, WM_GETFONT)));
+    DrawTextW(dc, text.data(), -1, &client, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return FromWide(text.c_str(), lstrlenW(text.c_str()));
 }
 
 // ---- line

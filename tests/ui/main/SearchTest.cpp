@@ -76,9 +76,9 @@ INSTANTIATE_TEST_SUITE_P(SmallCatalog, TypingLetterByLetter,
                              Typing{u"ac", {"AbortDoc", "accept"}},
                              // "l" and "L" are two runs; the text's case picks neither.
                              Typing{u"Lo", {"lclose", "LoadLibrary"}}, Typing{u"lc", {"lclose", "lclose"}},
-                             // A text no name begins with leaves the last selection.
-                             Typing{u"Bex", {"Beep", "Beep", "Beep"}},
-                             Typing{u"Cox", {"CallMsgFilter", "CommConfigDialog", "CommConfigDialog"}}));
+                             // A text no name begins with leaves nothing selected.
+                             Typing{u"Bex", {"Beep", "Beep", "(none)"}},
+                             Typing{u"Cox", {"CallMsgFilter", "CommConfigDialog", "(none)"}}));
 
 TEST_F(Search, DeletingTheTextSelectsTheFirstNameAndTheNextLetterJumpsAfresh) {
     form.Text2.UserType(u"Con");
@@ -93,19 +93,45 @@ TEST_F(Search, DeletingTheTextSelectsTheFirstNameAndTheNextLetterJumpsAfresh) {
 
 class NoNameCarries : public Search, public ::testing::WithParamInterface<const char16_t*> {};
 
-// A first character no mark carries selects nothing new, alone or followed by more.
-TEST_P(NoNameCarries, TheSelectionStaysWhereItWas) {
+// A first character no name begins with leaves nothing selected, alone or
+// followed by more, whatever was selected before; Enter and the button then
+// add nothing.
+TEST_P(NoNameCarries, NothingIsSelectedAndNothingIsAdded) {
     form.LB1.UserSelect(2); // Beep
     form.Text2.SetFocus();
     const std::u16string text = GetParam();
     for (std::size_t i = 0; i < text.size(); ++i) {
         form.Text2.UserType(text.substr(i, 1));
-        EXPECT_EQ(Selected(form), "Beep") << "after " << Narrow(text.substr(0, i + 1));
+        EXPECT_EQ(Selected(form), "(none)") << "after " << Narrow(text.substr(0, i + 1));
     }
+    form.Text2.UserKey(tk::key::Return);
+    form.Command4.UserClick();
+    EXPECT_EQ(form.Text1.Text(), u"");
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallCatalog, NoNameCarries,
                          ::testing::Values(u"1B", u"_a", u"Zz", u" A", u"\u00C4b", u"\u00E1c"));
+
+// A longer text that only begins like a name, or a name pasted with a blank
+// before it, selects nothing: Enter must not add the name it began with.
+TEST_F(Search, ATextLongerThanEveryNameSelectsNothingAndEnterAddsNothing) {
+    for (const char16_t* text : {u"BeepBeep", u" Beep", u"LoadLibraryA"}) {
+        form.Text2.UserSelectAll();
+        form.Text2.UserPaste(u"Beep");
+        ASSERT_EQ(Selected(form), "Beep");
+        form.Text2.UserSelectAll();
+        form.Text2.UserPaste(text);
+        EXPECT_EQ(Selected(form), "(none)") << Narrow(text);
+        form.Text2.UserKey(tk::key::Return);
+        EXPECT_EQ(form.Text1.Text(), u"") << Narrow(text);
+    }
+    // Typed one key at a time, the last key is the miss.
+    DeleteAll();
+    form.Text2.UserType(u"Beepx");
+    EXPECT_EQ(Selected(form), "(none)");
+    form.Text2.UserKey(tk::key::Back);
+    EXPECT_EQ(Selected(form), "Beep");
+}
 
 TEST_F(Search, PastingAWholeNameSelectsIt) {
     form.Text2.UserPaste(u"LoadLibrary");
@@ -127,30 +153,39 @@ TEST_F(Search, APastedTextAfterALetterJumpFindsItsOwnGroup) {
     EXPECT_EQ(Selected(form), "BN_CLICKED");
 }
 
-// The letter found in the constants lies beyond the end of the types table;
-// the next key must search the types' own group.
-TEST_F(Search, AfterACategoryChangeTheNextKeySearchesTheTableNowShown) {
+// A category change looks the search text up in the new list at once; the
+// letter found in the constants lies beyond the end of the types table, so
+// the types' own group must be searched.
+TEST_F(Search, ACategoryChangeSearchesTheNewListAgain) {
     form.CB1.UserPick(1);
     form.Text2.SetFocus();
     form.Text2.UserType(u"W");
     ASSERT_EQ(form.LB1.ListIndex(), 5); // WM_CLOSE
 
     form.CB1.UserPick(2); // POINT WINDOWPLACEMENT WNDCLASS
-    EXPECT_EQ(form.LB1.ListIndex(), -1);
+    EXPECT_EQ(Selected(form), "WINDOWPLACEMENT");
     EXPECT_EQ(form.Text2.Text(), u"W");
     form.Text2.SetFocus();
     form.Text2.UserType(u"N");
     EXPECT_EQ(Selected(form), "WNDCLASS");
 
-    // A letter the types do not carry finds nothing there; back in the
-    // constants the same letter jumps to its group.
+    // A text the types do not carry finds nothing there; back in the
+    // constants it is found at once.
     form.Text2.UserSelectAll();
     form.Text2.UserPaste(u"BN");
-    EXPECT_EQ(Selected(form), "WNDCLASS");
+    EXPECT_EQ(Selected(form), "(none)");
     form.CB1.UserPick(1);
+    EXPECT_EQ(Selected(form), "BN_CLICKED");
+    form.CB1.UserPick(0); // no declaration begins with BN
+    EXPECT_EQ(Selected(form), "(none)");
     form.Text2.SetFocus();
     form.Text2.UserKey(tk::key::Back);
-    EXPECT_EQ(Selected(form), "BN_CLICKED");
+    EXPECT_EQ(Selected(form), "Beep");
+
+    // An empty search box leaves the new list without a selection.
+    DeleteAll();
+    form.CB1.UserPick(2);
+    EXPECT_EQ(Selected(form), "(none)");
 }
 
 struct Step {
