@@ -33,8 +33,12 @@ Error OutOfMemory() {
 // under Wine, which made filling a list of thousands of names take seconds.
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* c = Control::Impl::FromHwnd(hwnd);
-    if (!c)
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (!c) {
+        // Not (or no longer) one of ours: the control's class still owns it.
+        const auto classProc = reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
+        return classProc && classProc != ControlProc ? CallWindowProcW(classProc, hwnd, msg, wParam, lParam)
+                                                     : DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
     const WNDPROC previous = c->classProc;
     if (msg == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
@@ -248,8 +252,8 @@ LRESULT Control::Impl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& h
         }
         if (ascii != static_cast<std::int16_t>(wParam)) {
             handled = true;
-            return CallWindowProcW(classProc, hwnd, msg, static_cast<WPARAM>(static_cast<std::uint16_t>(ascii)),
-                                   lParam);
+            return CallWindowProcW(classProc, hwnd, msg,
+                                   static_cast<WPARAM>(static_cast<std::uint16_t>(ascii)), lParam);
         }
         return 0;
     }
@@ -697,6 +701,10 @@ IPicture* LoadJpegResource(int id) {
     if (!copy)
         return nullptr;
     void* to = GlobalLock(copy);
+    if (!to) {
+        GlobalFree(copy);
+        return nullptr;
+    }
     CopyMemory(to, bytes, size);
     GlobalUnlock(copy);
     IStream* stream = nullptr;

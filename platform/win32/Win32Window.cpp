@@ -187,8 +187,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             w->self->Close();
             return 0;
         case WM_DESTROY:
-            for (Control* c : w->controls)
-                c->impl().hwnd = nullptr;
+            // The controls keep their handles until their own WM_NCDESTROY,
+            // which comes after this: their classes free their state there.
             w->DropImage();
             if (--g_openWindows == 0)
                 PostQuitMessage(0);
