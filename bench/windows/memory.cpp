@@ -6,8 +6,9 @@
 #include "ui/about/frmAbout.h"
 #include "ui/main/Form1.h"
 
-#include <psapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <cstdio>
 #include <functional>

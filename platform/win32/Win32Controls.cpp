@@ -2,6 +2,7 @@
 // through one subclass procedure to Control::Impl::OnMessage; the messages its
 // parent receives about it come back through OnCommand and OnCtlColor, so each
 // control decides which of its events a message raises.
+#include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Internal.h"
 
 #include "platform/shared/Keys.h"
@@ -317,11 +318,11 @@ void Control::Impl::AutoSize() {
         DrawTextW(dc, text.empty() ? L" " : text.c_str(), -1, &r, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
         SelectObject(dc, old);
         ReleaseDC(hwnd, dc);
-        const int border = label.border ? 2 * GetSystemMetricsForDpi(SM_CXBORDER, w.dpi) : 0;
+        const int border = label.border ? 2 * SystemMetricForDpi(SM_CXBORDER, w.dpi) : 0;
         width = r.right - r.left + border;
         height = r.bottom - r.top + border;
     } else if (kind == Kind::Picture && pictureAutoSize && picture) {
-        const int border = pictureBorder ? 2 * GetSystemMetricsForDpi(SM_CXEDGE, w.dpi) : 0;
+        const int border = pictureBorder ? 2 * SystemMetricForDpi(SM_CXEDGE, w.dpi) : 0;
         width = MulDiv(pictureWidth, w.dpi, 96) + border;
         height = MulDiv(pictureHeight, w.dpi, 96) + border;
     } else {

@@ -1,5 +1,6 @@
 // Windows over Win32: the window class and its procedure, the message loop
 // with the dialog keys, and the services that are not controls.
+#include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Internal.h"
 
 #include "platform/shared/Keys.h"
@@ -54,14 +55,10 @@ void RegisterClasses() {
 }
 
 HFONT MessageFont(int dpi) {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
-        if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-            return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-        metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi, 96);
-    }
-    return CreateFontIndirectW(&metrics.lfMessageFont);
+    LOGFONTW font{};
+    if (!MessageFontForDpi(font, dpi))
+        return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    return CreateFontIndirectW(&font);
 }
 
 DWORD StyleFor(Frame frame) {
@@ -81,7 +78,7 @@ Window::Impl* FromHwnd(HWND hwnd) {
 // Outer size for a client size at a DPI.
 SIZE OuterSize(const Window::Impl& w) {
     RECT r{0, 0, w.Px(w.args.clientWidth), w.Px(w.args.clientHeight)};
-    AdjustWindowRectExForDpi(&r, StyleFor(w.args.frame), FALSE, ExStyleFor(w.args.frame), w.dpi);
+    AdjustWindowRectForDpi(r, StyleFor(w.args.frame), ExStyleFor(w.args.frame), w.dpi);
     return {r.right - r.left, r.bottom - r.top};
 }
 
@@ -435,9 +432,7 @@ void Window::Create(const WindowArgs& args) {
     if (!w.hwnd)
         throw Error(static_cast<int>(GetLastError()), u"The window could not be created");
     ++g_openWindows;
-    w.dpi = static_cast<int>(GetDpiForWindow(w.hwnd));
-    if (w.dpi <= 0)
-        w.dpi = 96;
+    w.dpi = DpiForWindow(w.hwnd);
     w.font = MessageFont(w.dpi);
     if (args.frame == Frame::FixedDialog) {
         HMENU menu = GetSystemMenu(w.hwnd, FALSE);
@@ -614,10 +609,10 @@ void ShowMessage(std::u16string_view text, std::u16string_view caption, Window* 
 }
 
 float ScreenWidth() {
-    return PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), static_cast<int>(GetDpiForSystem()));
+    return PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), SystemDpi());
 }
 float ScreenHeight() {
-    return PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), static_cast<int>(GetDpiForSystem()));
+    return PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), SystemDpi());
 }
 
 namespace sys {

@@ -4,6 +4,7 @@
 #include "UiTestSupport.h"
 
 #include "platform/Twips.h"
+#include "platform/win32/Win32Dpi.h"
 
 #include <windows.h>
 
@@ -57,7 +58,7 @@ class Form1Layout : public ::testing::Test {
         };
     }
     void ExpectEveryControlInPlace(const char* when) {
-        const int dpi = static_cast<int>(GetDpiForWindow(Main()));
+        const int dpi = tk::win32::DpiForWindow(Main());
         for (const Expected& e : Table()) {
             const RECT r = PlaceInParent(Handle(*e.control));
             EXPECT_EQ(GetParent(Handle(*e.control)), Main()) << e.name;
@@ -74,7 +75,7 @@ class Form1Layout : public ::testing::Test {
 };
 
 TEST_F(Form1Layout, EveryControlIsWhereTheTablePutsItInPixelsAt96Dpi) {
-    EXPECT_EQ(GetDpiForWindow(Main()), 96u);
+    EXPECT_EQ(tk::win32::DpiForWindow(Main()), 96);
     ExpectEveryControlInPlace("at open");
 }
 
