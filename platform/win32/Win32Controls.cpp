@@ -2,6 +2,7 @@
 // through one subclass procedure to Control::Impl::OnMessage; the messages its
 // parent receives about it come back through OnCommand and OnCtlColor, so each
 // control decides which of its events a message raises.
+#include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Internal.h"
 
 #include "platform/shared/Keys.h"
@@ -33,8 +34,12 @@ Error OutOfMemory() {
 // under Wine, which made filling a list of thousands of names take seconds.
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* c = Control::Impl::FromHwnd(hwnd);
-    if (!c)
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (!c) {
+        // Not (or no longer) one of ours: the control's class still owns it.
+        const auto classProc = reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
+        return classProc && classProc != ControlProc ? CallWindowProcW(classProc, hwnd, msg, wParam, lParam)
+                                                     : DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
     const WNDPROC previous = c->classProc;
     if (msg == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
@@ -320,11 +325,11 @@ void Control::Impl::AutoSize() {
         DrawTextW(dc, text.empty() ? L" " : text.c_str(), -1, &r, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
         SelectObject(dc, old);
         ReleaseDC(hwnd, dc);
-        const int border = label.border ? 2 * GetSystemMetricsForDpi(SM_CXBORDER, w.dpi) : 0;
+        const int border = label.border ? 2 * SystemMetricForDpi(SM_CXBORDER, w.dpi) : 0;
         width = r.right - r.left + border;
         height = r.bottom - r.top + border;
     } else if (kind == Kind::Picture && pictureAutoSize && picture) {
-        const int border = pictureBorder ? 2 * GetSystemMetricsForDpi(SM_CXEDGE, w.dpi) : 0;
+        const int border = pictureBorder ? 2 * SystemMetricForDpi(SM_CXEDGE, w.dpi) : 0;
         width = MulDiv(pictureWidth, w.dpi, 96) + border;
         height = MulDiv(pictureHeight, w.dpi, 96) + border;
     } else {
@@ -770,6 +775,10 @@ IPicture* LoadJpegResource(int id) {
     if (!copy)
         return nullptr;
     void* to = GlobalLock(copy);
+    if (!to) {
+        GlobalFree(copy);
+        return nullptr;
+    }
     CopyMemory(to, bytes, size);
     GlobalUnlock(copy);
     IStream* stream = nullptr;

@@ -1,5 +1,6 @@
 // Windows over Win32: the window class and its procedure, the message loop
 // with the dialog keys, and the services that are not controls.
+#include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Internal.h"
 
 #include "platform/shared/DialogKeys.h"
@@ -55,14 +56,10 @@ void RegisterClasses() {
 }
 
 HFONT MessageFont(int dpi) {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
-        if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-            return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-        metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi, 96);
-    }
-    return CreateFontIndirectW(&metrics.lfMessageFont);
+    LOGFONTW font{};
+    if (!MessageFontForDpi(font, dpi))
+        return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    return CreateFontIndirectW(&font);
 }
 
 DWORD StyleFor(const WindowArgs& args) {
@@ -83,7 +80,7 @@ Window::Impl* FromHwnd(HWND hwnd) {
 // Outer size for a client size (twips) at the window's DPI.
 SIZE OuterSizeFor(const Window::Impl& w, int clientWidth, int clientHeight) {
     RECT r{0, 0, w.Px(clientWidth), w.Px(clientHeight)};
-    AdjustWindowRectExForDpi(&r, StyleFor(w.args), FALSE, ExStyleFor(w.args.frame), w.dpi);
+    AdjustWindowRectForDpi(r, StyleFor(w.args), ExStyleFor(w.args.frame), w.dpi);
     return {r.right - r.left, r.bottom - r.top};
 }
 SIZE OuterSize(const Window::Impl& w) {
@@ -216,8 +213,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             w->self->Close();
             return 0;
         case WM_DESTROY:
-            for (Control* c : w->controls)
-                c->impl().hwnd = nullptr;
+            // The controls keep their handles until their own WM_NCDESTROY,
+            // which comes after this: their classes free their state there.
             w->DropImage();
             if (--g_openWindows == 0)
                 PostQuitMessage(0);
@@ -520,9 +517,7 @@ void Window::Create(const WindowArgs& args) {
     if (!w.hwnd)
         throw Error(static_cast<int>(GetLastError()), u"The window could not be created");
     ++g_openWindows;
-    w.dpi = static_cast<int>(GetDpiForWindow(w.hwnd));
-    if (w.dpi <= 0)
-        w.dpi = 96;
+    w.dpi = DpiForWindow(w.hwnd);
     w.font = MessageFont(w.dpi);
     if (args.frame == Frame::FixedDialog) {
         HMENU menu = GetSystemMenu(w.hwnd, FALSE);
@@ -733,10 +728,10 @@ void ShowMessage(std::u16string_view text, std::u16string_view caption, Window* 
 }
 
 float ScreenWidth() {
-    return PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), static_cast<int>(GetDpiForSystem()));
+    return PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), SystemDpi());
 }
 float ScreenHeight() {
-    return PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), static_cast<int>(GetDpiForSystem()));
+    return PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), SystemDpi());
 }
 
 namespace sys {

@@ -4,6 +4,7 @@
 // and out.
 #include "AboutTestSupport.h"
 
+#include "platform/win32/Win32Dpi.h"
 #include "ui/about/frmAbout.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +61,9 @@ TEST_F(AboutWin32Test, AppearsCentredWithEveryControlInPlace) {
     frmAbout& form = *AboutWindow();
     const HWND window = Handle(form.window);
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window) != FALSE; }));
-    if (GetDpiForWindow(window) != 96)
-        GTEST_SKIP() << "the pixel places hold at 96 DPI; this display has " << GetDpiForWindow(window);
+    if (tk::win32::DpiForWindow(window) != 96)
+        GTEST_SKIP() << "the pixel places hold at 96 DPI; this display has "
+                     << tk::win32::DpiForWindow(window);
 
     // A fixed dialog frame with the close box only, no owner.
     const LONG style = GetWindowLongW(window, GWL_STYLE);

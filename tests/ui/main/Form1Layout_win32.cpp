@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 
 #include "platform/Twips.h"
+#include "platform/win32/Win32Dpi.h"
 
 #include <windows.h>
 
@@ -48,7 +49,7 @@ class Form1Layout : public ::testing::Test {
         ASSERT_TRUE(uitest::WaitFor([&] { return IsWindowVisible(Main()) != FALSE; }));
     }
     HWND Main() const { return static_cast<HWND>(form.window.NativeHandle()); }
-    int Dpi() const { return static_cast<int>(GetDpiForWindow(Main())); }
+    int Dpi() const { return tk::win32::DpiForWindow(Main()); }
     std::vector<Expected> Table() {
         return {
             {"CB1", &form.CB1, 6000, 120, 1935, 315, kRight, true},
