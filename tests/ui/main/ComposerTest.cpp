@@ -1,6 +1,7 @@
 // The composer: Add selected (button, Enter in the list or the search box),
 // the scope switch, and Copy, Append and Clear with the clipboard.
 #include "UiTestSupport.h"
+#include "tests/toolkit/User.h"
 
 #include "platform/Toolkit.h"
 
@@ -24,26 +25,26 @@ class Composer : public ::testing::Test {
     // Picks a category and a name the way a user would, then presses "Add selected".
     void Add(std::int16_t category, std::int16_t position) {
         if (form.CB1.ListIndex() != category)
-            form.CB1.UserPick(category);
-        form.LB1.UserSelect(position);
-        form.Command4.UserClick();
+            user::Pick(form.CB1, category);
+        user::Select(form.LB1, position);
+        user::Click(form.Command4);
     }
     Form1 form{uitest::FixtureReader(uitest::SmallCatalog())};
 };
 
 TEST_F(Composer, AddingWithNothingSelectedChangesNothing) {
-    form.Command4.UserClick();
+    user::Click(form.Command4);
     form.Text2.SetFocus();
-    form.Text2.UserKey(tk::key::Return);
+    user::Key(form.Text2, tk::key::Return);
     form.LB1.SetFocus();
-    form.LB1.UserKey(tk::key::Return);
+    user::Key(form.LB1, tk::key::Return);
     EXPECT_EQ(form.Text1.Text(), u"");
 }
 
 TEST_F(Composer, AddingPutsTheScopeTheTextAndALineBreakAndTwiceGivesTwoPieces) {
     Add(0, 2); // Beep
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n");
-    form.Command4.UserClick();
+    user::Click(form.Command4);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeep + u"\r\n");
     EXPECT_EQ(form.LB1.ListIndex(), 2);
 }
@@ -52,14 +53,14 @@ TEST_F(Composer, AddingPutsTheScopeTheTextAndALineBreakAndTwiceGivesTwoPieces) {
 // control handles the key in its ordinary way (the toolkit keeps it silent).
 TEST_F(Composer, EnterInTheSearchBoxOrTheListAddsTheSelectedEntry) {
     form.Text2.SetFocus();
-    form.Text2.UserType(u"Bee");
-    form.Text2.UserKey(tk::key::Return);
+    user::Type(form.Text2, u"Bee");
+    user::Key(form.Text2, tk::key::Return);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n");
     EXPECT_EQ(form.Text2.Text(), u"Bee");
     EXPECT_TRUE(form.Text2.HasFocus());
 
-    form.LB1.UserSelect(2);
-    form.LB1.UserKey(tk::key::Return);
+    user::Select(form.LB1, 2);
+    user::Key(form.LB1, tk::key::Return);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeep + u"\r\n");
 
     for (const auto& press : {&Form1::Text2_KeyPress, &Form1::LB1_KeyPress}) {
@@ -76,7 +77,7 @@ TEST_F(Composer, AStructureIsAddedWholeWithTheKeywordOnItsFirstLineOnly) {
     EXPECT_EQ(form.Text1.Text(), u"Private " + kPoint + u"\r\n");
     Add(2, 1); // WINDOWPLACEMENT, an empty record
     EXPECT_EQ(form.Text1.Text(), u"Private " + kPoint + u"\r\n" + u"Private \r\n");
-    form.Option1.Element(1).UserClick();
+    user::Click(form.Option1.Element(1));
     EXPECT_EQ(form.Text1.Text(), u"Public " + kPoint + u"\r\n" + u"Public \r\n");
 }
 
@@ -87,20 +88,20 @@ TEST_F(Composer, TheScopeSwitchRewritesEveryKeywordBothWays) {
     const std::u16string asPublic = u"Public " + kBeep + u"\r\n" + u"Public " + kWmClose + u"\r\n";
     ASSERT_EQ(form.Text1.Text(), asPrivate);
 
-    form.Option1.Element(1).UserClick();
+    user::Click(form.Option1.Element(1));
     EXPECT_TRUE(form.Option1.Value(1));
     EXPECT_EQ(form.ScopePrefix, u"Public ");
     EXPECT_EQ(form.Text1.Text(), asPublic);
     Add(1, 5); // added under the new keyword
     EXPECT_EQ(form.Text1.Text(), asPublic + u"Public " + kWmClose + u"\r\n");
 
-    form.Option1.Element(0).UserClick();
+    user::Click(form.Option1.Element(0));
     EXPECT_TRUE(form.Option1.Value(0));
     EXPECT_EQ(form.Text1.Text(), asPrivate + u"Private " + kWmClose + u"\r\n");
 }
 
 TEST_F(Composer, TheScopeSwitchOnAnEmptyAreaChangesOnlyTheNextAddition) {
-    form.Option1.Element(1).UserClick();
+    user::Click(form.Option1.Element(1));
     EXPECT_EQ(form.Text1.Text(), u"");
     Add(0, 2);
     EXPECT_EQ(form.Text1.Text(), u"Public " + kBeep + u"\r\n");
@@ -108,31 +109,31 @@ TEST_F(Composer, TheScopeSwitchOnAnEmptyAreaChangesOnlyTheNextAddition) {
 
 TEST_F(Composer, ClearThenAddStartsAfreshUnderTheCurrentKeyword) {
     Add(0, 2);
-    form.Option1.Element(1).UserClick();
-    form.Command3.UserClick();
+    user::Click(form.Option1.Element(1));
+    user::Click(form.Command3);
     EXPECT_EQ(form.Text1.Text(), u"");
     EXPECT_TRUE(form.Option1.Value(1));
-    form.Command4.UserClick();
+    user::Click(form.Command4);
     EXPECT_EQ(form.Text1.Text(), u"Public " + kBeep + u"\r\n");
 }
 
 TEST_F(Composer, ADialectSwitchLeavesCollectedTextAsItWasAndLaterAdditionsUseTheNewSyntax) {
     Add(0, 2);
-    form.CB2.UserPick(1);
+    user::Pick(form.CB2, 1);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n");
-    form.LB1.UserSelect(2);
-    form.Command4.UserClick();
+    user::Select(form.LB1, 2);
+    user::Click(form.Command4);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeepNet + u"\r\n");
-    form.CB2.UserPick(0);
+    user::Pick(form.CB2, 0);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeepNet + u"\r\n");
 }
 
 TEST_F(Composer, CopyPutsExactlyTheCollectedTextOnTheClipboardEvenWhenEmpty) {
     tk::clipboard::SetText(u"held before");
-    form.Command1.UserClick();
+    user::Click(form.Command1);
     EXPECT_EQ(tk::clipboard::GetText(), u"");
     Add(2, 0);
-    form.Command1.UserClick();
+    user::Click(form.Command1);
     EXPECT_EQ(tk::clipboard::GetText(), u"Private " + kPoint + u"\r\n");
     EXPECT_EQ(form.Text1.Text(), u"Private " + kPoint + u"\r\n");
 }
@@ -141,10 +142,10 @@ TEST_F(Composer, CopyPutsExactlyTheCollectedTextOnTheClipboardEvenWhenEmpty) {
 TEST_F(Composer, AppendJoinsTheClipboardTextAndTheCollectedText) {
     tk::clipboard::SetText(u"Option Explicit");
     Add(0, 2);
-    form.Command2.UserClick();
+    user::Click(form.Command2);
     EXPECT_EQ(tk::clipboard::GetText(), u"Option ExplicitPrivate " + kBeep + u"\r\n");
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n");
-    form.Command2.UserClick();
+    user::Click(form.Command2);
     EXPECT_EQ(tk::clipboard::GetText(),
               u"Option ExplicitPrivate " + kBeep + u"\r\n" + u"Private " + kBeep + u"\r\n");
 }
@@ -160,7 +161,7 @@ TEST_P(BusyClipboard, SaysSoAndChangesNothing) {
     const std::u16string collected = form.Text1.Text();
     {
         uitest::ClipboardHeld held;
-        EXPECT_NO_THROW(button.UserClick());
+        EXPECT_NO_THROW(user::Click(button));
         const std::vector<std::u16string> shown = uitest::ShownMessages();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_NE(shown[0].find(u"clipboard"), std::u16string::npos);
@@ -169,7 +170,7 @@ TEST_P(BusyClipboard, SaysSoAndChangesNothing) {
     EXPECT_EQ(tk::clipboard::GetText(), u"held before");
     EXPECT_TRUE(form.window.IsOpen());
 
-    button.UserClick(); // free again: it works
+    user::Click(button); // free again: it works
     EXPECT_EQ(tk::clipboard::GetText(), GetParam() == 1 ? collected : u"held before" + collected);
     EXPECT_EQ(uitest::ShownMessages().size(), 1u);
 }

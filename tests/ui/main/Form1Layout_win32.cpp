@@ -2,6 +2,7 @@
 // the client area, the frame, centred on the screen, and nothing moving when
 // the window is resized.
 #include "UiTestSupport.h"
+#include "tests/catalogue/ProgramCatalog.h"
 
 #include "platform/Twips.h"
 #include "platform/win32/Win32Dpi.h"
@@ -71,7 +72,7 @@ class Form1Layout : public ::testing::Test {
                 EXPECT_EQ(r.bottom - r.top, tk::TwipsToPixels(e.height, dpi)) << e.name << " " << when;
         }
     }
-    Form1 form;
+    Form1 form{quorvel::testing::ReadProgramCatalogText};
 };
 
 TEST_F(Form1Layout, EveryControlIsWhereTheTablePutsItInPixelsAt96Dpi) {

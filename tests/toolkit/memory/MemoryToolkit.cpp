@@ -2,10 +2,12 @@
 // the system replaced by fields. User actions run the same event order the
 // real controls give, synchronously, so a window-logic test reads like what a
 // user does.
-#include "platform/memory/MemoryToolkit.h"
+#include "tests/toolkit/memory/MemoryToolkit.h"
+
+#include "tests/toolkit/User.h"
 
 #include "platform/Twips.h"
-#include "platform/shared/Keys.h"
+#include "tests/toolkit/Keys.h"
 
 #include <algorithm>
 #include <cctype>
@@ -104,7 +106,6 @@ struct State {
     std::optional<std::u16string> clipboard;
     bool animateOk = true, lockOk = true;
     void* locked = nullptr;
-    std::map<int, std::pair<int, int>> pictures;
 };
 
 State& S() {
@@ -612,9 +613,6 @@ void Window::Refresh() {
 Control* Window::Focused() const {
     return impl_->open ? impl_->focused : nullptr;
 }
-void Window::UserClose() {
-    Close();
-}
 
 void RunMessageLoop() {
     // Nothing arrives from outside in memory: every user action has already run.
@@ -657,31 +655,6 @@ int Control::TabIndex() const {
     return impl_->tabIndex;
 }
 
-void Control::UserKey(std::int16_t virtualKey, bool shift, bool ctrl) {
-    DeliverKey(*this, virtualKey, shift, ctrl, keys::CharacterFor(virtualKey, shift, ctrl));
-}
-
-void Control::UserClick() {
-    auto& ci = *impl_;
-    if (!Alive(ci.parent))
-        return;
-    if (ci.TakesFocus())
-        ci.parent->impl().focused = this;
-    switch (ci.kind) {
-    case Kind::Button:
-        ClickButton(static_cast<Button&>(*this));
-        break;
-    case Kind::Option:
-        ClickOption(*this);
-        break;
-    case Kind::Label:
-        Raise(static_cast<Label&>(*this).onClick);
-        break;
-    default:
-        break;
-    }
-}
-
 // ---- drop-down list
 
 void ComboBox::Create(const ControlArgs& args) {
@@ -712,14 +685,6 @@ void ComboBox::SetListIndex(std::int16_t position) {
 }
 std::u16string ComboBox::Text() const {
     return List(impl_->index);
-}
-void ComboBox::UserPick(std::int16_t position) {
-    if (position < 0 || position >= ListCount())
-        throw InvalidValue();
-    if (Alive(impl_->parent))
-        impl_->parent->impl().focused = this;
-    impl_->index = position;
-    Raise(onClick);
 }
 
 // ---- list box
@@ -764,14 +729,6 @@ std::int16_t ListBox::TopIndex() const {
 void ListBox::Refresh() {
     Log(Call("Refresh", NativeHandle()));
 }
-void ListBox::UserSelect(std::int16_t position) {
-    if (position < 0 || position >= ListCount())
-        throw InvalidValue();
-    if (Alive(impl_->parent))
-        impl_->parent->impl().focused = this;
-    impl_->index = position;
-    ScrollIntoView(*impl_);
-}
 
 // ---- text box
 
@@ -787,22 +744,6 @@ void TextBox::SetText(std::u16string_view text) {
     impl_->text = CutAtNul(text);
     impl_->selStart = impl_->selLength = 0;
     RaiseChange(*this);
-}
-void TextBox::UserType(std::u16string_view text) {
-    for (char16_t c : text) {
-        const auto stroke = keys::StrokeFor(c);
-        DeliverKey(*this, stroke.virtualKey, stroke.shift, false, c);
-    }
-}
-void TextBox::UserPaste(std::u16string_view text) {
-    if (Alive(impl_->parent))
-        impl_->parent->impl().focused = this;
-    if (!impl_->readOnly)
-        ReplaceSelection(*this, text);
-}
-void TextBox::UserSelectAll() {
-    impl_->selStart = 0;
-    impl_->selLength = impl_->text.size();
 }
 
 // ---- push button
@@ -875,17 +816,8 @@ void Line::Create(const LineArgs& args) {
 // ---- picture box
 
 void PictureBox::Create(const PictureArgs& args) {
+    // No picture loads in memory: the box keeps its place and shows nothing.
     CreateControl(*this, args, Kind::Picture);
-    const auto found = S().pictures.find(args.jpegResource);
-    if (found != S().pictures.end()) {
-        impl_->pictureWidth = found->second.first;
-        impl_->pictureHeight = found->second.second;
-        if (args.autoSize) {
-            const int border = args.sunkenBorder ? 4 : 0;
-            impl_->current.width = Tw(impl_->pictureWidth + border);
-            impl_->current.height = Tw(impl_->pictureHeight + border);
-        }
-    }
 }
 int PictureBox::PictureWidthPixels() const {
     return impl_->pictureWidth;
@@ -980,7 +912,6 @@ void Reset() {
     s.clipboard.reset();
     s.animateOk = s.lockOk = true;
     s.locked = nullptr;
-    s.pictures.clear();
 }
 
 const std::vector<SysCall>& Calls() {
@@ -1038,14 +969,84 @@ void SetAnimateWindowResult(bool ok) {
 void SetLockWindowUpdateResult(bool ok) {
     S().lockOk = ok;
 }
-void RegisterPicture(int jpegResource, int widthPixels, int heightPixels) {
-    S().pictures[jpegResource] = {widthPixels, heightPixels};
-}
-
-Selection SelectionOf(const TextBox& box) {
-    return {box.impl().selStart, box.impl().selLength};
-}
 
 } // namespace memory
 
 } // namespace tk
+
+// ---------------------------------------------------------------- what a user does
+
+namespace user {
+
+using namespace tk;
+
+void Key(Control& control, std::int16_t virtualKey, bool shift, bool ctrl) {
+    DeliverKey(control, virtualKey, shift, ctrl, keys::CharacterFor(virtualKey, shift, ctrl));
+}
+
+void Click(Control& control) {
+    auto& ci = control.impl();
+    if (!Alive(ci.parent))
+        return;
+    if (ci.TakesFocus())
+        ci.parent->impl().focused = &control;
+    switch (ci.kind) {
+    case Kind::Button:
+        ClickButton(static_cast<Button&>(control));
+        break;
+    case Kind::Option:
+        ClickOption(control);
+        break;
+    case Kind::Label:
+        Raise(static_cast<Label&>(control).onClick);
+        break;
+    default:
+        break;
+    }
+}
+
+void Pick(ComboBox& combo, std::int16_t position) {
+    auto& ci = combo.impl();
+    if (position < 0 || position >= combo.ListCount())
+        throw InvalidValue();
+    if (Alive(ci.parent))
+        ci.parent->impl().focused = &combo;
+    ci.index = position;
+    Raise(combo.onClick);
+}
+
+void Select(ListBox& list, std::int16_t position) {
+    auto& ci = list.impl();
+    if (position < 0 || position >= list.ListCount())
+        throw InvalidValue();
+    if (Alive(ci.parent))
+        ci.parent->impl().focused = &list;
+    ci.index = position;
+    ScrollIntoView(ci);
+}
+
+void Type(TextBox& box, std::u16string_view text) {
+    for (char16_t c : text) {
+        const auto stroke = keys::StrokeFor(c);
+        DeliverKey(box, stroke.virtualKey, stroke.shift, false, c);
+    }
+}
+
+void Paste(TextBox& box, std::u16string_view text) {
+    auto& ci = box.impl();
+    if (Alive(ci.parent))
+        ci.parent->impl().focused = &box;
+    if (!ci.readOnly)
+        ReplaceSelection(box, text);
+}
+
+void SelectAll(TextBox& box) {
+    box.impl().selStart = 0;
+    box.impl().selLength = box.impl().text.size();
+}
+
+void Close(Window& window) {
+    window.Close();
+}
+
+} // namespace user
