@@ -1,6 +1,7 @@
 // The program's entry point: the main window is the start-up window; the
 // program ends when its last window closes.
 #include "catalogue/CatalogText.h"
+#include "catalogue/ResourceCatalogText.h"
 #include "platform/Toolkit.h"
 #include "ui/about/frmAbout.h"
 #include "ui/main/Form1.h"
@@ -30,7 +31,7 @@ int EndWith(std::u16string_view what) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     try {
-        quorvel::Form1 form;
+        quorvel::Form1 form(quorvel::ReadResourceCatalogText); // the texts in this executable
         form.showAbout = quorvel::ShowAboutWindow;
         form.Start();
         tk::RunMessageLoop(); // the dialect switch reads two texts again

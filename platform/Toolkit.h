@@ -4,8 +4,11 @@
 // standard error report, plus the few system calls the windows make.
 //
 // There are two implementations of this one header, chosen at link time:
-//   platform/win32/  over the Win32 API (the Windows build);
-//   platform/memory/ in memory, so the window logic's tests run natively.
+//   platform/win32/        over the Win32 API: the program's (quorvel_toolkit_win32);
+//   tests/toolkit/memory/  in memory, so the window logic's tests run natively
+//                          (quorvel_toolkit_memory, a test target).
+// What a user does (clicks, keys, picks) is played by test-only drivers,
+// tests/toolkit/User.h; the program carries none of them.
 // Both keep the same event order. Each control keeps its implementation's state
 // behind `impl_`.
 //
@@ -37,19 +40,19 @@ namespace tk {
 
 // A failing toolkit operation.
 class Error : public std::runtime_error {
-public:
+  public:
     Error(int number, std::u16string description);
     int Number() const { return number_; }
     const std::u16string& Description() const { return description_; }
 
-private:
+  private:
     int number_;
     std::u16string description_;
 };
 
 // The clipboard stayed held open by another program after a short retry.
 class ClipboardBusy : public Error {
-public:
+  public:
     ClipboardBusy();
 };
 
@@ -64,7 +67,9 @@ void ShowMessage(std::u16string_view text, std::u16string_view caption, Window* 
 // ---------------------------------------------------------------- look
 
 using Color = std::uint32_t; // 0x00BBGGRR, as Win32 COLORREF
-constexpr Color Rgb(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
+constexpr Color Rgb(unsigned r, unsigned g, unsigned b) {
+    return r | (g << 8) | (b << 16);
+}
 
 struct Font {
     std::u16string face; // empty: the window's default dialog font
@@ -116,7 +121,7 @@ class Control;
 class Button;
 
 class Window {
-public:
+  public:
     Window();
     ~Window();
     Window(const Window&) = delete;
@@ -167,22 +172,16 @@ public:
     // The control with the keyboard focus, or null.
     Control* Focused() const;
 
-    // What a user does, for tests: the close box; dragging the frame to a
-    // client size (twips); the maximise box.
-    void UserClose();
-    void UserResize(float clientWidth, float clientHeight);
-    void UserMaximize();
-
     struct Impl;
     Impl& impl() const { return *impl_; }
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 
 // Runs the message loop until no window of the program is open.
 void RunMessageLoop();
-// Delivers pending input and paint messages, then returns (for tests).
+// Delivers pending input and paint messages, then returns.
 void DoEvents();
 
 // ---------------------------------------------------------------- controls
@@ -194,7 +193,7 @@ struct ControlArgs {
 };
 
 class Control {
-public:
+  public:
     Control();
     virtual ~Control();
     Control(const Control&) = delete;
@@ -209,22 +208,16 @@ public:
     Window* Parent() const;
     int TabIndex() const;
 
-    // What a user does, for tests. UserKey sends one key press with the given
-    // virtual-key code (and its character, if any) to this control the way
-    // the keyboard would; UserClick clicks it with the mouse.
-    void UserKey(std::int16_t virtualKey, bool shift = false, bool ctrl = false, bool alt = false);
-    void UserClick();
-
     struct Impl;
     Impl& impl() const { return *impl_; }
 
-protected:
+  protected:
     std::unique_ptr<Impl> impl_;
 };
 
 // Drop-down list, pick only.
 class ComboBox : public Control {
-public:
+  public:
     void Create(const ControlArgs& args);
     std::function<void()> onClick;
 
@@ -235,9 +228,6 @@ public:
     // Selects and raises Click once, inside this call.
     void SetListIndex(std::int16_t position);
     std::u16string Text() const; // the shown item
-
-    // What a user does, for tests: picks an item from the open list.
-    void UserPick(std::int16_t position);
 };
 
 struct ListBoxArgs : ControlArgs {
@@ -246,7 +236,7 @@ struct ListBoxArgs : ControlArgs {
 
 // List box, unsorted, single selection.
 class ListBox : public Control {
-public:
+  public:
     void Create(const ListBoxArgs& args);
     // Click: the user changed the selection (a click, a key); setting
     // ListIndex from code raises nothing. DblClick: a double-click on an item,
@@ -270,10 +260,6 @@ public:
     std::int16_t TopIndex() const;    // first visible item
     std::int16_t VisibleRows() const; // whole rows in view, at least 1
     void Refresh();
-
-    // What a user does, for tests: clicks an item; double-clicks it.
-    void UserSelect(std::int16_t position);
-    void UserDoubleClick(std::int16_t position);
 };
 
 struct TextBoxArgs : ControlArgs {
@@ -283,7 +269,7 @@ struct TextBoxArgs : ControlArgs {
 };
 
 class TextBox : public Control {
-public:
+  public:
     void Create(const TextBoxArgs& args);
     std::function<void()> onChange;
     std::function<void(std::int16_t& keyCode, std::int16_t shift)> onKeyDown;
@@ -296,12 +282,6 @@ public:
     std::int32_t SelStart() const;
     void SetSelStart(std::int32_t position);
     std::int32_t FirstVisibleLine() const; // 0 first
-
-    // What a user does, for tests: types text at the caret, one character a key
-    // press; pastes text over the selection; selects everything.
-    void UserType(std::u16string_view text);
-    void UserPaste(std::u16string_view text);
-    void UserSelectAll();
 };
 
 struct ButtonArgs : ControlArgs {
@@ -311,7 +291,7 @@ struct ButtonArgs : ControlArgs {
 };
 
 class Button : public Control {
-public:
+  public:
     void Create(const ButtonArgs& args);
     std::function<void()> onClick;
     std::u16string Caption() const;
@@ -324,7 +304,7 @@ struct OptionArgs : ControlArgs {
 };
 
 class OptionGroup {
-public:
+  public:
     OptionGroup();
     ~OptionGroup();
     // Adds the next element.
@@ -336,7 +316,7 @@ public:
     Control& Element(std::int16_t index);
     std::int16_t Count() const;
 
-private:
+  private:
     std::vector<std::unique_ptr<Control>> elements_;
     friend struct OptionGroupAccess;
 };
@@ -355,7 +335,7 @@ struct LabelArgs : ControlArgs {
 };
 
 class Label : public Control {
-public:
+  public:
     void Create(const LabelArgs& args);
     std::function<void()> onClick;
     std::u16string Caption() const;
@@ -374,11 +354,11 @@ struct LineArgs {
 
 // A line drawn on the window's surface.
 class Line {
-public:
+  public:
     void Create(const LineArgs& args);
     const LineArgs& Args() const { return args_; }
 
-private:
+  private:
     LineArgs args_;
 };
 
@@ -389,9 +369,9 @@ struct PictureArgs : ControlArgs {
 };
 
 class PictureBox : public Control {
-public:
+  public:
     void Create(const PictureArgs& args);
-    int PictureWidthPixels() const;  // 0 when no picture could be loaded
+    int PictureWidthPixels() const; // 0 when no picture could be loaded
     int PictureHeightPixels() const;
     Place CurrentPlace() const; // twips, after auto-size
 };
@@ -411,12 +391,12 @@ float ScreenHeight();
 
 // Evenly spread values 0 <= r < 1.
 class Random {
-public:
+  public:
     virtual ~Random() = default;
     virtual void SeedFromClock();
     virtual float Next();
 
-private:
+  private:
     std::uint64_t state_ = 0x853c49e6748fea9bULL;
 };
 

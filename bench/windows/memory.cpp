@@ -2,7 +2,9 @@
 // in the main window and prints how the process's private bytes move, so a
 // leak shows up as steady growth of one kind.
 #include "catalogue/CatalogText.h"
+#include "catalogue/ResourceCatalogText.h"
 #include "platform/Toolkit.h"
+#include "tests/toolkit/User.h"
 #include "ui/about/frmAbout.h"
 #include "ui/main/Form1.h"
 
@@ -28,7 +30,7 @@ double PrivateKiB() {
 } // namespace
 
 int main() {
-    quorvel::Form1 form;
+    quorvel::Form1 form(quorvel::ReadResourceCatalogText);
     form.Start();
     tk::DoEvents();
     struct Kind {
@@ -43,13 +45,13 @@ int main() {
         return tk::sys::AnimateWindow(window, 1, flags);
     };
     const Kind kinds[] = {
-        {"category pick", [&](int i) { form.CB1.UserPick(static_cast<std::int16_t>(i % 3)); }},
-        {"dialect pick", [&](int i) { form.CB2.UserPick(static_cast<std::int16_t>(i % 2)); }},
+        {"category pick", [&](int i) { user::Pick(form.CB1, static_cast<std::int16_t>(i % 3)); }},
+        {"dialect pick", [&](int i) { user::Pick(form.CB2, static_cast<std::int16_t>(i % 2)); }},
         {"search keystroke",
          [&](int i) {
-             form.Text2.UserType(std::u16string(1, static_cast<char16_t>(u'A' + i % 26)));
+             user::Type(form.Text2, std::u16string(1, static_cast<char16_t>(u'A' + i % 26)));
              if (i % 8 == 7)
-                 form.Text2.UserPaste(u"");
+                 user::Paste(form.Text2, u"");
          }},
         {"add and clear",
          [&](int i) {
@@ -58,7 +60,7 @@ int main() {
              if (i % 10 == 9)
                  form.Command3_Click();
          }},
-        {"scope switch", [&](int i) { form.Option1.Element(static_cast<std::int16_t>(i % 2)).UserClick(); }},
+        {"scope switch", [&](int i) { user::Click(form.Option1.Element(static_cast<std::int16_t>(i % 2))); }},
         {"copy and append", [&](int i) { i % 2 ? form.Command1_Click() : form.Command2_Click(); }},
         {"About open, close",
          [&](int) {

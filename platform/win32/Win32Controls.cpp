@@ -5,8 +5,6 @@
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Internal.h"
 
-#include "platform/shared/Keys.h"
-
 #include <commctrl.h>
 #include <ocidl.h>
 #include <olectl.h>
@@ -106,32 +104,10 @@ void FocusFor(Control& control) {
         c.parent->impl().pendingFocus = &control;
 }
 
-// Posts one key press to the control the way the keyboard would deliver it to
-// the focused control, and lets the toolkit handle it.
-void PostKey(Control& control, std::int16_t vk, bool shift, bool ctrl, bool alt = false) {
-    auto& c = control.impl();
-    if (!c.hwnd)
-        return;
-    FocusFor(control);
-    const UINT scan = MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC);
-    const LPARAM lParam = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16) | kSyntheticKey |
-                          (shift ? kSyntheticShift : 0) | (ctrl ? kSyntheticCtrl : 0) |
-                          (alt ? (1 << 29) : 0); // a key with Alt down comes as a system key
-    PostMessageW(c.hwnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(vk), lParam);
-    DoEvents();
-}
-
-std::int16_t ShiftState(LPARAM lParam) {
-    bool shift, ctrl, alt;
-    if (lParam & kSyntheticKey) {
-        shift = (lParam & kSyntheticShift) != 0;
-        ctrl = (lParam & kSyntheticCtrl) != 0;
-        alt = false;
-    } else {
-        shift = GetKeyState(VK_SHIFT) < 0;
-        ctrl = GetKeyState(VK_CONTROL) < 0;
-        alt = GetKeyState(VK_MENU) < 0;
-    }
+// The shift state of the key being handled, as the keyboard left it.
+std::int16_t ShiftState() {
+    const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0,
+               alt = GetKeyState(VK_MENU) < 0;
     return static_cast<std::int16_t>((shift ? key::ShiftMask : 0) | (ctrl ? key::CtrlMask : 0) |
                                      (alt ? key::AltMask : 0));
 }
@@ -233,7 +209,7 @@ LRESULT Control::Impl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& h
         auto& handler = kind == Kind::TextBox ? static_cast<TextBox*>(self)->onKeyDown
                                               : static_cast<ListBox*>(self)->onKeyDown;
         std::int16_t code = static_cast<std::int16_t>(wParam);
-        std::int16_t shift = ShiftState(lParam);
+        std::int16_t shift = ShiftState();
         Raise(handler, code, shift);
         if (code == 0) {
             handled = true; // the handler swallowed the key
@@ -394,39 +370,6 @@ int Control::TabIndex() const {
     return impl_->tabIndex;
 }
 
-void Control::UserKey(std::int16_t virtualKey, bool shift, bool ctrl, bool alt) {
-    PostKey(*this, virtualKey, shift, ctrl, alt);
-}
-
-void Control::UserClick() {
-    auto& c = *impl_;
-    if (!c.hwnd)
-        return;
-    switch (c.kind) {
-    case Kind::Button:
-    case Kind::Option:
-        FocusFor(*this);
-        SendMessageW(c.hwnd, BM_CLICK, 0, 0);
-        break;
-    case Kind::Label: {
-        // A click in the middle of the label.
-        RECT r;
-        GetClientRect(c.hwnd, &r);
-        const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
-        PostMessageW(c.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        PostMessageW(c.hwnd, WM_LBUTTONUP, 0, at);
-        break;
-    }
-    default:
-        // Lists and boxes: the click's lasting effect is the focus (UserPick
-        // and UserSelect click items).
-        if (c.TakesFocus())
-            FocusFor(*this);
-        break;
-    }
-    DoEvents();
-}
-
 // ---- drop-down list
 
 void ComboBox::Create(const ControlArgs& args) {
@@ -469,19 +412,6 @@ void ComboBox::SetListIndex(std::int16_t position) {
 std::u16string ComboBox::Text() const {
     return List(ListIndex());
 }
-void ComboBox::UserPick(std::int16_t position) {
-    if (position < 0 || position >= ListCount())
-        throw InvalidValue();
-    FocusFor(*this);
-    // What a pick from the open list leaves: the new selection, then the
-    // selection-change notification to the parent.
-    Send(*impl_, CB_SETCURSEL, static_cast<WPARAM>(position));
-    const auto id = GetDlgCtrlID(impl_->hwnd);
-    PostMessageW(GetParent(impl_->hwnd), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(impl_->hwnd));
-    DoEvents();
-}
-
 // ---- list box
 
 void ListBox::Create(const ListBoxArgs& args) {
@@ -555,32 +485,6 @@ void ListBox::Refresh() {
     if (impl_->hwnd)
         RedrawWindow(impl_->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
 }
-void ListBox::UserSelect(std::int16_t position) {
-    if (position < 0 || position >= ListCount())
-        throw InvalidValue();
-    FocusFor(*this);
-    Send(*impl_, LB_SETCURSEL, static_cast<WPARAM>(position));
-    const auto id = GetDlgCtrlID(impl_->hwnd);
-    PostMessageW(GetParent(impl_->hwnd), WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(impl_->hwnd));
-    DoEvents();
-}
-void ListBox::UserDoubleClick(std::int16_t position) {
-    if (position < 0 || position >= ListCount())
-        throw InvalidValue();
-    FocusFor(*this);
-    // The mouse on the item: the list itself selects it and tells its parent.
-    Send(*impl_, LB_SETTOPINDEX, static_cast<WPARAM>(position));
-    RECT item{};
-    Send(*impl_, LB_GETITEMRECT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(&item));
-    const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
-    PostMessageW(impl_->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(impl_->hwnd, WM_LBUTTONUP, 0, at);
-    PostMessageW(impl_->hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-    PostMessageW(impl_->hwnd, WM_LBUTTONUP, 0, at);
-    DoEvents();
-}
-
 // ---- text box
 
 void TextBox::Create(const TextBoxArgs& args) {
@@ -620,30 +524,6 @@ void TextBox::SetSelStart(std::int32_t position) {
 }
 std::int32_t TextBox::FirstVisibleLine() const {
     return static_cast<std::int32_t>(Send(*impl_, EM_GETFIRSTVISIBLELINE));
-}
-void TextBox::UserType(std::u16string_view text) {
-    for (char16_t c : text) {
-        const auto stroke = keys::StrokeFor(c);
-        if (stroke.virtualKey) {
-            PostKey(*this, stroke.virtualKey, stroke.shift, false);
-        } else if (impl_->hwnd) {
-            FocusFor(*this);
-            PostMessageW(impl_->hwnd, WM_CHAR, c, 1);
-            DoEvents();
-        }
-    }
-}
-void TextBox::UserPaste(std::u16string_view text) {
-    FocusFor(*this);
-    if (impl_->readOnly || !impl_->hwnd)
-        return;
-    const std::wstring wide = Wide(text);
-    Send(*impl_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
-    RethrowPending();
-    DoEvents();
-}
-void TextBox::UserSelectAll() {
-    Send(*impl_, EM_SETSEL, 0, -1);
 }
 
 // ---- push button

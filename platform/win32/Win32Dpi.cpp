@@ -6,7 +6,7 @@ namespace tk::win32 {
 
 namespace {
 
-template <class F> F UserFunction(const char* name) {
+template <class F> F User32Function(const char* name) {
     static HMODULE user32 = GetModuleHandleW(L"user32.dll");
     return user32 ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
 }
@@ -37,7 +37,7 @@ int MonitorDpi(HWND hwnd) {
 } // namespace
 
 int SystemDpi() {
-    static const auto getDpiForSystem = UserFunction<GetDpiForSystemFn>("GetDpiForSystem");
+    static const auto getDpiForSystem = User32Function<GetDpiForSystemFn>("GetDpiForSystem");
     if (getDpiForSystem)
         return static_cast<int>(getDpiForSystem());
     HDC screen = GetDC(nullptr);
@@ -48,7 +48,7 @@ int SystemDpi() {
 }
 
 int DpiForWindow(HWND hwnd) {
-    static const auto getDpiForWindow = UserFunction<GetDpiForWindowFn>("GetDpiForWindow");
+    static const auto getDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
     int dpi = getDpiForWindow ? static_cast<int>(getDpiForWindow(hwnd)) : MonitorDpi(hwnd);
     if (dpi <= 0)
         dpi = SystemDpi();
@@ -56,7 +56,7 @@ int DpiForWindow(HWND hwnd) {
 }
 
 void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi) {
-    static const auto adjust = UserFunction<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
+    static const auto adjust = User32Function<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
     if (adjust && adjust(&rect, style, FALSE, exStyle, static_cast<UINT>(dpi)))
         return;
     // Older systems draw frames at the system DPI whatever the window's.
@@ -64,14 +64,14 @@ void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi) {
 }
 
 int SystemMetricForDpi(int index, int dpi) {
-    static const auto metric = UserFunction<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
+    static const auto metric = User32Function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
     if (metric)
         return metric(index, static_cast<UINT>(dpi));
     return MulDiv(GetSystemMetrics(index), dpi, SystemDpi());
 }
 
 bool MessageFontForDpi(LOGFONTW& font, int dpi) {
-    static const auto parameters = UserFunction<SystemParametersInfoForDpiFn>("SystemParametersInfoForDpi");
+    static const auto parameters = User32Function<SystemParametersInfoForDpiFn>("SystemParametersInfoForDpi");
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     if (parameters &&

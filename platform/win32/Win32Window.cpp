@@ -4,7 +4,6 @@
 #include "platform/win32/Win32Internal.h"
 
 #include "platform/shared/DialogKeys.h"
-#include "platform/shared/Keys.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -293,9 +292,8 @@ bool DialogKey(const MSG& msg) {
     if (!c || !c->parent)
         return false;
     auto& w = c->parent->impl();
-    const bool synthetic = (msg.lParam & kSyntheticKey) != 0;
-    const bool shift = synthetic ? (msg.lParam & kSyntheticShift) != 0 : GetKeyState(VK_SHIFT) < 0;
-    const bool ctrl = synthetic ? (msg.lParam & kSyntheticCtrl) != 0 : GetKeyState(VK_CONTROL) < 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
     const bool alt = (msg.lParam & (1 << 29)) != 0; // the context code: Alt is down
     if (msg.message == WM_SYSKEYDOWN) {
         if (alt && msg.wParam != VK_MENU && AccessKey(w, msg.wParam))
@@ -389,21 +387,8 @@ void ProcessMessage(MSG& msg) {
         RethrowPending();
         return;
     }
-    const bool synthetic = msg.message == WM_KEYDOWN && (msg.lParam & kSyntheticKey);
-    if (!synthetic)
-        TranslateMessage(&msg);
+    TranslateMessage(&msg);
     DispatchMessageW(&msg);
-    if (synthetic) {
-        // What TranslateMessage would make of the key, with the shift state
-        // it was sent with, then the key's release.
-        const auto vk = static_cast<std::int16_t>(msg.wParam);
-        const char16_t ch =
-            keys::CharacterFor(vk, (msg.lParam & kSyntheticShift) != 0, (msg.lParam & kSyntheticCtrl) != 0);
-        if (ch && IsWindow(msg.hwnd))
-            PostMessageW(msg.hwnd, WM_CHAR, ch, (msg.lParam & ~kSyntheticKey) | 1);
-        if (IsWindow(msg.hwnd))
-            PostMessageW(msg.hwnd, WM_KEYUP, msg.wParam, (msg.lParam & ~kSyntheticKey) | 0xC0000001);
-    }
     RethrowPending();
 }
 
@@ -663,33 +648,6 @@ Control* Window::Focused() const {
         if (c->impl().hwnd == focus)
             return c;
     return nullptr;
-}
-
-void Window::UserClose() {
-    if (!impl_->hwnd)
-        return;
-    // The close box: the system's close command, as a click on it sends.
-    PostMessageW(impl_->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    DoEvents();
-}
-
-void Window::UserResize(float clientWidth, float clientHeight) {
-    if (!impl_->hwnd)
-        return;
-    // What dragging the frame gives: a new outer size, within the least one.
-    const SIZE outer = OuterSizeFor(*impl_, static_cast<int>(std::lround(clientWidth)),
-                                    static_cast<int>(std::lround(clientHeight)));
-    ShowWindow(impl_->hwnd, SW_RESTORE);
-    SetWindowPos(impl_->hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER);
-    DoEvents();
-}
-
-void Window::UserMaximize() {
-    if (!impl_->hwnd)
-        return;
-    // The maximise box: the system's maximise command, as a click on it sends.
-    PostMessageW(impl_->hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    DoEvents();
 }
 
 void RunMessageLoop() {

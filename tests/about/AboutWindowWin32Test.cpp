@@ -3,6 +3,7 @@
 // the picture loaded from the program's JPEG resource, and the real slide in
 // and out.
 #include "AboutTestSupport.h"
+#include "tests/toolkit/User.h"
 
 #include "platform/win32/Win32Dpi.h"
 #include "ui/about/frmAbout.h"
@@ -155,7 +156,7 @@ TEST_F(AboutWin32Test, SlidesInAndOutWithTheRealAnimation) {
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window) != FALSE; }));
     EXPECT_EQ(GetForegroundWindow(), window);
 
-    form->cmdOK.UserKey(0x1B); // Esc
+    user::Key(form->cmdOK, 0x1B); // Esc
     EXPECT_EQ(AboutWindow(), nullptr);
     EXPECT_TRUE(WaitFor([&] { return IsWindow(window) == FALSE; }));
 }

@@ -1,6 +1,6 @@
 #include "ui/main/Form1.h"
 
-#include "ui/main/NameSearch.h"
+#include "catalogue/NameSearch.h"
 
 #include <algorithm>
 #include <iterator>

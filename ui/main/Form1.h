@@ -18,7 +18,8 @@ namespace quorvel {
 
 class Form1 {
   public:
-    explicit Form1(CatalogReader reader = ReadCatalogText);
+    // `reader` gives the catalogue texts: the program's resources, or a test's fixture.
+    explicit Form1(CatalogReader reader);
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
 

@@ -1,6 +1,7 @@
 // What only the real controls can show: places in pixels at 96 DPI, the
 // frames, no beep on Enter, the clipboard's retry, pictures and drawing.
 #include "tests/platform/ContractFixture.h"
+#include "tests/toolkit/User.h"
 
 #include <windows.h>
 
@@ -181,16 +182,16 @@ TEST_F(Win32Test, EnterInASingleLineBoxOrAListNeverReachesItsClassSoNothingBeeps
     list.onKeyPress = [&](std::int16_t& code) { presses += code == 13; };
     window.Show();
 
-    text.UserType(u"ab");
-    text.UserKey(key::Return);
-    text.UserKey(key::Escape);
-    list.UserKey(key::Return);
+    user::Type(text, u"ab");
+    user::Key(text, key::Return);
+    user::Key(text, key::Escape);
+    user::Key(list, key::Return);
     EXPECT_EQ(presses, 2);
     EXPECT_EQ(editClass.Count(), 0);
     EXPECT_EQ(listClass.Count(), 0);
     EXPECT_EQ(text.Text(), u"ab");
     // A multi-line box takes Enter as a line break: its class sees it.
-    multiLine.UserKey(key::Return);
+    user::Key(multiLine, key::Return);
     EXPECT_EQ(editClass.Count(), 1);
     EXPECT_EQ(multiLine.Text(), u"\r\n");
     EXPECT_EQ(list.ListIndex(), 0);

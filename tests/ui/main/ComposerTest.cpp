@@ -1,6 +1,7 @@
 // The composer: Add selected (button, Enter in the list or the search box),
 // the scope switch, and Copy, Append and Clear with the clipboard.
 #include "UiTestSupport.h"
+#include "tests/toolkit/User.h"
 
 #include "platform/Toolkit.h"
 
@@ -26,26 +27,26 @@ class Composer : public ::testing::Test {
     // Picks a category and a name the way a user would, then presses "Add selected".
     void Add(std::int16_t category, std::int16_t position) {
         if (form.CB1.ListIndex() != category)
-            form.CB1.UserPick(category);
-        form.LB1.UserSelect(position);
-        form.Command4.UserClick();
+            user::Pick(form.CB1, category);
+        user::Select(form.LB1, position);
+        user::Click(form.Command4);
     }
     Form1 form{uitest::FixtureReader(uitest::SmallCatalog())};
 };
 
 TEST_F(Composer, AddingWithNothingSelectedChangesNothing) {
-    form.Command4.UserClick();
+    user::Click(form.Command4);
     form.Text2.SetFocus();
-    form.Text2.UserKey(tk::key::Return);
+    user::Key(form.Text2, tk::key::Return);
     form.LB1.SetFocus();
-    form.LB1.UserKey(tk::key::Return);
+    user::Key(form.LB1, tk::key::Return);
     EXPECT_EQ(form.Text1.Text(), u"");
 }
 
 TEST_F(Composer, AddingPutsTheScopeTheTextAndALineBreakAndTwiceGivesTwoPieces) {
     Add(0, 2); // Beep
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n");
-    form.Command4.UserClick();
+    user::Click(form.Command4);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeep + u"\r\n");
     EXPECT_EQ(form.LB1.ListIndex(), 2);
 }
@@ -54,14 +55,14 @@ TEST_F(Composer, AddingPutsTheScopeTheTextAndALineBreakAndTwiceGivesTwoPieces) {
 // control handles the key in its ordinary way (the toolkit keeps it silent).
 TEST_F(Composer, EnterInTheSearchBoxOrTheListAddsTheSelectedEntry) {
     form.Text2.SetFocus();
-    form.Text2.UserType(u"Bee");
-    form.Text2.UserKey(tk::key::Return);
+    user::Type(form.Text2, u"Bee");
+    user::Key(form.Text2, tk::key::Return);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n");
     EXPECT_EQ(form.Text2.Text(), u"Bee");
     EXPECT_TRUE(form.Text2.HasFocus());
 
-    form.LB1.UserSelect(2);
-    form.LB1.UserKey(tk::key::Return);
+    user::Select(form.LB1, 2);
+    user::Key(form.LB1, tk::key::Return);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeep + u"\r\n");
 
     for (const auto& press : {&Form1::Text2_KeyPress, &Form1::LB1_KeyPress}) {
@@ -78,7 +79,7 @@ TEST_F(Composer, AStructureIsAddedWholeWithTheKeywordOnItsFirstLineOnly) {
     EXPECT_EQ(form.Text1.Text(), u"Private " + kPoint + u"\r\n");
     Add(2, 1); // WINDOWPLACEMENT, an empty record
     EXPECT_EQ(form.Text1.Text(), u"Private " + kPoint + u"\r\n" + u"Private \r\n");
-    form.Option1.Element(1).UserClick();
+    user::Click(form.Option1.Element(1));
     EXPECT_EQ(form.Text1.Text(), u"Public " + kPoint + u"\r\n" + u"Public \r\n");
 }
 
@@ -89,20 +90,20 @@ TEST_F(Composer, TheScopeSwitchRewritesEveryKeywordBothWays) {
     const std::u16string asPublic = u"Public " + kBeep + u"\r\n" + u"Public " + kWmClose + u"\r\n";
     ASSERT_EQ(form.Text1.Text(), asPrivate);
 
-    form.Option1.Element(1).UserClick();
+    user::Click(form.Option1.Element(1));
     EXPECT_TRUE(form.Option1.Value(1));
     EXPECT_EQ(form.ScopePrefix, u"Public ");
     EXPECT_EQ(form.Text1.Text(), asPublic);
     Add(1, 5); // added under the new keyword
     EXPECT_EQ(form.Text1.Text(), asPublic + u"Public " + kWmClose + u"\r\n");
 
-    form.Option1.Element(0).UserClick();
+    user::Click(form.Option1.Element(0));
     EXPECT_TRUE(form.Option1.Value(0));
     EXPECT_EQ(form.Text1.Text(), asPrivate + u"Private " + kWmClose + u"\r\n");
 }
 
 TEST_F(Composer, TheScopeSwitchOnAnEmptyAreaChangesOnlyTheNextAddition) {
-    form.Option1.Element(1).UserClick();
+    user::Click(form.Option1.Element(1));
     EXPECT_EQ(form.Text1.Text(), u"");
     Add(0, 2);
     EXPECT_EQ(form.Text1.Text(), u"Public " + kBeep + u"\r\n");
@@ -110,38 +111,38 @@ TEST_F(Composer, TheScopeSwitchOnAnEmptyAreaChangesOnlyTheNextAddition) {
 
 TEST_F(Composer, ClearThenAddStartsAfreshUnderTheCurrentKeyword) {
     Add(0, 2);
-    form.Option1.Element(1).UserClick();
-    form.Command3.UserClick();
+    user::Click(form.Option1.Element(1));
+    user::Click(form.Command3);
     EXPECT_EQ(form.Text1.Text(), u"");
     EXPECT_TRUE(form.Option1.Value(1));
-    form.Command4.UserClick();
+    user::Click(form.Command4);
     EXPECT_EQ(form.Text1.Text(), u"Public " + kBeep + u"\r\n");
 }
 
 TEST_F(Composer, ADialectSwitchLeavesCollectedTextAsItWasAndLaterAdditionsUseTheNewSyntax) {
     Add(0, 2);
-    form.CB2.UserPick(1);
+    user::Pick(form.CB2, 1);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n");
-    form.LB1.UserSelect(2);
-    form.Command4.UserClick();
+    user::Select(form.LB1, 2);
+    user::Click(form.Command4);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeepNet + u"\r\n");
-    form.CB2.UserPick(0);
+    user::Pick(form.CB2, 0);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeepNet + u"\r\n");
 }
 
 // With nothing collected, Copy and Append leave what the user had there.
 TEST_F(Composer, CopyPutsExactlyTheCollectedTextOnTheClipboardAndNothingWhenEmpty) {
     tk::clipboard::SetText(u"held before");
-    form.Command1.UserClick();
+    user::Click(form.Command1);
     EXPECT_EQ(tk::clipboard::GetText(), u"held before");
-    form.Command2.UserClick();
+    user::Click(form.Command2);
     EXPECT_EQ(tk::clipboard::GetText(), u"held before");
     Add(0, 2);
-    form.Command3.UserClick(); // collected, then cleared: empty again
-    form.Command1.UserClick();
+    user::Click(form.Command3); // collected, then cleared: empty again
+    user::Click(form.Command1);
     EXPECT_EQ(tk::clipboard::GetText(), u"held before");
     Add(2, 0);
-    form.Command1.UserClick();
+    user::Click(form.Command1);
     EXPECT_EQ(tk::clipboard::GetText(), u"Private " + kPoint + u"\r\n");
     EXPECT_EQ(form.Text1.Text(), u"Private " + kPoint + u"\r\n");
 }
@@ -159,11 +160,11 @@ TEST_P(AppendOnto, TheCollectedTextStartsOnALineOfItsOwn) {
     tk::clipboard::SetText(GetParam().held);
     Add(0, 2);
     const std::u16string piece = u"Private " + kBeep + u"\r\n";
-    form.Command2.UserClick();
+    user::Click(form.Command2);
     const std::u16string once = std::u16string(GetParam().held) + GetParam().joint + piece;
     EXPECT_EQ(tk::clipboard::GetText(), once);
     EXPECT_EQ(form.Text1.Text(), piece);
-    form.Command2.UserClick(); // the first Append's text ends in a line break
+    user::Click(form.Command2); // the first Append's text ends in a line break
     EXPECT_EQ(tk::clipboard::GetText(), once + piece);
 }
 
@@ -183,7 +184,7 @@ TEST_P(BusyClipboard, SaysSoAndChangesNothing) {
     const std::u16string collected = form.Text1.Text();
     {
         uitest::ClipboardHeld held;
-        EXPECT_NO_THROW(button.UserClick());
+        EXPECT_NO_THROW(user::Click(button));
         const std::vector<std::u16string> shown = uitest::ShownMessages();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_NE(shown[0].find(u"clipboard"), std::u16string::npos);
@@ -192,7 +193,7 @@ TEST_P(BusyClipboard, SaysSoAndChangesNothing) {
     EXPECT_EQ(tk::clipboard::GetText(), u"held before");
     EXPECT_TRUE(form.window.IsOpen());
 
-    button.UserClick(); // free again: it works
+    user::Click(button); // free again: it works
     EXPECT_EQ(tk::clipboard::GetText(), GetParam() == 1 ? collected : u"held before\r\n" + collected);
     EXPECT_EQ(uitest::ShownMessages().size(), 1u);
 }
@@ -217,8 +218,8 @@ class ComposerKeys : public ::testing::Test {
         form.Start();
     }
     void AddBeep() {
-        form.LB1.UserSelect(2);
-        form.Command4.UserClick();
+        user::Select(form.LB1, 2);
+        user::Click(form.Command4);
     }
     Form1 form{uitest::FixtureReader(uitest::SmallCatalog())};
 };
@@ -232,17 +233,17 @@ TEST_F(ComposerKeys, AfterAddAndScopeSwitchTheEndOfTheCompositionIsInView) {
     EXPECT_GT(form.Text1.FirstVisibleLine(), 30) << "60 lines, the last in view";
     EXPECT_EQ(form.Text1.SelStart(), length);
     const std::int32_t top = form.Text1.FirstVisibleLine();
-    form.Option1.Element(1).UserClick();
+    user::Click(form.Option1.Element(1));
     EXPECT_EQ(form.Text1.FirstVisibleLine(), top);
-    form.Command3.UserClick();
+    user::Click(form.Command3);
     EXPECT_EQ(form.Text1.FirstVisibleLine(), 0);
 }
 
 TEST_F(ComposerKeys, ADoubleClickOnANameAddsIt) {
-    form.LB1.UserDoubleClick(2);
+    user::DoubleClick(form.LB1, 2);
     EXPECT_EQ(form.Text1.Text(), kBeepPiece);
     EXPECT_EQ(form.LB1.ListIndex(), 2);
-    form.LB1.UserDoubleClick(0);
+    user::DoubleClick(form.LB1, 0);
     EXPECT_EQ(form.Text1.Text(),
               kBeepPiece + u"Private Declare Function AbortDoc Lib \"k32\" () As Long\r\n\r\n");
 }
@@ -252,11 +253,11 @@ TEST_F(ComposerKeys, ADoubleClickOnANameAddsIt) {
 TEST_F(ComposerKeys, CtrlZTakesBackAddClearAndTheScopeSwitchSeveralStepsDeep) {
     AddBeep();
     AddBeep();
-    form.Option1.Element(1).UserClick();
-    form.Command3.UserClick();
+    user::Click(form.Option1.Element(1));
+    user::Click(form.Command3);
     ASSERT_EQ(form.Text1.Text(), u"");
     form.Text2.SetFocus();
-    form.Text2.UserType(u"Be");
+    user::Type(form.Text2, u"Be");
 
     const std::u16string two = kBeepPiece + kBeepPiece;
     std::u16string publicTwo = two;
@@ -274,7 +275,7 @@ TEST_F(ComposerKeys, CtrlZTakesBackAddClearAndTheScopeSwitchSeveralStepsDeep) {
                            {&form.Text2, u"", false}}; // nothing left to take back
     for (const After& step : steps) {
         step.from->SetFocus();
-        step.from->UserKey('Z', false, /*ctrl*/ true);
+        user::Key(*step.from, 'Z', false, /*ctrl*/ true);
         EXPECT_EQ(form.Text1.Text(), step.text);
         EXPECT_EQ(form.Option1.Value(1), step.isPublic);
         EXPECT_EQ(form.ScopePrefix, step.isPublic ? u"Public " : u"Private ");
@@ -289,7 +290,7 @@ TEST_F(ComposerKeys, UndoReachesBackAsManyStepsAsItKeeps) {
     for (std::size_t i = 0; i < Form1::kUndoDepth + extra; ++i)
         AddBeep();
     for (std::size_t i = 0; i < Form1::kUndoDepth + extra; ++i)
-        form.LB1.UserKey('Z', false, true);
+        user::Key(form.LB1, 'Z', false, true);
     std::u16string left;
     for (std::size_t i = 0; i < extra; ++i)
         left += kBeepPiece;
@@ -314,24 +315,24 @@ TEST_F(ComposerKeys, AccessKeysPressTheButtonsAndChooseTheOptions) {
     int aboutOpened = 0;
     form.showAbout = [&] { ++aboutOpened; };
     form.Text2.SetFocus();
-    form.Text2.UserType(u"Beep");
-    form.Text2.UserKey('S', false, false, /*alt*/ true); // Add selected
+    user::Type(form.Text2, u"Beep");
+    user::Key(form.Text2, 'S', false, false, /*alt*/ true); // Add selected
     EXPECT_EQ(form.Text1.Text(), kBeepPiece);
     EXPECT_TRUE(form.Text2.HasFocus());
-    form.Text2.UserKey('U', false, false, true); // Public
+    user::Key(form.Text2, 'U', false, false, true); // Public
     EXPECT_TRUE(form.Option1.Value(1));
     EXPECT_EQ(form.Text1.Text().substr(0, 7), u"Public ");
-    form.Option1.Element(1).UserKey('R', false, false, true); // Private
+    user::Key(form.Option1.Element(1), 'R', false, false, true); // Private
     EXPECT_TRUE(form.Option1.Value(0));
     EXPECT_EQ(form.Text1.Text(), kBeepPiece);
     tk::clipboard::SetText(u"x\r\n");
-    form.LB1.UserKey('A', false, false, true); // Append
+    user::Key(form.LB1, 'A', false, false, true); // Append
     EXPECT_EQ(tk::clipboard::GetText(), u"x\r\n" + kBeepPiece);
-    form.Text2.UserKey('L', false, false, true); // Clear
+    user::Key(form.Text2, 'L', false, false, true); // Clear
     EXPECT_EQ(form.Text1.Text(), u"");
-    form.Text2.UserKey('C', false, false, true); // Copy, with nothing collected
+    user::Key(form.Text2, 'C', false, false, true); // Copy, with nothing collected
     EXPECT_EQ(tk::clipboard::GetText(), u"x\r\n" + kBeepPiece);
-    form.Text2.UserKey('B', false, false, true); // About
+    user::Key(form.Text2, 'B', false, false, true); // About
     EXPECT_EQ(aboutOpened, 1);
     EXPECT_EQ(form.Text2.Text(), u"Beep") << "an access key types nothing";
 }
@@ -341,7 +342,7 @@ TEST_F(ComposerKeys, AccessKeysPressTheButtonsAndChooseTheOptions) {
 TEST_F(ComposerKeys, TheArrowsMoveBetweenTheOptionsAndChooseThem) {
     AddBeep();
     form.Text2.SetFocus();
-    form.Text2.UserKey(tk::key::Tab);
+    user::Key(form.Text2, tk::key::Tab);
     ASSERT_TRUE(form.Option1.Element(0).HasFocus());
     struct Arrow {
         std::int16_t key;
@@ -349,7 +350,7 @@ TEST_F(ComposerKeys, TheArrowsMoveBetweenTheOptionsAndChooseThem) {
     };
     for (const Arrow arrow : {Arrow{tk::key::Down, 1}, Arrow{tk::key::Down, 0}, Arrow{tk::key::Up, 1},
                               Arrow{tk::key::Left, 0}, Arrow{tk::key::Right, 1}}) {
-        form.window.Focused()->UserKey(arrow.key);
+        user::Key(*form.window.Focused(), arrow.key);
         EXPECT_TRUE(form.Option1.Value(arrow.chosen));
         EXPECT_FALSE(form.Option1.Value(1 - arrow.chosen));
         EXPECT_TRUE(form.Option1.Element(arrow.chosen).HasFocus());

@@ -3,6 +3,8 @@
 // the window's size, the list's whole rows, and what the status line and the
 // composition show.
 #include "UiTestSupport.h"
+#include "tests/catalogue/ProgramCatalog.h"
+#include "tests/toolkit/User.h"
 
 #include "platform/Twips.h"
 #include "platform/win32/Win32Dpi.h"
@@ -92,7 +94,7 @@ class Form1Layout : public ::testing::Test {
         GetClientRect(Main(), &client);
         return {client.right, client.bottom};
     }
-    Form1 form;
+    Form1 form{quorvel::testing::ReadProgramCatalogText};
 };
 
 TEST_F(Form1Layout, EveryControlIsWhereTheTablePutsItInPixels) {
@@ -140,7 +142,7 @@ TEST_F(Form1Layout, TheWindowOpensCentredOnTheScreen) {
 TEST_F(Form1Layout, ResizingAnchorsTheControlsAndStopsAtTheDesignSize) {
     const SIZE design = Client();
     for (const SIZE more : {SIZE{240, 150}, SIZE{-200, -100}, SIZE{30, 400}, SIZE{0, 0}}) {
-        form.window.UserResize(static_cast<float>((design.cx + more.cx) * 15),
+        user::Resize(form.window, static_cast<float>((design.cx + more.cx) * 15),
                                static_cast<float>((design.cy + more.cy) * 15));
         const SIZE want{std::max(design.cx, design.cx + more.cx), std::max(design.cy, design.cy + more.cy)};
         ASSERT_TRUE(uitest::WaitFor([&] { return Client().cx == want.cx && Client().cy == want.cy; }))
@@ -152,7 +154,7 @@ TEST_F(Form1Layout, ResizingAnchorsTheControlsAndStopsAtTheDesignSize) {
 
 TEST_F(Form1Layout, AMaximisedWindowFillsTheScreenWithTheControlsAnchored) {
     const SIZE design = Client();
-    form.window.UserMaximize();
+    user::Maximize(form.window);
     ASSERT_TRUE(uitest::WaitFor([&] { return IsZoomed(Main()) != FALSE && Client().cx > design.cx; }));
     ExpectEveryControlInPlace("maximised", Client().cx - design.cx, Client().cy - design.cy);
     const RECT status = PlaceInParent(Handle(form.StatusLine));
@@ -166,7 +168,7 @@ TEST_F(Form1Layout, TheStatusLineCutsALongEntryWithAnEllipsisInsideItsWidth) {
     for (std::size_t p = 0; p < table.size(); ++p)
         if (table[p].Text.size() > table[longest].Text.size())
             longest = p;
-    form.LB1.UserSelect(static_cast<std::int16_t>(longest));
+    user::Select(form.LB1, static_cast<std::int16_t>(longest));
     const std::u16string caption = form.StatusLine.Caption();
     const std::u16string shown = form.StatusLine.ShownCaption();
     ASSERT_GT(shown.size(), 3u);
@@ -187,9 +189,9 @@ TEST_F(Form1Layout, TheStatusLineCutsALongEntryWithAnEllipsisInsideItsWidth) {
 
 // After Add the composition shows its last line.
 TEST_F(Form1Layout, AfterAddTheLastLineOfTheCompositionIsOnScreen) {
-    form.LB1.UserSelect(0);
+    user::Select(form.LB1, 0);
     for (int i = 0; i < 40; ++i)
-        form.Command4.UserClick();
+        user::Click(form.Command4);
     const HWND text1 = Handle(form.Text1);
     const LRESULT last = static_cast<LRESULT>(form.Text1.Text().size()) - 3; // the last piece's text
     const LRESULT at = SendMessageW(text1, EM_POSFROMCHAR, static_cast<WPARAM>(last), 0);

@@ -3,6 +3,8 @@
 // search text (ASCII case ignored), found through the shown table's letter
 // index every time.
 #include "UiTestSupport.h"
+#include "tests/catalogue/ProgramCatalog.h"
+#include "tests/toolkit/User.h"
 
 #include "catalogue/CatalogText.h"
 
@@ -33,8 +35,8 @@ class Search : public ::testing::Test {
         form.Text2.SetFocus();
     }
     void DeleteAll() {
-        form.Text2.UserSelectAll();
-        form.Text2.UserKey(tk::key::Back);
+        user::SelectAll(form.Text2);
+        user::Key(form.Text2, tk::key::Back);
     }
     Form1 form{uitest::FixtureReader(uitest::SmallCatalog())};
 };
@@ -56,7 +58,7 @@ TEST_P(TypingLetterByLetter, SelectsTheFirstNameBeginningWithTheTextSoFar) {
     const Typing& typing = GetParam();
     const std::u16string text = typing.text;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        form.Text2.UserType(text.substr(i, 1));
+        user::Type(form.Text2, text.substr(i, 1));
         EXPECT_EQ(Selected(form), typing.selectedAfterEachKey[i])
             << "after " << Narrow(text.substr(0, i + 1));
     }
@@ -81,13 +83,13 @@ INSTANTIATE_TEST_SUITE_P(SmallCatalog, TypingLetterByLetter,
                              Typing{u"Cox", {"CallMsgFilter", "CommConfigDialog", "(none)"}}));
 
 TEST_F(Search, DeletingTheTextSelectsTheFirstNameAndTheNextLetterJumpsAfresh) {
-    form.Text2.UserType(u"Con");
-    form.Text2.UserKey(tk::key::Back); // "Co": the selection moves back up
+    user::Type(form.Text2, u"Con");
+    user::Key(form.Text2, tk::key::Back); // "Co": the selection moves back up
     EXPECT_EQ(Selected(form), "CommConfigDialog");
     DeleteAll();
     EXPECT_EQ(form.Text2.Text(), u"");
     EXPECT_EQ(form.LB1.ListIndex(), 0);
-    form.Text2.UserType(u"l");
+    user::Type(form.Text2, u"l");
     EXPECT_EQ(Selected(form), "lclose");
 }
 
@@ -97,15 +99,15 @@ class NoNameCarries : public Search, public ::testing::WithParamInterface<const 
 // followed by more, whatever was selected before; Enter and the button then
 // add nothing.
 TEST_P(NoNameCarries, NothingIsSelectedAndNothingIsAdded) {
-    form.LB1.UserSelect(2); // Beep
+    user::Select(form.LB1, 2); // Beep
     form.Text2.SetFocus();
     const std::u16string text = GetParam();
     for (std::size_t i = 0; i < text.size(); ++i) {
-        form.Text2.UserType(text.substr(i, 1));
+        user::Type(form.Text2, text.substr(i, 1));
         EXPECT_EQ(Selected(form), "(none)") << "after " << Narrow(text.substr(0, i + 1));
     }
-    form.Text2.UserKey(tk::key::Return);
-    form.Command4.UserClick();
+    user::Key(form.Text2, tk::key::Return);
+    user::Click(form.Command4);
     EXPECT_EQ(form.Text1.Text(), u"");
 }
 
@@ -116,40 +118,40 @@ INSTANTIATE_TEST_SUITE_P(SmallCatalog, NoNameCarries,
 // before it, selects nothing: Enter must not add the name it began with.
 TEST_F(Search, ATextLongerThanEveryNameSelectsNothingAndEnterAddsNothing) {
     for (const char16_t* text : {u"BeepBeep", u" Beep", u"LoadLibraryA"}) {
-        form.Text2.UserSelectAll();
-        form.Text2.UserPaste(u"Beep");
+        user::SelectAll(form.Text2);
+        user::Paste(form.Text2, u"Beep");
         ASSERT_EQ(Selected(form), "Beep");
-        form.Text2.UserSelectAll();
-        form.Text2.UserPaste(text);
+        user::SelectAll(form.Text2);
+        user::Paste(form.Text2, text);
         EXPECT_EQ(Selected(form), "(none)") << Narrow(text);
-        form.Text2.UserKey(tk::key::Return);
+        user::Key(form.Text2, tk::key::Return);
         EXPECT_EQ(form.Text1.Text(), u"") << Narrow(text);
     }
     // Typed one key at a time, the last key is the miss.
     DeleteAll();
-    form.Text2.UserType(u"Beepx");
+    user::Type(form.Text2, u"Beepx");
     EXPECT_EQ(Selected(form), "(none)");
-    form.Text2.UserKey(tk::key::Back);
+    user::Key(form.Text2, tk::key::Back);
     EXPECT_EQ(Selected(form), "Beep");
 }
 
 TEST_F(Search, PastingAWholeNameSelectsIt) {
-    form.Text2.UserPaste(u"LoadLibrary");
+    user::Paste(form.Text2, u"LoadLibrary");
     EXPECT_EQ(Selected(form), "LoadLibrary");
-    form.Text2.UserSelectAll();
-    form.Text2.UserPaste(u"abortdoc");
+    user::SelectAll(form.Text2);
+    user::Paste(form.Text2, u"abortdoc");
     EXPECT_EQ(Selected(form), "AbortDoc");
 }
 
 // After a letter jump into one group, a pasted text of another letter is
 // looked up in its own group.
 TEST_F(Search, APastedTextAfterALetterJumpFindsItsOwnGroup) {
-    form.CB1.UserPick(1); // ABE_BOTTOM BN_CLICKED CB_ERR DT_TOP SW_HIDE WM_CLOSE WM_USER
+    user::Pick(form.CB1, 1); // ABE_BOTTOM BN_CLICKED CB_ERR DT_TOP SW_HIDE WM_CLOSE WM_USER
     form.Text2.SetFocus();
-    form.Text2.UserType(u"W");
+    user::Type(form.Text2, u"W");
     EXPECT_EQ(Selected(form), "WM_CLOSE");
-    form.Text2.UserSelectAll();
-    form.Text2.UserPaste(u"bn_cl");
+    user::SelectAll(form.Text2);
+    user::Paste(form.Text2, u"bn_cl");
     EXPECT_EQ(Selected(form), "BN_CLICKED");
 }
 
@@ -157,34 +159,34 @@ TEST_F(Search, APastedTextAfterALetterJumpFindsItsOwnGroup) {
 // letter found in the constants lies beyond the end of the types table, so
 // the types' own group must be searched.
 TEST_F(Search, ACategoryChangeSearchesTheNewListAgain) {
-    form.CB1.UserPick(1);
+    user::Pick(form.CB1, 1);
     form.Text2.SetFocus();
-    form.Text2.UserType(u"W");
+    user::Type(form.Text2, u"W");
     ASSERT_EQ(form.LB1.ListIndex(), 5); // WM_CLOSE
 
-    form.CB1.UserPick(2); // POINT WINDOWPLACEMENT WNDCLASS
+    user::Pick(form.CB1, 2); // POINT WINDOWPLACEMENT WNDCLASS
     EXPECT_EQ(Selected(form), "WINDOWPLACEMENT");
     EXPECT_EQ(form.Text2.Text(), u"W");
     form.Text2.SetFocus();
-    form.Text2.UserType(u"N");
+    user::Type(form.Text2, u"N");
     EXPECT_EQ(Selected(form), "WNDCLASS");
 
     // A text the types do not carry finds nothing there; back in the
     // constants it is found at once.
-    form.Text2.UserSelectAll();
-    form.Text2.UserPaste(u"BN");
+    user::SelectAll(form.Text2);
+    user::Paste(form.Text2, u"BN");
     EXPECT_EQ(Selected(form), "(none)");
-    form.CB1.UserPick(1);
+    user::Pick(form.CB1, 1);
     EXPECT_EQ(Selected(form), "BN_CLICKED");
-    form.CB1.UserPick(0); // no declaration begins with BN
+    user::Pick(form.CB1, 0); // no declaration begins with BN
     EXPECT_EQ(Selected(form), "(none)");
     form.Text2.SetFocus();
-    form.Text2.UserKey(tk::key::Back);
+    user::Key(form.Text2, tk::key::Back);
     EXPECT_EQ(Selected(form), "Beep");
 
     // An empty search box leaves the new list without a selection.
     DeleteAll();
-    form.CB1.UserPick(2);
+    user::Pick(form.CB1, 2);
     EXPECT_EQ(Selected(form), "(none)");
 }
 
@@ -202,9 +204,9 @@ TEST_P(Stepping, UpAndDownStepTheListWhileTheFocusStaysInTheSearchBox) {
     const std::int16_t last = static_cast<std::int16_t>(form.LB1.ListCount() - 1);
     const auto position = [last](std::int16_t p) { return p == 99 ? last : p; };
     if (step.selectedBefore >= 0)
-        form.LB1.UserSelect(position(step.selectedBefore));
+        user::Select(form.LB1, position(step.selectedBefore));
     form.Text2.SetFocus();
-    form.Text2.UserKey(step.key, step.shift);
+    user::Key(form.Text2, step.key, step.shift);
     EXPECT_EQ(form.LB1.ListIndex(), position(step.selectedAfter));
     EXPECT_TRUE(form.Text2.HasFocus());
     EXPECT_EQ(form.Text2.Text(), u"");
@@ -219,12 +221,12 @@ INSTANTIATE_TEST_SUITE_P(SmallCatalog, Stepping,
                                            Step{3, tk::key::Down, true, 4}, Step{3, tk::key::Up, true, 2}));
 
 TEST_F(Search, AfterSteppingTheNextKeySearchesFromTheGroupAgain) {
-    form.Text2.UserType(u"C");
-    form.Text2.UserKey(tk::key::Down);
-    form.Text2.UserKey(tk::key::Down);
-    form.Text2.UserKey(tk::key::Down);
+    user::Type(form.Text2, u"C");
+    user::Key(form.Text2, tk::key::Down);
+    user::Key(form.Text2, tk::key::Down);
+    user::Key(form.Text2, tk::key::Down);
     ASSERT_EQ(Selected(form), "CopyMemory");
-    form.Text2.UserType(u"o");
+    user::Type(form.Text2, u"o");
     EXPECT_EQ(Selected(form), "CommConfigDialog");
 }
 
@@ -233,7 +235,7 @@ TEST_F(Search, AfterSteppingTheNextKeySearchesFromTheGroupAgain) {
 // it, found here by a plain walk from the top.
 TEST(SearchOurCatalogue, EveryTableFindsTheFirstNameBeginningWithThePastedText) {
     uitest::ResetOutsideWorld();
-    Form1 form;
+    Form1 form{quorvel::testing::ReadProgramCatalogText};
     form.Start();
     const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
     const auto firstBeginningWith = [&](const quorvel::EntryTable& table, std::u16string_view prefix) {
@@ -248,7 +250,7 @@ TEST(SearchOurCatalogue, EveryTableFindsTheFirstNameBeginningWithThePastedText) 
         return -1;
     };
     for (std::int16_t category = 0; category < 3; ++category) {
-        form.CB1.UserPick(category);
+        user::Pick(form.CB1, category);
         const quorvel::EntryTable& table = *form.catalog.TableFor(category);
         const std::size_t stride = table.size() / 40 + 1;
         for (std::size_t p = 0; p < table.size(); p += stride) {
@@ -261,8 +263,8 @@ TEST(SearchOurCatalogue, EveryTableFindsTheFirstNameBeginningWithThePastedText) 
                     for (char16_t& c : prefix)
                         c = fold(c) != c ? fold(c)
                                          : (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
-                form.Text2.UserSelectAll();
-                form.Text2.UserPaste(prefix);
+                user::SelectAll(form.Text2);
+                user::Paste(form.Text2, prefix);
                 EXPECT_EQ(form.LB1.ListIndex(), firstBeginningWith(table, prefix))
                     << "category " << category << ", text " << Narrow(prefix);
             }

@@ -2,11 +2,13 @@
 // the system replaced by fields. User actions run the same event order the
 // real controls give, synchronously, so a window-logic test reads like what a
 // user does.
-#include "platform/memory/MemoryToolkit.h"
+#include "tests/toolkit/memory/MemoryToolkit.h"
+
+#include "tests/toolkit/User.h"
 
 #include "platform/Twips.h"
 #include "platform/shared/DialogKeys.h"
-#include "platform/shared/Keys.h"
+#include "tests/toolkit/Keys.h"
 
 #include <algorithm>
 #include <cctype>
@@ -114,7 +116,6 @@ struct State {
     std::optional<std::u16string> clipboard;
     bool animateOk = true, lockOk = true;
     void* locked = nullptr;
-    std::map<int, std::pair<int, int>> pictures;
     Window* active = nullptr;
 };
 
@@ -680,26 +681,6 @@ void Window::Refresh() {
 Control* Window::Focused() const {
     return impl_->open ? impl_->focused : nullptr;
 }
-void Window::UserClose() {
-    Close();
-}
-void Window::UserResize(float clientWidth, float clientHeight) {
-    auto& w = *impl_;
-    if (!w.open)
-        return;
-    // Whole pixels, no smaller than the window allows.
-    w.clientWidth = std::max(Tw(Px(static_cast<int>(std::lround(clientWidth)))), w.args.minClientWidth);
-    w.clientHeight = std::max(Tw(Px(static_cast<int>(std::lround(clientHeight)))), w.args.minClientHeight);
-    S().active = this;
-    RaiseResize(*this);
-}
-void Window::UserMaximize() {
-    if (!impl_->open || !(impl_->args.frame == Frame::Sizable && impl_->args.maximizeBox))
-        return;
-    // The whole screen, less the title bar; a maximised frame is off screen.
-    UserResize(ScreenWidth(), ScreenHeight() - static_cast<float>(Tw(impl_->ExtraHeight() - 8)));
-    impl_->left = impl_->top = 0;
-}
 
 void RunMessageLoop() {
     // Nothing arrives from outside in memory: every user action has already run.
@@ -745,32 +726,6 @@ int Control::TabIndex() const {
     return impl_->tabIndex;
 }
 
-void Control::UserKey(std::int16_t virtualKey, bool shift, bool ctrl, bool alt) {
-    DeliverKey(*this, virtualKey, shift, ctrl, alt ? 0 : keys::CharacterFor(virtualKey, shift, ctrl), alt);
-}
-
-void Control::UserClick() {
-    auto& ci = *impl_;
-    if (!Alive(ci.parent))
-        return;
-    if (ci.TakesFocus())
-        ci.parent->impl().focused = this;
-    Activate(ci);
-    switch (ci.kind) {
-    case Kind::Button:
-        ClickButton(static_cast<Button&>(*this));
-        break;
-    case Kind::Option:
-        ClickOption(*this);
-        break;
-    case Kind::Label:
-        Raise(static_cast<Label&>(*this).onClick);
-        break;
-    default:
-        break;
-    }
-}
-
 // ---- drop-down list
 
 void ComboBox::Create(const ControlArgs& args) {
@@ -801,15 +756,6 @@ void ComboBox::SetListIndex(std::int16_t position) {
 }
 std::u16string ComboBox::Text() const {
     return List(impl_->index);
-}
-void ComboBox::UserPick(std::int16_t position) {
-    if (position < 0 || position >= ListCount())
-        throw InvalidValue();
-    if (Alive(impl_->parent))
-        impl_->parent->impl().focused = this;
-    Activate(*impl_);
-    impl_->index = position;
-    Raise(onClick);
 }
 
 // ---- list box
@@ -859,20 +805,6 @@ std::int16_t ListBox::VisibleRows() const {
 void ListBox::Refresh() {
     Log(Call("Refresh", NativeHandle()));
 }
-void ListBox::UserSelect(std::int16_t position) {
-    if (position < 0 || position >= ListCount())
-        throw InvalidValue();
-    if (Alive(impl_->parent))
-        impl_->parent->impl().focused = this;
-    Activate(*impl_);
-    impl_->index = position;
-    ScrollIntoView(*impl_);
-    Raise(onClick);
-}
-void ListBox::UserDoubleClick(std::int16_t position) {
-    UserSelect(position);
-    Raise(onDblClick);
-}
 
 // ---- text box
 
@@ -910,23 +842,6 @@ void TextBox::SetSelStart(std::int32_t position) {
 }
 std::int32_t TextBox::FirstVisibleLine() const {
     return impl_->topLine;
-}
-void TextBox::UserType(std::u16string_view text) {
-    for (char16_t c : text) {
-        const auto stroke = keys::StrokeFor(c);
-        DeliverKey(*this, stroke.virtualKey, stroke.shift, false, c);
-    }
-}
-void TextBox::UserPaste(std::u16string_view text) {
-    if (Alive(impl_->parent))
-        impl_->parent->impl().focused = this;
-    Activate(*impl_);
-    if (!impl_->readOnly)
-        ReplaceSelection(*this, text);
-}
-void TextBox::UserSelectAll() {
-    impl_->selStart = 0;
-    impl_->selLength = impl_->text.size();
 }
 
 // ---- push button
@@ -1020,17 +935,8 @@ void Line::Create(const LineArgs& args) {
 // ---- picture box
 
 void PictureBox::Create(const PictureArgs& args) {
+    // No picture loads in memory: the box keeps its place and shows nothing.
     CreateControl(*this, args, Kind::Picture);
-    const auto found = S().pictures.find(args.jpegResource);
-    if (found != S().pictures.end()) {
-        impl_->pictureWidth = found->second.first;
-        impl_->pictureHeight = found->second.second;
-        if (args.autoSize) {
-            const int border = args.sunkenBorder ? 4 : 0;
-            impl_->current.width = Tw(impl_->pictureWidth + border);
-            impl_->current.height = Tw(impl_->pictureHeight + border);
-        }
-    }
 }
 int PictureBox::PictureWidthPixels() const {
     return impl_->pictureWidth;
@@ -1125,7 +1031,6 @@ void Reset() {
     s.clipboard.reset();
     s.animateOk = s.lockOk = true;
     s.locked = nullptr;
-    s.pictures.clear();
 }
 
 const std::vector<SysCall>& Calls() {
@@ -1183,14 +1088,116 @@ void SetAnimateWindowResult(bool ok) {
 void SetLockWindowUpdateResult(bool ok) {
     S().lockOk = ok;
 }
-void RegisterPicture(int jpegResource, int widthPixels, int heightPixels) {
-    S().pictures[jpegResource] = {widthPixels, heightPixels};
-}
-
-Selection SelectionOf(const TextBox& box) {
-    return {box.impl().selStart, box.impl().selLength};
-}
 
 } // namespace memory
 
 } // namespace tk
+
+// ---------------------------------------------------------------- what a user does
+
+namespace user {
+
+using namespace tk;
+
+void Key(Control& control, std::int16_t virtualKey, bool shift, bool ctrl, bool alt) {
+    DeliverKey(control, virtualKey, shift, ctrl, alt ? 0 : keys::CharacterFor(virtualKey, shift, ctrl), alt);
+}
+
+void Click(Control& control) {
+    auto& ci = control.impl();
+    if (!Alive(ci.parent))
+        return;
+    if (ci.TakesFocus())
+        ci.parent->impl().focused = &control;
+    Activate(ci);
+    switch (ci.kind) {
+    case Kind::Button:
+        ClickButton(static_cast<Button&>(control));
+        break;
+    case Kind::Option:
+        ClickOption(control);
+        break;
+    case Kind::Label:
+        Raise(static_cast<Label&>(control).onClick);
+        break;
+    default:
+        break;
+    }
+}
+
+void Pick(ComboBox& combo, std::int16_t position) {
+    auto& ci = combo.impl();
+    if (position < 0 || position >= combo.ListCount())
+        throw InvalidValue();
+    if (Alive(ci.parent))
+        ci.parent->impl().focused = &combo;
+    Activate(ci);
+    ci.index = position;
+    Raise(combo.onClick);
+}
+
+// A click on an item selects it, and the list tells of it even when it was
+// selected already, as a real list does.
+void Select(ListBox& list, std::int16_t position) {
+    auto& ci = list.impl();
+    if (position < 0 || position >= list.ListCount())
+        throw InvalidValue();
+    if (Alive(ci.parent))
+        ci.parent->impl().focused = &list;
+    Activate(ci);
+    ci.index = position;
+    ScrollIntoView(ci);
+    Raise(list.onClick);
+}
+
+void DoubleClick(ListBox& list, std::int16_t position) {
+    Select(list, position);
+    Raise(list.onDblClick);
+}
+
+void Type(TextBox& box, std::u16string_view text) {
+    for (char16_t c : text) {
+        const auto stroke = keys::StrokeFor(c);
+        DeliverKey(box, stroke.virtualKey, stroke.shift, false, c);
+    }
+}
+
+void Paste(TextBox& box, std::u16string_view text) {
+    auto& ci = box.impl();
+    if (Alive(ci.parent))
+        ci.parent->impl().focused = &box;
+    Activate(ci);
+    if (!ci.readOnly)
+        ReplaceSelection(box, text);
+}
+
+void SelectAll(TextBox& box) {
+    box.impl().selStart = 0;
+    box.impl().selLength = box.impl().text.size();
+}
+
+void Close(Window& window) {
+    window.Close();
+}
+
+void Resize(Window& window, float clientWidth, float clientHeight) {
+    auto& w = window.impl();
+    if (!w.open)
+        return;
+    // Whole pixels, no smaller than the window allows.
+    w.clientWidth = std::max(Tw(Px(static_cast<int>(std::lround(clientWidth)))), w.args.minClientWidth);
+    w.clientHeight = std::max(Tw(Px(static_cast<int>(std::lround(clientHeight)))), w.args.minClientHeight);
+    S().active = &window;
+    RaiseResize(window);
+}
+
+void Maximize(Window& window) {
+    auto& w = window.impl();
+    if (!w.open || !(w.args.frame == Frame::Sizable && w.args.maximizeBox))
+        return;
+    // The whole screen, less the title bar; a maximised frame is off screen.
+    Resize(window, ScreenWidth(), ScreenHeight() - static_cast<float>(Tw(w.ExtraHeight() - 8)));
+    w.left = w.top = 0;
+}
+
+} // namespace user
