@@ -273,3 +273,59 @@ TEST(SearchOurCatalogue, EveryTableFindsTheFirstNameBeginningWithThePastedText) 
 }
 
 } // namespace
+
+namespace {
+
+// Page Up and Page Down move the selection by a page of the list, as the
+// list's own keys do; Ctrl+Home and Ctrl+End go to the first and last name;
+// the focus stays in the search box and its text is untouched.
+TEST(SearchPaging, ThePageKeysAndCtrlHomeAndEndMoveTheSelectionFromTheSearchBox) {
+    uitest::ResetOutsideWorld();
+    quorvel::Form1 form{quorvel::testing::ReadProgramCatalogText};
+    form.Start();
+    form.Text2.SetFocus();
+    const int page = form.LB1.VisibleRows() - 1;
+    const int last = form.LB1.ListCount() - 1;
+    ASSERT_GT(page, 0);
+    ASSERT_GT(last, 3 * page);
+    struct Press {
+        std::int16_t key;
+        bool ctrl;
+        int selectedAfter;
+    };
+    const Press presses[] = {
+        {tk::key::PageDown, false, page}, // from nothing: the foot of the first page
+        {tk::key::PageDown, false, 2 * page},
+        {tk::key::PageUp, false, page},
+        {tk::key::PageUp, false, 0},
+        {tk::key::PageUp, false, 0},
+        {tk::key::End, true, last},
+        {tk::key::PageDown, false, last},
+        {tk::key::Home, false, last}, // Home alone moves the caret only
+        {tk::key::PageUp, false, last - page},
+        {tk::key::Home, true, 0},
+        {tk::key::End, false, 0},
+    };
+    for (const Press& press : presses) {
+        user::Key(form.Text2, press.key, false, press.ctrl);
+        EXPECT_EQ(form.LB1.ListIndex(), press.selectedAfter)
+            << "key " << press.key << (press.ctrl ? " with Ctrl" : "");
+        EXPECT_TRUE(form.Text2.HasFocus());
+        const int top = form.LB1.TopIndex();
+        EXPECT_LE(top, form.LB1.ListIndex());
+        EXPECT_LT(form.LB1.ListIndex(), top + form.LB1.VisibleRows()) << "the selection is in view";
+    }
+    EXPECT_EQ(form.Text2.Text(), u"");
+
+    // From a search hit, a page further; the status line follows.
+    user::Type(form.Text2, u"Get");
+    const int hit = form.LB1.ListIndex();
+    ASSERT_GE(hit, 0);
+    user::Key(form.Text2, tk::key::PageDown);
+    EXPECT_EQ(form.LB1.ListIndex(), hit + page);
+    EXPECT_NE(form.StatusLine.Caption().find(form.LB1.List(static_cast<std::int16_t>(hit + page))),
+              std::u16string::npos);
+    EXPECT_EQ(form.Text2.Text(), u"Get");
+}
+
+} // namespace
