@@ -26,12 +26,10 @@ class MissingCatalogText : public std::runtime_error {
     std::string name_;
 };
 
-// The program's own reader: executable resources on Windows, bytes embedded at
-// build time elsewhere. Throws MissingCatalogText.
-std::u16string ReadCatalogText(std::string_view type, int id);
-
-// The copy embedded at build time (available in every build; the Windows tests
-// compare it with the resources).
+// The program reads its texts from its own resources (ResourceCatalogText.h,
+// Windows only). The copy embedded at build time serves tests, fuzzers and
+// benchmarks in every build; the Windows tests compare it with the resources.
+// Throws MissingCatalogText.
 std::u16string ReadEmbeddedCatalogText(std::string_view type, int id);
 // The same copy as its stored bytes, unwidened. Throws MissingCatalogText.
 std::string_view ReadEmbeddedCatalogBytes(std::string_view type, int id);

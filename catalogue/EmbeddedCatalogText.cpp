@@ -1,5 +1,5 @@
-// The catalogue texts embedded at build time, for builds without executable
-// resources and for comparing against them.
+// The catalogue texts embedded at build time, for tests, fuzzers and
+// benchmarks, and for comparing against the resources.
 #include "catalogue/CatalogText.h"
 
 #include <cstddef>
@@ -30,11 +30,5 @@ std::string_view ReadEmbeddedCatalogBytes(std::string_view type, int id) {
 std::u16string ReadEmbeddedCatalogText(std::string_view type, int id) {
     return WidenCatalogBytes(ReadEmbeddedCatalogBytes(type, id));
 }
-
-#ifndef _WIN32
-std::u16string ReadCatalogText(std::string_view type, int id) {
-    return ReadEmbeddedCatalogText(type, id);
-}
-#endif
 
 } // namespace quorvel

@@ -4,8 +4,11 @@
 // standard error report, plus the few system calls the windows make.
 //
 // There are two implementations of this one header, chosen at link time:
-//   platform/win32/  over the Win32 API (the Windows build);
-//   platform/memory/ in memory, so the window logic's tests run natively.
+//   platform/win32/        over the Win32 API: the program's (quorvel_toolkit_win32);
+//   tests/toolkit/memory/  in memory, so the window logic's tests run natively
+//                          (quorvel_toolkit_memory, a test target).
+// What a user does (clicks, keys, picks) is played by test-only drivers,
+// tests/toolkit/User.h; the program carries none of them.
 // Both keep the same event order. Each control keeps its implementation's state
 // behind `impl_`.
 //
@@ -37,19 +40,19 @@ namespace tk {
 
 // A failing toolkit operation.
 class Error : public std::runtime_error {
-public:
+  public:
     Error(int number, std::u16string description);
     int Number() const { return number_; }
     const std::u16string& Description() const { return description_; }
 
-private:
+  private:
     int number_;
     std::u16string description_;
 };
 
 // The clipboard stayed held open by another program after a short retry.
 class ClipboardBusy : public Error {
-public:
+  public:
     ClipboardBusy();
 };
 
@@ -64,7 +67,9 @@ void ShowMessage(std::u16string_view text, std::u16string_view caption, Window* 
 // ---------------------------------------------------------------- look
 
 using Color = std::uint32_t; // 0x00BBGGRR, as Win32 COLORREF
-constexpr Color Rgb(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
+constexpr Color Rgb(unsigned r, unsigned g, unsigned b) {
+    return r | (g << 8) | (b << 16);
+}
 
 struct Font {
     std::u16string face; // empty: the window's default dialog font
@@ -105,13 +110,18 @@ struct WindowArgs {
     Frame frame = Frame::Sizable;
     bool centerOnShow = false; // the toolkit centres it before it first shows
     bool autoRedraw = false;   // keeps a persistent image of its contents
+    bool maximizeBox = false;  // a Sizable frame that can also be maximised
+    // The smallest client area the user can size it to, twips (0: no limit).
+    int minClientWidth = 0, minClientHeight = 0;
+    // The window sees every key before the focused control (onKeyDown).
+    bool keyPreview = false;
 };
 
 class Control;
 class Button;
 
 class Window {
-public:
+  public:
     Window();
     ~Window();
     Window(const Window&) = delete;
@@ -126,6 +136,12 @@ public:
     std::function<void()> onInitialize;
     std::function<void()> onLoad;
     std::function<void()> onUnload;
+    // After the client area changed its size, once the window is loaded; not
+    // while it is minimised.
+    std::function<void()> onResize;
+    // With keyPreview: a key going down in any of its controls, before the
+    // control's own KeyDown. Setting keyCode to 0 takes the key away from it.
+    std::function<void(std::int16_t& keyCode, std::int16_t shift)> onKeyDown;
 
     // Runs initialise and load when not done yet, then shows the window (centred
     // when asked) and activates it. Showing an open window only activates it.
@@ -142,6 +158,11 @@ public:
     float Top() const;
     void SetLeft(float twips);
     void SetTop(float twips);
+    // The client area's size, twips.
+    float ScaleWidth() const;
+    float ScaleHeight() const;
+    // The active window of the program: the one in front that takes the keys.
+    bool IsActive() const;
 
     std::u16string Caption() const;
     void* NativeHandle() const;
@@ -151,19 +172,16 @@ public:
     // The control with the keyboard focus, or null.
     Control* Focused() const;
 
-    // What a user does, for tests: the close box.
-    void UserClose();
-
     struct Impl;
     Impl& impl() const { return *impl_; }
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 
 // Runs the message loop until no window of the program is open.
 void RunMessageLoop();
-// Delivers pending input and paint messages, then returns (for tests).
+// Delivers pending input and paint messages, then returns.
 void DoEvents();
 
 // ---------------------------------------------------------------- controls
@@ -175,7 +193,7 @@ struct ControlArgs {
 };
 
 class Control {
-public:
+  public:
     Control();
     virtual ~Control();
     Control(const Control&) = delete;
@@ -184,26 +202,22 @@ public:
     void* NativeHandle() const;
     void SetFocus();
     bool HasFocus() const;
-    Place PlaceTwips() const; // as created
+    Place PlaceTwips() const; // as created or last moved
+    // Moves and sizes it, twips within the parent's client area.
+    void Move(const Place& place);
     Window* Parent() const;
     int TabIndex() const;
-
-    // What a user does, for tests. UserKey sends one key press with the given
-    // virtual-key code (and its character, if any) to this control the way
-    // the keyboard would; UserClick clicks it with the mouse.
-    void UserKey(std::int16_t virtualKey, bool shift = false, bool ctrl = false);
-    void UserClick();
 
     struct Impl;
     Impl& impl() const { return *impl_; }
 
-protected:
+  protected:
     std::unique_ptr<Impl> impl_;
 };
 
 // Drop-down list, pick only.
 class ComboBox : public Control {
-public:
+  public:
     void Create(const ControlArgs& args);
     std::function<void()> onClick;
 
@@ -214,15 +228,21 @@ public:
     // Selects and raises Click once, inside this call.
     void SetListIndex(std::int16_t position);
     std::u16string Text() const; // the shown item
+};
 
-    // What a user does, for tests: picks an item from the open list.
-    void UserPick(std::int16_t position);
+struct ListBoxArgs : ControlArgs {
+    bool integralHeight = false; // shows whole rows only: its height is cut to them
 };
 
 // List box, unsorted, single selection.
 class ListBox : public Control {
-public:
-    void Create(const ControlArgs& args);
+  public:
+    void Create(const ListBoxArgs& args);
+    // Click: the user changed the selection (a click, a key); setting
+    // ListIndex from code raises nothing. DblClick: a double-click on an item,
+    // after the Click of its first click.
+    std::function<void()> onClick;
+    std::function<void()> onDblClick;
     std::function<void(std::int16_t& keyCode, std::int16_t shift)> onKeyDown;
     std::function<void(std::int16_t& keyAscii)> onKeyPress;
 
@@ -237,11 +257,9 @@ public:
     std::int16_t ListIndex() const;
     // Selects and scrolls into view; raises nothing.
     void SetListIndex(std::int16_t position);
-    std::int16_t TopIndex() const; // first visible item
+    std::int16_t TopIndex() const;    // first visible item
+    std::int16_t VisibleRows() const; // whole rows in view, at least 1
     void Refresh();
-
-    // What a user does, for tests: clicks an item.
-    void UserSelect(std::int16_t position);
 };
 
 struct TextBoxArgs : ControlArgs {
@@ -251,7 +269,7 @@ struct TextBoxArgs : ControlArgs {
 };
 
 class TextBox : public Control {
-public:
+  public:
     void Create(const TextBoxArgs& args);
     std::function<void()> onChange;
     std::function<void(std::int16_t& keyCode, std::int16_t shift)> onKeyDown;
@@ -259,12 +277,11 @@ public:
 
     std::u16string Text() const;
     void SetText(std::u16string_view text); // raises Change
-
-    // What a user does, for tests: types text at the caret, one character a key
-    // press; pastes text over the selection; selects everything.
-    void UserType(std::u16string_view text);
-    void UserPaste(std::u16string_view text);
-    void UserSelectAll();
+    // The caret's place in characters; setting it collapses the selection
+    // there and scrolls the caret into view.
+    std::int32_t SelStart() const;
+    void SetSelStart(std::int32_t position);
+    std::int32_t FirstVisibleLine() const; // 0 first
 };
 
 struct ButtonArgs : ControlArgs {
@@ -274,7 +291,7 @@ struct ButtonArgs : ControlArgs {
 };
 
 class Button : public Control {
-public:
+  public:
     void Create(const ButtonArgs& args);
     std::function<void()> onClick;
     std::u16string Caption() const;
@@ -287,17 +304,19 @@ struct OptionArgs : ControlArgs {
 };
 
 class OptionGroup {
-public:
+  public:
     OptionGroup();
     ~OptionGroup();
     // Adds the next element.
     void AddElement(const OptionArgs& args);
     std::function<void(std::int16_t index)> onClick;
     bool Value(std::int16_t index) const;
+    // Selects an element from code; raises nothing.
+    void SetValue(std::int16_t index);
     Control& Element(std::int16_t index);
     std::int16_t Count() const;
 
-private:
+  private:
     std::vector<std::unique_ptr<Control>> elements_;
     friend struct OptionGroupAccess;
 };
@@ -310,17 +329,20 @@ struct LabelArgs : ControlArgs {
     Align align = Align::Left;
     bool transparent = false;
     bool border = false;   // thin single-line border
-    bool autoSize = false; // grows about its horizontal centre, keeps its top
+    bool autoSize = false;    // grows about its horizontal centre, keeps its top
+    bool endEllipsis = false; // one line; a text too long ends in "..."
     Pointer pointer = Pointer::Default;
 };
 
 class Label : public Control {
-public:
+  public:
     void Create(const LabelArgs& args);
     std::function<void()> onClick;
     std::u16string Caption() const;
     void SetCaption(std::u16string_view caption);
     Place CurrentPlace() const; // twips, after auto-size
+    // The caption as drawn: with endEllipsis, cut to the label's width.
+    std::u16string ShownCaption() const;
 };
 
 struct LineArgs {
@@ -332,11 +354,11 @@ struct LineArgs {
 
 // A line drawn on the window's surface.
 class Line {
-public:
+  public:
     void Create(const LineArgs& args);
     const LineArgs& Args() const { return args_; }
 
-private:
+  private:
     LineArgs args_;
 };
 
@@ -347,9 +369,9 @@ struct PictureArgs : ControlArgs {
 };
 
 class PictureBox : public Control {
-public:
+  public:
     void Create(const PictureArgs& args);
-    int PictureWidthPixels() const;  // 0 when no picture could be loaded
+    int PictureWidthPixels() const; // 0 when no picture could be loaded
     int PictureHeightPixels() const;
     Place CurrentPlace() const; // twips, after auto-size
 };
@@ -369,12 +391,12 @@ float ScreenHeight();
 
 // Evenly spread values 0 <= r < 1.
 class Random {
-public:
+  public:
     virtual ~Random() = default;
     virtual void SeedFromClock();
     virtual float Next();
 
-private:
+  private:
     std::uint64_t state_ = 0x853c49e6748fea9bULL;
 };
 

@@ -35,7 +35,7 @@ std::size_t StartUpBytes() {
 }
 
 void CatalogBuild(benchmark::State& state) {
-    Catalog catalog(quorvel::ReadCatalogText);
+    Catalog catalog(quorvel::ReadEmbeddedCatalogText);
     for (auto _ : state) {
         catalog.Build();
         benchmark::DoNotOptimize(catalog.TypeTable.data());
@@ -71,7 +71,7 @@ void PlainScan(benchmark::State& state) {
 BENCHMARK(PlainScan)->Unit(benchmark::kMicrosecond);
 
 void SwitchDialect(benchmark::State& state) {
-    Catalog catalog(quorvel::ReadCatalogText);
+    Catalog catalog(quorvel::ReadEmbeddedCatalogText);
     catalog.Build();
     const auto dialect = static_cast<std::int16_t>(state.range(0));
     for (auto _ : state) {
@@ -86,7 +86,7 @@ void ReadDialectTexts(benchmark::State& state) {
     const std::vector<Resource>& texts = kDialectTexts[state.range(0)];
     for (auto _ : state)
         for (const auto& [type, id] : texts) {
-            std::u16string text = quorvel::ReadCatalogText(type, id);
+            std::u16string text = quorvel::ReadEmbeddedCatalogText(type, id);
             benchmark::DoNotOptimize(text.data());
         }
 }

@@ -7,8 +7,8 @@
 // toolkit (Text2's Change to LB1's selection).
 #include "catalogue/Catalog.h"
 #include "catalogue/CatalogText.h"
+#include "catalogue/NameSearch.h"
 #include "ui/main/Form1.h"
-#include "ui/main/NameSearch.h"
 
 #include "RatioReporter.h"
 
@@ -194,7 +194,8 @@ int main(int argc, char** argv) {
         const std::string floor = "BM_OneComparisonPerEntry/" + std::to_string(t);
         const std::string what = std::string(" / one comparison per entry (") + tables[t] + ")";
         reporter.PrintRatio(("keystroke hit" + what).c_str(), "BM_KeystrokeHit/" + std::to_string(t), floor);
-        reporter.PrintRatio(("keystroke miss" + what).c_str(), "BM_KeystrokeMiss/" + std::to_string(t), floor);
+        reporter.PrintRatio(("keystroke miss" + what).c_str(), "BM_KeystrokeMiss/" + std::to_string(t),
+                            floor);
     }
     benchmark::Shutdown();
     return 0;

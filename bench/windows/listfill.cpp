@@ -3,6 +3,7 @@
 // repaint), beside reserving and adding the same strings to a bare list box
 // of the same size. Prints medians in milliseconds.
 //   bench_listfill [runs]
+#include "catalogue/ResourceCatalogText.h"
 #include "platform/Toolkit.h"
 #include "ui/main/Form1.h"
 
@@ -50,7 +51,7 @@ void FillBare(HWND list, const quorvel::EntryTable& table) {
 
 int main(int argc, char** argv) {
     const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 9;
-    quorvel::Form1 form;
+    quorvel::Form1 form(quorvel::ReadResourceCatalogText);
     double startMs = Milliseconds([&] { form.Start(); });
     tk::DoEvents();
 

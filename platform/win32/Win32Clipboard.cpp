@@ -34,9 +34,11 @@ std::u16string GetText() {
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     if (!data)
         return {};
+    // A text that cannot be locked cannot be read: saying it is busy keeps
+    // Append from replacing what the clipboard holds.
     const auto* text = static_cast<const wchar_t*>(GlobalLock(data));
     if (!text)
-        return {};
+        throw ClipboardBusy();
     // The text ends at its NUL, or at the end of its memory if it has none.
     const std::size_t room = GlobalSize(data) / sizeof(wchar_t);
     std::u16string out = win32::FromWide(text, wcsnlen(text, room));
@@ -50,6 +52,10 @@ void SetText(std::u16string_view text) {
     if (!memory)
         throw Error(7, u"Out of memory");
     auto* to = static_cast<wchar_t*>(GlobalLock(memory));
+    if (!to) {
+        GlobalFree(memory);
+        throw ClipboardBusy();
+    }
     std::wmemcpy(to, wide.c_str(), wide.size() + 1);
     GlobalUnlock(memory);
     try {

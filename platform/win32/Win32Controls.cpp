@@ -2,9 +2,8 @@
 // through one subclass procedure to Control::Impl::OnMessage; the messages its
 // parent receives about it come back through OnCommand and OnCtlColor, so each
 // control decides which of its events a message raises.
+#include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Internal.h"
-
-#include "platform/shared/Keys.h"
 
 #include <commctrl.h>
 #include <ocidl.h>
@@ -33,8 +32,12 @@ Error OutOfMemory() {
 // under Wine, which made filling a list of thousands of names take seconds.
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* c = Control::Impl::FromHwnd(hwnd);
-    if (!c)
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (!c) {
+        // Not (or no longer) one of ours: the control's class still owns it.
+        const auto classProc = reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
+        return classProc && classProc != ControlProc ? CallWindowProcW(classProc, hwnd, msg, wParam, lParam)
+                                                     : DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
     const WNDPROC previous = c->classProc;
     if (msg == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
@@ -101,31 +104,10 @@ void FocusFor(Control& control) {
         c.parent->impl().pendingFocus = &control;
 }
 
-// Posts one key press to the control the way the keyboard would deliver it to
-// the focused control, and lets the toolkit handle it.
-void PostKey(Control& control, std::int16_t vk, bool shift, bool ctrl) {
-    auto& c = control.impl();
-    if (!c.hwnd)
-        return;
-    FocusFor(control);
-    const UINT scan = MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC);
-    const LPARAM lParam = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16) | kSyntheticKey |
-                          (shift ? kSyntheticShift : 0) | (ctrl ? kSyntheticCtrl : 0);
-    PostMessageW(c.hwnd, WM_KEYDOWN, static_cast<WPARAM>(vk), lParam);
-    DoEvents();
-}
-
-std::int16_t ShiftState(LPARAM lParam) {
-    bool shift, ctrl, alt;
-    if (lParam & kSyntheticKey) {
-        shift = (lParam & kSyntheticShift) != 0;
-        ctrl = (lParam & kSyntheticCtrl) != 0;
-        alt = false;
-    } else {
-        shift = GetKeyState(VK_SHIFT) < 0;
-        ctrl = GetKeyState(VK_CONTROL) < 0;
-        alt = GetKeyState(VK_MENU) < 0;
-    }
+// The shift state of the key being handled, as the keyboard left it.
+std::int16_t ShiftState() {
+    const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0,
+               alt = GetKeyState(VK_MENU) < 0;
     return static_cast<std::int16_t>((shift ? key::ShiftMask : 0) | (ctrl ? key::CtrlMask : 0) |
                                      (alt ? key::AltMask : 0));
 }
@@ -176,6 +158,12 @@ void Control::Impl::OnCommand(WORD code) {
         if (code == EN_CHANGE && !settingText)
             Raise(static_cast<TextBox*>(self)->onChange);
         break;
+    case Kind::ListBox:
+        if (code == LBN_SELCHANGE)
+            Raise(static_cast<ListBox*>(self)->onClick);
+        else if (code == LBN_DBLCLK)
+            Raise(static_cast<ListBox*>(self)->onDblClick);
+        break;
     case Kind::Button:
         if (code == BN_CLICKED)
             Raise(static_cast<Button*>(self)->onClick);
@@ -221,7 +209,7 @@ LRESULT Control::Impl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& h
         auto& handler = kind == Kind::TextBox ? static_cast<TextBox*>(self)->onKeyDown
                                               : static_cast<ListBox*>(self)->onKeyDown;
         std::int16_t code = static_cast<std::int16_t>(wParam);
-        std::int16_t shift = ShiftState(lParam);
+        std::int16_t shift = ShiftState();
         Raise(handler, code, shift);
         if (code == 0) {
             handled = true; // the handler swallowed the key
@@ -248,8 +236,8 @@ LRESULT Control::Impl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& h
         }
         if (ascii != static_cast<std::int16_t>(wParam)) {
             handled = true;
-            return CallWindowProcW(classProc, hwnd, msg, static_cast<WPARAM>(static_cast<std::uint16_t>(ascii)),
-                                   lParam);
+            return CallWindowProcW(classProc, hwnd, msg,
+                                   static_cast<WPARAM>(static_cast<std::uint16_t>(ascii)), lParam);
         }
         return 0;
     }
@@ -313,11 +301,11 @@ void Control::Impl::AutoSize() {
         DrawTextW(dc, text.empty() ? L" " : text.c_str(), -1, &r, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
         SelectObject(dc, old);
         ReleaseDC(hwnd, dc);
-        const int border = label.border ? 2 * GetSystemMetricsForDpi(SM_CXBORDER, w.dpi) : 0;
+        const int border = label.border ? 2 * SystemMetricForDpi(SM_CXBORDER, w.dpi) : 0;
         width = r.right - r.left + border;
         height = r.bottom - r.top + border;
     } else if (kind == Kind::Picture && pictureAutoSize && picture) {
-        const int border = pictureBorder ? 2 * GetSystemMetricsForDpi(SM_CXEDGE, w.dpi) : 0;
+        const int border = pictureBorder ? 2 * SystemMetricForDpi(SM_CXEDGE, w.dpi) : 0;
         width = MulDiv(pictureWidth, w.dpi, 96) + border;
         height = MulDiv(pictureHeight, w.dpi, 96) + border;
     } else {
@@ -371,44 +359,15 @@ bool Control::HasFocus() const {
 Place Control::PlaceTwips() const {
     return impl_->place;
 }
+void Control::Move(const Place& place) {
+    impl_->place = impl_->current = place;
+    impl_->Layout();
+}
 Window* Control::Parent() const {
     return impl_->parent;
 }
 int Control::TabIndex() const {
     return impl_->tabIndex;
-}
-
-void Control::UserKey(std::int16_t virtualKey, bool shift, bool ctrl) {
-    PostKey(*this, virtualKey, shift, ctrl);
-}
-
-void Control::UserClick() {
-    auto& c = *impl_;
-    if (!c.hwnd)
-        return;
-    switch (c.kind) {
-    case Kind::Button:
-    case Kind::Option:
-        FocusFor(*this);
-        SendMessageW(c.hwnd, BM_CLICK, 0, 0);
-        break;
-    case Kind::Label: {
-        // A click in the middle of the label.
-        RECT r;
-        GetClientRect(c.hwnd, &r);
-        const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
-        PostMessageW(c.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        PostMessageW(c.hwnd, WM_LBUTTONUP, 0, at);
-        break;
-    }
-    default:
-        // Lists and boxes: the click's lasting effect is the focus (UserPick
-        // and UserSelect click items).
-        if (c.TakesFocus())
-            FocusFor(*this);
-        break;
-    }
-    DoEvents();
 }
 
 // ---- drop-down list
@@ -453,25 +412,15 @@ void ComboBox::SetListIndex(std::int16_t position) {
 std::u16string ComboBox::Text() const {
     return List(ListIndex());
 }
-void ComboBox::UserPick(std::int16_t position) {
-    if (position < 0 || position >= ListCount())
-        throw InvalidValue();
-    FocusFor(*this);
-    // What a pick from the open list leaves: the new selection, then the
-    // selection-change notification to the parent.
-    Send(*impl_, CB_SETCURSEL, static_cast<WPARAM>(position));
-    const auto id = GetDlgCtrlID(impl_->hwnd);
-    PostMessageW(GetParent(impl_->hwnd), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(impl_->hwnd));
-    DoEvents();
-}
-
 // ---- list box
 
-void ListBox::Create(const ControlArgs& args) {
-    CreateNative(*this, args, Kind::ListBox,
-                 {WC_LISTBOXW, LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP,
-                  WS_EX_CLIENTEDGE});
+void ListBox::Create(const ListBoxArgs& args) {
+    // Without LBS_NOINTEGRALHEIGHT the list cuts its own height to whole rows,
+    // at whatever DPI and place it is given.
+    const DWORD integral = args.integralHeight ? 0 : LBS_NOINTEGRALHEIGHT;
+    CreateNative(
+        *this, args, Kind::ListBox,
+        {WC_LISTBOXW, LBS_HASSTRINGS | integral | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE});
 }
 void ListBox::Reserve(int items, std::size_t characters) {
     // A fill follows: hold the list's own redrawing until Refresh. Without it
@@ -521,6 +470,13 @@ void ListBox::SetListIndex(std::int16_t position) {
 std::int16_t ListBox::TopIndex() const {
     return static_cast<std::int16_t>(Send(*impl_, LB_GETTOPINDEX));
 }
+std::int16_t ListBox::VisibleRows() const {
+    RECT client{};
+    if (impl_->hwnd)
+        GetClientRect(impl_->hwnd, &client);
+    const LRESULT row = Send(*impl_, LB_GETITEMHEIGHT);
+    return static_cast<std::int16_t>(row > 0 ? std::max<LONG>(1, client.bottom / static_cast<LONG>(row)) : 1);
+}
 void ListBox::Refresh() {
     if (impl_->hwnd && impl_->redrawHeld) {
         SendMessageW(impl_->hwnd, WM_SETREDRAW, TRUE, 0);
@@ -529,17 +485,6 @@ void ListBox::Refresh() {
     if (impl_->hwnd)
         RedrawWindow(impl_->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
 }
-void ListBox::UserSelect(std::int16_t position) {
-    if (position < 0 || position >= ListCount())
-        throw InvalidValue();
-    FocusFor(*this);
-    Send(*impl_, LB_SETCURSEL, static_cast<WPARAM>(position));
-    const auto id = GetDlgCtrlID(impl_->hwnd);
-    PostMessageW(GetParent(impl_->hwnd), WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(impl_->hwnd));
-    DoEvents();
-}
-
 // ---- text box
 
 void TextBox::Create(const TextBoxArgs& args) {
@@ -568,29 +513,17 @@ void TextBox::SetText(std::u16string_view text) {
     Raise(onChange);
     RethrowPending();
 }
-void TextBox::UserType(std::u16string_view text) {
-    for (char16_t c : text) {
-        const auto stroke = keys::StrokeFor(c);
-        if (stroke.virtualKey) {
-            PostKey(*this, stroke.virtualKey, stroke.shift, false);
-        } else if (impl_->hwnd) {
-            FocusFor(*this);
-            PostMessageW(impl_->hwnd, WM_CHAR, c, 1);
-            DoEvents();
-        }
-    }
+std::int32_t TextBox::SelStart() const {
+    DWORD start = 0;
+    Send(*impl_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    return static_cast<std::int32_t>(start);
 }
-void TextBox::UserPaste(std::u16string_view text) {
-    FocusFor(*this);
-    if (impl_->readOnly || !impl_->hwnd)
-        return;
-    const std::wstring wide = Wide(text);
-    Send(*impl_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
-    RethrowPending();
-    DoEvents();
+void TextBox::SetSelStart(std::int32_t position) {
+    Send(*impl_, EM_SETSEL, static_cast<WPARAM>(position), static_cast<LPARAM>(position));
+    Send(*impl_, EM_SCROLLCARET);
 }
-void TextBox::UserSelectAll() {
-    Send(*impl_, EM_SETSEL, 0, -1);
+std::int32_t TextBox::FirstVisibleLine() const {
+    return static_cast<std::int32_t>(Send(*impl_, EM_GETFIRSTVISIBLELINE));
 }
 
 // ---- push button
@@ -631,6 +564,13 @@ bool OptionGroup::Value(std::int16_t index) const {
     return SendMessageW(elements_[static_cast<std::size_t>(index)]->impl().hwnd, BM_GETCHECK, 0, 0) ==
            BST_CHECKED;
 }
+void OptionGroup::SetValue(std::int16_t index) {
+    if (index < 0 || index >= Count())
+        throw InvalidValue();
+    for (std::int16_t i = 0; i < Count(); ++i)
+        SendMessageW(elements_[static_cast<std::size_t>(i)]->impl().hwnd, BM_SETCHECK,
+                     i == index ? BST_CHECKED : BST_UNCHECKED, 0);
+}
 Control& OptionGroup::Element(std::int16_t index) {
     return *elements_.at(static_cast<std::size_t>(index));
 }
@@ -645,6 +585,8 @@ void Label::Create(const LabelArgs& args) {
     style |= args.align == Align::Center ? SS_CENTER : args.align == Align::Right ? SS_RIGHT : SS_LEFT;
     if (args.border)
         style |= WS_BORDER;
+    if (args.endEllipsis)
+        style |= SS_ENDELLIPSIS;
     CreateNative(*this, args, Kind::Label, {WC_STATICW, style, 0}, args.caption);
     impl_->label = args;
     impl_->label.caption = WindowText(impl_->hwnd);
@@ -669,6 +611,22 @@ void Label::SetCaption(std::u16string_view caption) {
 }
 Place Label::CurrentPlace() const {
     return impl_->current;
+}
+std::u16string Label::ShownCaption() const {
+    const std::u16string caption = Caption();
+    if (!impl_->label.endEllipsis || !impl_->hwnd)
+        return caption;
+    // As the static control draws it: one line, cut to its width with "...".
+    RECT client{};
+    GetClientRect(impl_->hwnd, &client);
+    std::wstring text = Wide(caption);
+    text.append(4, L'\0'); // DT_MODIFYSTRING may write up to four more characters
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(Send(*impl_, WM_GETFONT)));
+    DrawTextW(dc, text.data(), -1, &client, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return FromWide(text.c_str(), lstrlenW(text.c_str()));
 }
 
 // ---- line
@@ -697,6 +655,10 @@ IPicture* LoadJpegResource(int id) {
     if (!copy)
         return nullptr;
     void* to = GlobalLock(copy);
+    if (!to) {
+        GlobalFree(copy);
+        return nullptr;
+    }
     CopyMemory(to, bytes, size);
     GlobalUnlock(copy);
     IStream* stream = nullptr;

@@ -16,13 +16,6 @@ struct IPicture;
 
 namespace tk::win32 {
 
-// Keys the user-action methods post carry these bits in lParam's reserved
-// bits: the message loop then types their character itself, and KeyDown reads
-// the shift state from here instead of the keyboard.
-constexpr LPARAM kSyntheticKey = 1 << 25;
-constexpr LPARAM kSyntheticShift = 1 << 26;
-constexpr LPARAM kSyntheticCtrl = 1 << 27;
-
 enum class Kind { None, ComboBox, ListBox, TextBox, Button, Option, Label, Picture };
 
 std::wstring Wide(std::u16string_view text); // cut at the first NUL

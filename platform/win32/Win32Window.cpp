@@ -1,8 +1,9 @@
 // Windows over Win32: the window class and its procedure, the message loop
 // with the dialog keys, and the services that are not controls.
+#include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Internal.h"
 
-#include "platform/shared/Keys.h"
+#include "platform/shared/DialogKeys.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -54,20 +55,17 @@ void RegisterClasses() {
 }
 
 HFONT MessageFont(int dpi) {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
-        if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-            return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-        metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi, 96);
-    }
-    return CreateFontIndirectW(&metrics.lfMessageFont);
+    LOGFONTW font{};
+    if (!MessageFontForDpi(font, dpi))
+        return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    return CreateFontIndirectW(&font);
 }
 
-DWORD StyleFor(Frame frame) {
-    return frame == Frame::Sizable
-               ? (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN)
-               : (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN);
+DWORD StyleFor(const WindowArgs& args) {
+    if (args.frame != Frame::Sizable)
+        return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN |
+           (args.maximizeBox ? WS_MAXIMIZEBOX : 0);
 }
 DWORD ExStyleFor(Frame frame) {
     return WS_EX_CONTROLPARENT | (frame == Frame::FixedDialog ? WS_EX_DLGMODALFRAME : 0);
@@ -78,11 +76,14 @@ Window::Impl* FromHwnd(HWND hwnd) {
     return w && LiveWindows().count(w) ? w : nullptr;
 }
 
-// Outer size for a client size at a DPI.
-SIZE OuterSize(const Window::Impl& w) {
-    RECT r{0, 0, w.Px(w.args.clientWidth), w.Px(w.args.clientHeight)};
-    AdjustWindowRectExForDpi(&r, StyleFor(w.args.frame), FALSE, ExStyleFor(w.args.frame), w.dpi);
+// Outer size for a client size (twips) at the window's DPI.
+SIZE OuterSizeFor(const Window::Impl& w, int clientWidth, int clientHeight) {
+    RECT r{0, 0, w.Px(clientWidth), w.Px(clientHeight)};
+    AdjustWindowRectForDpi(r, StyleFor(w.args), ExStyleFor(w.args.frame), w.dpi);
     return {r.right - r.left, r.bottom - r.top};
+}
+SIZE OuterSize(const Window::Impl& w) {
+    return OuterSizeFor(w, w.args.clientWidth, w.args.clientHeight);
 }
 
 void OnDpiChanged(Window::Impl& w, int dpi, const RECT* suggested) {
@@ -180,6 +181,30 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
+        case WM_SIZE:
+            if (w->loaded && wParam != SIZE_MINIMIZED)
+                Raise(w->self->onResize);
+            break;
+        case WM_WINDOWPOSCHANGING:
+            // Sized by anyone, not only by the frame: never below the least size.
+            if ((w->args.minClientWidth > 0 || w->args.minClientHeight > 0) && !IsIconic(hwnd)) {
+                auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+                if (!(pos->flags & SWP_NOSIZE)) {
+                    const SIZE least = OuterSizeFor(*w, w->args.minClientWidth, w->args.minClientHeight);
+                    pos->cx = std::max<int>(pos->cx, least.cx);
+                    pos->cy = std::max<int>(pos->cy, least.cy);
+                }
+            }
+            break;
+        case WM_GETMINMAXINFO:
+            if (w->args.minClientWidth > 0 || w->args.minClientHeight > 0) {
+                const SIZE least = OuterSizeFor(*w, w->args.minClientWidth, w->args.minClientHeight);
+                auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+                info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, least.cx);
+                info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, least.cy);
+                return 0;
+            }
+            break;
         case WM_DPICHANGED:
             OnDpiChanged(*w, HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
             return 0;
@@ -187,8 +212,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             w->self->Close();
             return 0;
         case WM_DESTROY:
-            for (Control* c : w->controls)
-                c->impl().hwnd = nullptr;
+            // The controls keep their handles until their own WM_NCDESTROY,
+            // which comes after this: their classes free their state there.
             w->DropImage();
             if (--g_openWindows == 0)
                 PostQuitMessage(0);
@@ -216,17 +241,68 @@ Button* FindButton(Window::Impl& w, bool wantDefault) {
     return nullptr;
 }
 
-// Tab, Enter and Esc belong to the window, as in a dialog; true when taken.
+// Alt and a letter: clicks the button, or selects the option, whose caption
+// underlines that letter. The focus stays where it was for a button.
+bool AccessKey(Window::Impl& w, WPARAM key) {
+    for (Control* other : w.controls) {
+        auto& o = other->impl();
+        if ((o.kind != Kind::Button && o.kind != Kind::Option) || !o.hwnd || !IsWindowEnabled(o.hwnd))
+            continue;
+        if (!dialog::IsAccessKey(WindowText(o.hwnd), static_cast<std::int16_t>(key)))
+            continue;
+        if (o.kind == Kind::Option) {
+            ::SetFocus(o.hwnd);
+            SendMessageW(o.hwnd, BM_CLICK, 0, 0);
+        } else {
+            Raise(static_cast<Button*>(other)->onClick);
+        }
+        return true;
+    }
+    return false;
+}
+
+// The arrows inside an option group move to the next option and select it.
+bool OptionArrow(Control::Impl& c, WPARAM key) {
+    const int step = dialog::OptionStep(static_cast<std::int16_t>(key));
+    if (c.kind != Kind::Option || !c.group || step == 0)
+        return false;
+    auto& target = c.group->Element(dialog::OptionTarget(c.element, c.group->Count(), step)).impl();
+    if (target.hwnd) {
+        ::SetFocus(target.hwnd);
+        SendMessageW(target.hwnd, BM_CLICK, 0, 0);
+    }
+    return true;
+}
+
+// The window's look at every key first, when it asks for it (keyPreview).
+bool PreviewKey(Window::Impl& w, const MSG& msg, std::int16_t shift) {
+    if (!w.args.keyPreview || !w.self->onKeyDown)
+        return false;
+    std::int16_t code = static_cast<std::int16_t>(msg.wParam);
+    Raise(w.self->onKeyDown, code, shift);
+    return code == 0;
+}
+
+// Tab, Enter, Esc, the arrows in an option group and the access keys belong
+// to the window, as in a dialog; true when taken.
 bool DialogKey(const MSG& msg) {
-    if (msg.message != WM_KEYDOWN)
+    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)
         return false;
     auto* c = Control::Impl::FromHwnd(msg.hwnd);
     if (!c || !c->parent)
         return false;
     auto& w = c->parent->impl();
-    const bool synthetic = (msg.lParam & kSyntheticKey) != 0;
-    const bool shift = synthetic ? (msg.lParam & kSyntheticShift) != 0 : GetKeyState(VK_SHIFT) < 0;
-    const bool ctrl = synthetic ? (msg.lParam & kSyntheticCtrl) != 0 : GetKeyState(VK_CONTROL) < 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    const bool alt = (msg.lParam & (1 << 29)) != 0; // the context code: Alt is down
+    if (msg.message == WM_SYSKEYDOWN) {
+        if (alt && msg.wParam != VK_MENU && AccessKey(w, msg.wParam))
+            return true;
+        return PreviewKey(w, msg, static_cast<std::int16_t>(key::AltMask | (shift ? key::ShiftMask : 0)));
+    }
+    if (OptionArrow(*c, msg.wParam))
+        return true;
+    const bool taken = [&] {
     switch (msg.wParam) {
     case VK_TAB:
         if (ctrl)
@@ -251,6 +327,10 @@ bool DialogKey(const MSG& msg) {
     default:
         return false;
     }
+    }();
+    return taken ||
+           PreviewKey(w, msg,
+                      static_cast<std::int16_t>((shift ? key::ShiftMask : 0) | (ctrl ? key::CtrlMask : 0)));
 }
 
 } // namespace
@@ -307,21 +387,8 @@ void ProcessMessage(MSG& msg) {
         RethrowPending();
         return;
     }
-    const bool synthetic = msg.message == WM_KEYDOWN && (msg.lParam & kSyntheticKey);
-    if (!synthetic)
-        TranslateMessage(&msg);
+    TranslateMessage(&msg);
     DispatchMessageW(&msg);
-    if (synthetic) {
-        // What TranslateMessage would make of the key, with the shift state
-        // it was sent with, then the key's release.
-        const auto vk = static_cast<std::int16_t>(msg.wParam);
-        const char16_t ch =
-            keys::CharacterFor(vk, (msg.lParam & kSyntheticShift) != 0, (msg.lParam & kSyntheticCtrl) != 0);
-        if (ch && IsWindow(msg.hwnd))
-            PostMessageW(msg.hwnd, WM_CHAR, ch, (msg.lParam & ~kSyntheticKey) | 1);
-        if (IsWindow(msg.hwnd))
-            PostMessageW(msg.hwnd, WM_KEYUP, msg.wParam, (msg.lParam & ~kSyntheticKey) | 0xC0000001);
-    }
     RethrowPending();
 }
 
@@ -430,14 +497,12 @@ void Window::Create(const WindowArgs& args) {
     // the task bar, and no window of the program takes it along when it closes.
     HWND owner = args.frame == Frame::FixedDialog ? ToolkitWindow() : nullptr;
     const std::wstring caption = Wide(args.caption);
-    CreateWindowExW(ExStyleFor(args.frame), kWindowClass, caption.c_str(), StyleFor(args.frame),
-                    CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, owner, nullptr, GetModuleHandleW(nullptr), &w);
+    CreateWindowExW(ExStyleFor(args.frame), kWindowClass, caption.c_str(), StyleFor(args), CW_USEDEFAULT,
+                    CW_USEDEFAULT, 100, 100, owner, nullptr, GetModuleHandleW(nullptr), &w);
     if (!w.hwnd)
         throw Error(static_cast<int>(GetLastError()), u"The window could not be created");
     ++g_openWindows;
-    w.dpi = static_cast<int>(GetDpiForWindow(w.hwnd));
-    if (w.dpi <= 0)
-        w.dpi = 96;
+    w.dpi = DpiForWindow(w.hwnd);
     w.font = MessageFont(w.dpi);
     if (args.frame == Frame::FixedDialog) {
         HMENU menu = GetSystemMenu(w.hwnd, FALSE);
@@ -445,7 +510,7 @@ void Window::Create(const WindowArgs& args) {
         DeleteMenu(menu, SC_MINIMIZE, MF_BYCOMMAND);
         DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
         DeleteMenu(menu, SC_RESTORE, MF_BYCOMMAND);
-    } else {
+    } else if (!args.maximizeBox) {
         DeleteMenu(GetSystemMenu(w.hwnd, FALSE), SC_MAXIMIZE, MF_BYCOMMAND);
     }
     const SIZE outer = OuterSize(w);
@@ -544,6 +609,21 @@ void Window::SetTop(float twips) {
     SetWindowPos(impl_->hwnd, nullptr, r.left, impl_->Px(static_cast<int>(std::lround(twips))), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+float Window::ScaleWidth() const {
+    RECT r{};
+    if (impl_->hwnd)
+        GetClientRect(impl_->hwnd, &r);
+    return impl_->Tw(r.right);
+}
+float Window::ScaleHeight() const {
+    RECT r{};
+    if (impl_->hwnd)
+        GetClientRect(impl_->hwnd, &r);
+    return impl_->Tw(r.bottom);
+}
+bool Window::IsActive() const {
+    return impl_->hwnd && GetActiveWindow() == impl_->hwnd;
+}
 std::u16string Window::Caption() const {
     return impl_->hwnd ? WindowText(impl_->hwnd) : impl_->args.caption;
 }
@@ -568,14 +648,6 @@ Control* Window::Focused() const {
         if (c->impl().hwnd == focus)
             return c;
     return nullptr;
-}
-
-void Window::UserClose() {
-    if (!impl_->hwnd)
-        return;
-    // The close box: the system's close command, as a click on it sends.
-    PostMessageW(impl_->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    DoEvents();
 }
 
 void RunMessageLoop() {
@@ -614,10 +686,10 @@ void ShowMessage(std::u16string_view text, std::u16string_view caption, Window* 
 }
 
 float ScreenWidth() {
-    return PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), static_cast<int>(GetDpiForSystem()));
+    return PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), SystemDpi());
 }
 float ScreenHeight() {
-    return PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), static_cast<int>(GetDpiForSystem()));
+    return PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), SystemDpi());
 }
 
 namespace sys {

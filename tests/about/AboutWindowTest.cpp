@@ -3,6 +3,7 @@
 // natively and on real windows in the Windows build; the system calls go to a
 // fake, so no animation is played and no mail program starts.
 #include "AboutTestSupport.h"
+#include "tests/toolkit/User.h"
 
 #include "ui/about/AboutSettings.h"
 #include "ui/about/AboutTexts.h"
@@ -17,7 +18,7 @@
 #include <stdexcept>
 
 #ifndef _WIN32
-#include "platform/memory/MemoryToolkit.h"
+#include "tests/toolkit/memory/MemoryToolkit.h"
 #endif
 
 namespace quorvel {
@@ -176,7 +177,7 @@ TEST_F(AboutWindowTest, OpeningSetsTheTextsAndSlidesInOnce) {
 TEST_F(AboutWindowTest, ClosingSlidesOutInADirectionDrawnAnewWithoutReseeding) {
     system.random->values = {0.0f, 0.75f}; // in from the left, out towards the centre
     frmAbout& form = Open();
-    form.cmdOK.UserClick();
+    user::Click(form.cmdOK);
 
     ASSERT_EQ(system.animations.size(), 2u);
     EXPECT_EQ(system.animations[0].flags, 1u | kAwSlide | kAwActivate);
@@ -203,7 +204,7 @@ TEST_F(AboutWindowTest, AboutWhileOpenShowsTheSameWindowWithoutASecondLoad) {
 
 TEST_F(AboutWindowTest, AboutAfterACloseMakesANewWindowThatLoadsAgain) {
     frmAbout& first = Open();
-    first.cmdOK.UserClick();
+    user::Click(first.cmdOK);
     ASSERT_EQ(AboutWindow(), nullptr);
 
     frmAbout& second = Open();
@@ -223,16 +224,16 @@ TEST_P(AboutCloseTest, EveryWayOfClosingSlidesOutAndClearsTheReference) {
     frmAbout& form = Open();
     switch (GetParam()) {
     case CloseBy::OkButton:
-        form.cmdOK.UserClick();
+        user::Click(form.cmdOK);
         break;
     case CloseBy::Enter:
-        form.cmdOK.UserKey(kEnter);
+        user::Key(form.cmdOK, kEnter);
         break;
     case CloseBy::Esc:
-        form.cmdOK.UserKey(kEscape);
+        user::Key(form.cmdOK, kEscape);
         break;
     case CloseBy::CloseBox:
-        form.window.UserClose();
+        user::Close(form.window);
         break;
     }
     EXPECT_FALSE(form.window.IsOpen());
@@ -286,7 +287,7 @@ TEST_F(AboutWindowTest, AFailingAnimationStopsNeitherOpeningNorClosing) {
 #ifndef _WIN32
     EXPECT_EQ(tk::memory::CallsTo("Refresh").size(), 1u) << "the repaint after the animation was skipped";
 #endif
-    form.cmdOK.UserClick();
+    user::Click(form.cmdOK);
     EXPECT_FALSE(form.window.IsOpen());
     EXPECT_EQ(AboutWindow(), nullptr);
     EXPECT_EQ(system.animations.size(), 2u);
@@ -303,7 +304,7 @@ TEST_F(AboutWindowTest, AFailingGeneratorLeavesTheLastDrawnPositionAndGoesOn) {
 
     system.random->nextFails = false;
     system.random->values = {-0.5f}; // a value below 0 gives no position either
-    form.window.UserClose();
+    user::Close(form.window);
     ASSERT_EQ(system.animations.size(), 2u);
     EXPECT_EQ(system.animations[1].flags, 1u | kAwHide | kAwSlide);
     EXPECT_EQ(AboutWindow(), nullptr);
@@ -325,9 +326,9 @@ TEST(MailtoLink, PutsMailtoBeforeTheAddressUnchanged) {
 
 TEST_F(AboutWindowTest, ClickingTheContactAddressOpensAMailMessage) {
     frmAbout& form = Open();
-    form.Label2.UserClick();
-    form.Label2.UserClick();
-    form.Label3.UserClick(); // the web address opens nothing
+    user::Click(form.Label2);
+    user::Click(form.Label2);
+    user::Click(form.Label3); // the web address opens nothing
 
     ASSERT_EQ(system.shellCalls.size(), 2u);
     const testing::ShellCall& call = system.shellCalls[0];
@@ -343,7 +344,7 @@ TEST_F(AboutWindowTest, AnEmptyAddressSendsMailtoAloneAndAFailingShellChangesNot
     frmAbout& form = Open();
     form.Label2.SetCaption(u"");
     system.shellFails = true;
-    form.Label2.UserClick();
+    user::Click(form.Label2);
 
     ASSERT_EQ(system.shellCalls.size(), 1u);
     EXPECT_EQ(system.shellCalls[0].file, "mailto:");

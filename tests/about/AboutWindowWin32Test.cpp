@@ -3,7 +3,9 @@
 // the picture loaded from the program's JPEG resource, and the real slide in
 // and out.
 #include "AboutTestSupport.h"
+#include "tests/toolkit/User.h"
 
+#include "platform/win32/Win32Dpi.h"
 #include "ui/about/frmAbout.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +62,9 @@ TEST_F(AboutWin32Test, AppearsCentredWithEveryControlInPlace) {
     frmAbout& form = *AboutWindow();
     const HWND window = Handle(form.window);
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window) != FALSE; }));
-    if (GetDpiForWindow(window) != 96)
-        GTEST_SKIP() << "the pixel places hold at 96 DPI; this display has " << GetDpiForWindow(window);
+    if (tk::win32::DpiForWindow(window) != 96)
+        GTEST_SKIP() << "the pixel places hold at 96 DPI; this display has "
+                     << tk::win32::DpiForWindow(window);
 
     // A fixed dialog frame with the close box only, no owner.
     const LONG style = GetWindowLongW(window, GWL_STYLE);
@@ -153,7 +156,7 @@ TEST_F(AboutWin32Test, SlidesInAndOutWithTheRealAnimation) {
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window) != FALSE; }));
     EXPECT_EQ(GetForegroundWindow(), window);
 
-    form->cmdOK.UserKey(0x1B); // Esc
+    user::Key(form->cmdOK, 0x1B); // Esc
     EXPECT_EQ(AboutWindow(), nullptr);
     EXPECT_TRUE(WaitFor([&] { return IsWindow(window) == FALSE; }));
 }

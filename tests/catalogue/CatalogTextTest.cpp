@@ -1,7 +1,8 @@
 // Reading the stored texts: the exact bytes, NULs kept, widened one byte to one
 // character; and a text the program lacks is an error that names it. In the
-// Windows build ReadCatalogText reads the executable's resources.
+// Windows build the program's reader reads the executable's resources.
 #include "catalogue/CatalogText.h"
+#include "tests/catalogue/ProgramCatalog.h"
 
 #include <gtest/gtest.h>
 
@@ -33,25 +34,25 @@ template <typename Text> std::string Difference(const Text& got, const Text& exp
            " were stored, first difference at " + std::to_string(at.first - got.begin());
 }
 
-TEST(ReadCatalogText, GivesTheStoredBytesWidenedWithTheirNuls) {
+TEST(CatalogReaders, GivesTheStoredBytesWidenedWithTheirNuls) {
     for (const auto& [type, id] : kResources) {
         const std::string bytes = FileBytes(type, id);
         std::u16string expected;
         for (const char c : bytes)
             expected.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
-        EXPECT_EQ(Difference(ReadCatalogText(type, id), expected), "") << type << " " << id;
+        EXPECT_EQ(Difference(testing::ReadProgramCatalogText(type, id), expected), "") << type << " " << id;
         EXPECT_EQ(Difference(ReadEmbeddedCatalogText(type, id), expected), "") << type << " " << id;
         EXPECT_EQ(Difference(std::string(ReadEmbeddedCatalogBytes(type, id)), bytes), "")
             << type << " " << id;
     }
 }
 
-TEST(ReadCatalogText, NamesATextTheProgramLacks) {
+TEST(CatalogReaders, NamesATextTheProgramLacks) {
     const std::pair<const char*, int> missing[] = {
         {"CONSTANTS", 102}, {"NET", 1}, {"TYPE", 100}, {"ICONS", 100}};
     for (const auto& [type, id] : missing) {
         const std::string name = std::string(type) + " " + std::to_string(id);
-        for (const auto read : {ReadCatalogText, ReadEmbeddedCatalogText}) {
+        for (const auto read : {testing::ReadProgramCatalogText, ReadEmbeddedCatalogText}) {
             try {
                 read(type, id);
                 ADD_FAILURE() << "read " << name;

@@ -1,6 +1,7 @@
 // The committed catalogue built as the program builds it. These hold for any
 // valid catalogue; rows are looked up by name, never by position.
 #include "tests/catalogue/CatalogFixture.h"
+#include "tests/catalogue/ProgramCatalog.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ std::u16string TextOf(const EntryTable& table, std::u16string_view name) {
 class CommittedCatalogue : public ::testing::Test {
   protected:
     void SetUp() override { catalog.Build(); }
-    Catalog catalog{ReadCatalogText};
+    Catalog catalog{testing::ReadProgramCatalogText};
 };
 
 TEST_F(CommittedCatalogue, HoldsOneEntryPerNameAndNoPadding) {

@@ -400,6 +400,17 @@ soak() {
         for ((k = 0; k < 20 && done + k < actions; k++)); do queue_action; done
         xdotool "${batch[@]}"
         done=$((done + k))
+        # Every hundred actions the About window opens and closes: its windows
+        # and controls must go without a trace.
+        if ((done % 100 == 0)); then
+            read_state
+            [ -n "${st[dialog]-}" ] && key Return && wait_for dialog "<unset>"
+            key Escape # a drop-down list the batch may have left open
+            click Command5
+            wait_for about 1
+            key Escape
+            wait_for about 0
+        fi
         read_state
         [ "${st[main]}" = 1 ] && [ "${st[responsive]}" = 1 ] || fail "not alive after $done actions"
         if [ -n "${st[dialog]-}" ]; then

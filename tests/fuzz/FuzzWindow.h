@@ -2,7 +2,7 @@
 // The main window the window-logic fuzzers drive: started once on the
 // in-memory toolkit with the committed catalogue, then reused by every input.
 #include "catalogue/CatalogText.h"
-#include "platform/memory/MemoryToolkit.h"
+#include "tests/toolkit/memory/MemoryToolkit.h"
 #include "ui/main/Form1.h"
 
 #include <cstdlib>

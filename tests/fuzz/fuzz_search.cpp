@@ -6,6 +6,7 @@
 // whole, typed one character at a time, or pasted and then stepped with the
 // arrows), the rest is the text as UTF-16 code units.
 #include "FuzzWindow.h"
+#include "tests/toolkit/User.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,10 +27,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::u16string big(1 << 20, u'A');
     for (std::size_t i = 0; i < big.size(); i += 7)
         big[i] = static_cast<char16_t>(u'A' + i % 26);
-    form.Text2.UserPaste(big);
+    user::Paste(form.Text2, big);
     CheckSelection(form);
-    form.Text2.UserSelectAll();
-    form.Text2.UserPaste(u"");
+    user::SelectAll(form.Text2);
+    user::Paste(form.Text2, u"");
     return 0;
 }
 
@@ -39,27 +40,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorvel::Form1& form = FuzzWindow();
     const std::int16_t category = static_cast<std::int16_t>(data[0] % 3);
     if (form.CB1.ListIndex() != category)
-        form.CB1.UserPick(category);
+        user::Pick(form.CB1, category);
     std::u16string text((size - 2) / 2, u'\0');
     for (std::size_t i = 0; i < text.size(); ++i)
         text[i] = static_cast<char16_t>(data[2 + 2 * i] | (data[3 + 2 * i] << 8));
 
-    form.Text2.UserSelectAll();
+    user::SelectAll(form.Text2);
     switch (data[1] % 3) {
     case 0:
-        form.Text2.UserPaste(text);
+        user::Paste(form.Text2, text);
         break;
     case 1:
-        form.Text2.UserPaste(u"");
+        user::Paste(form.Text2, u"");
         for (char16_t c : text.substr(0, 64)) {
-            form.Text2.UserPaste(std::u16string(1, c));
+            user::Paste(form.Text2, std::u16string(1, c));
             CheckSelection(form);
         }
         break;
     default:
-        form.Text2.UserPaste(text);
+        user::Paste(form.Text2, text);
         for (int i = 0; i < (data[1] >> 2); ++i)
-            form.Text2.UserKey(i % 3 ? 40 : 38); // Down, Down, Up, ...
+            user::Key(form.Text2, i % 3 ? 40 : 38); // Down, Down, Up, ...
         break;
     }
     CheckSelection(form);

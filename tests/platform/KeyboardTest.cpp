@@ -1,6 +1,7 @@
 // The window's keys: Tab walks the tab order, Enter and Esc press the default
 // and cancel buttons; buttons, options and labels answer clicks.
 #include "tests/platform/ContractFixture.h"
+#include "tests/toolkit/User.h"
 
 namespace tk::testing {
 namespace {
@@ -64,38 +65,38 @@ TEST_F(KeyboardTest, TabWalksTheTabOrderAndShiftTabWalksBack) {
     // Labels take no focus; an option group is one stop, at its selected element.
     const std::vector<Control*> forward = {&options.Element(0), &ok, &cancel, &text, &options.Element(0)};
     for (Control* expected : forward) {
-        window.Focused()->UserKey(key::Tab);
+        user::Key(*window.Focused(), key::Tab);
         EXPECT_TRUE(WaitUntil([&] { return window.Focused() == expected; }))
             << "expected tab index " << expected->TabIndex();
     }
-    window.Focused()->UserKey(key::Tab, true);
+    user::Key(*window.Focused(), key::Tab, true);
     EXPECT_TRUE(WaitUntil([&] { return text.HasFocus(); }));
     EXPECT_TRUE(events.empty()); // Tab reaches no key handler
 }
 
 TEST_F(KeyboardTest, EnterAndEscPressTheDefaultAndCancelButtons) {
     CreateControls(true);
-    text.UserKey(key::Return);
+    user::Key(text, key::Return);
     EXPECT_TRUE(WaitUntil([&] { return !events.empty(); }));
-    text.UserKey(key::Escape);
+    user::Key(text, key::Escape);
     EXPECT_TRUE(WaitUntil([&] { return events.size() >= 2; }));
     EXPECT_EQ(events, (std::vector<std::string>{"ok", "cancel"}));
 }
 
 TEST_F(KeyboardTest, WithoutDefaultButtonsEnterReachesTheFocusedControl) {
     CreateControls(false);
-    text.UserKey(key::Return);
-    text.UserKey(key::Escape);
+    user::Key(text, key::Return);
+    user::Key(text, key::Escape);
     EXPECT_EQ(events, (std::vector<std::string>{"keypress 13", "keypress 27"}));
 }
 
 TEST_F(KeyboardTest, ClicksReachButtonsOptionsAndLabels) {
     CreateControls(false);
-    options.Element(1).UserClick();
+    user::Click(options.Element(1));
     EXPECT_TRUE(WaitUntil([&] { return options.Value(1); }));
     EXPECT_FALSE(options.Value(0));
-    cancel.UserClick();
-    label.UserClick();
+    user::Click(cancel);
+    user::Click(label);
     EXPECT_TRUE(WaitUntil([&] { return events.size() >= 3; }));
     EXPECT_EQ(events, (std::vector<std::string>{"option 1", "cancel", "label"}));
     EXPECT_EQ(label.Caption(), u"a label");

@@ -1,6 +1,7 @@
 // The drop-down list and the list box: when Click is raised, positions as
 // 16-bit numbers with -1 for none, items cut at their first NUL, scrolling.
 #include "tests/platform/ContractFixture.h"
+#include "tests/toolkit/User.h"
 
 using namespace std::string_literals;
 
@@ -52,7 +53,7 @@ TEST_F(ListTest, AUserPickRaisesClickOnce) {
     combo.SetListIndex(0);
     events.clear();
 
-    combo.UserPick(1);
+    user::Pick(combo, 1);
     EXPECT_TRUE(WaitUntil([&] { return !events.empty(); }));
     DoEvents();
     EXPECT_EQ(events, std::vector<std::string>{"click at 1"});
@@ -115,12 +116,12 @@ TEST_F(ListTest, KeysReachTheListBoxHandlersAndThenTheList) {
     list.SetListIndex(4);
     list.SetFocus();
 
-    list.UserKey(key::Down);
+    user::Key(list, key::Down);
     EXPECT_EQ(events, (std::vector<std::string>{"keydown 40"}));
     EXPECT_EQ(list.ListIndex(), 5); // the list moved its selection too
 
     events.clear();
-    list.UserKey(key::Return);
+    user::Key(list, key::Return);
     EXPECT_EQ(events, (std::vector<std::string>{"keydown 13", "keypress 13"}));
     EXPECT_EQ(list.ListIndex(), 5);
     EXPECT_TRUE(list.HasFocus());
@@ -128,7 +129,7 @@ TEST_F(ListTest, KeysReachTheListBoxHandlersAndThenTheList) {
 
 TEST_F(ListTest, AUserClickSelectsAnItemAndRaisesNothing) {
     Fill(list, 30);
-    list.UserSelect(7);
+    user::Select(list, 7);
     EXPECT_TRUE(WaitUntil([&] { return list.ListIndex() == 7; }));
     EXPECT_TRUE(events.empty());
 }

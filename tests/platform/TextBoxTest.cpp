@@ -1,6 +1,7 @@
 // Text boxes: Change after every edit, whoever made it; KeyDown and KeyPress
 // with their codes before the box handles the key; texts cut at the first NUL.
 #include "tests/platform/ContractFixture.h"
+#include "tests/toolkit/User.h"
 
 using namespace std::string_literals;
 
@@ -40,13 +41,13 @@ class TextBoxTest : public ContractTest {
 };
 
 TEST_F(TextBoxTest, EveryEditRaisesChangeOnce) {
-    box.UserType(u"Co");
-    box.UserKey(key::Back);
-    box.UserPaste(u"py");
+    user::Type(box, u"Co");
+    user::Key(box, key::Back);
+    user::Paste(box, u"py");
     box.SetText(u"set");
     box.SetText(u"set"); // the same text again is still an edit
-    box.UserSelectAll();
-    box.UserPaste(u"all");
+    user::SelectAll(box);
+    user::Paste(box, u"all");
 
     EXPECT_EQ(events,
               (std::vector<std::string>{"box keydown 67 shift 1", "box keypress 67", "box change to C",   //
@@ -58,9 +59,9 @@ TEST_F(TextBoxTest, EveryEditRaisesChangeOnce) {
 }
 
 TEST_F(TextBoxTest, KeysThatChangeNothingRaiseNoChange) {
-    box.UserKey(key::Back); // nothing before the caret
-    box.UserKey(key::Left);
-    box.UserKey(key::Return); // a single-line box takes no line break
+    user::Key(box, key::Back); // nothing before the caret
+    user::Key(box, key::Left);
+    user::Key(box, key::Return); // a single-line box takes no line break
     EXPECT_EQ(events, (std::vector<std::string>{"box keydown 8 shift 0", "box keypress 8", //
                                                 "box keydown 37 shift 0",                  //
                                                 "box keydown 13 shift 0", "box keypress 13"}));
@@ -79,16 +80,16 @@ TEST_F(TextBoxTest, TextsKeepUpToTheFirstNul) {
 TEST_F(TextBoxTest, AReadOnlyBoxTakesKeysButOnlyCodeChangesIt) {
     readOnly.SetText(u"kept\r\n");
     events.clear();
-    readOnly.UserType(u"x");
-    readOnly.UserPaste(u"pasted");
+    user::Type(readOnly, u"x");
+    user::Paste(readOnly, u"pasted");
     EXPECT_EQ(readOnly.Text(), u"kept\r\n");
     EXPECT_EQ(events, (std::vector<std::string>{"area keydown 88 shift 0", "area keypress 120"}));
 }
 
 TEST_F(TextBoxTest, UnicodeTextSurvivesSetAndTyping) {
     box.SetText(u"\u0416\u00e9\u4e2d");
-    box.UserKey(key::End);
-    box.UserType(u"!");
+    user::Key(box, key::End);
+    user::Type(box, u"!");
     EXPECT_EQ(box.Text(), u"\u0416\u00e9\u4e2d!");
 }
 

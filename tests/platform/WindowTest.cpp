@@ -1,6 +1,7 @@
 // Window events: initialise and load inside the first show while hidden,
 // unload on every close, and the end of the program with its last window.
 #include "tests/platform/ContractFixture.h"
+#include "tests/toolkit/User.h"
 
 namespace tk::testing {
 namespace {
@@ -35,7 +36,7 @@ TEST_F(WindowTest, CloseAndTheCloseBoxRunUnloadThenDestroy) {
         };
         w.Show();
         if (byCloseBox)
-            w.UserClose();
+            user::Close(w);
         else
             w.Close();
         EXPECT_TRUE(WaitUntil([&] { return !w.IsOpen(); })) << byCloseBox;

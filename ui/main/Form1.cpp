@@ -1,7 +1,10 @@
 #include "ui/main/Form1.h"
 
-#include "ui/main/NameSearch.h"
+#include "catalogue/NameSearch.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
 #include <utility>
 
 namespace quorvel {
@@ -11,8 +14,18 @@ namespace {
 constexpr std::u16string_view kLineBreak = u"\r\n";
 constexpr std::u16string_view kPrivate = u"Private ";
 constexpr std::u16string_view kPublic = u"Public ";
+// Every scope keyword the composer writes, each with its trailing blank.
+constexpr std::u16string_view kScopes[] = {kPrivate, kPublic};
 
 constexpr std::int16_t kEnter = 13; // the character code KeyPress hands over
+
+// Places as designed, twips within the client area. Form_Resize moves the
+// controls from these.
+constexpr tk::Place kCB1{6000, 120, 1935, 315}, kCB2{8040, 120, 1335, 315}, kText1{120, 3120, 9255, 3135},
+    kLB1{120, 480, 7815, 2595}, kText2{120, 120, 5655, 285}, kPrivateOption{8040, 480, 1335, 255},
+    kPublicOption{8040, 840, 1335, 255}, kCommand1{8040, 1680, 1335, 255}, kCommand2{8040, 2040, 1335, 255},
+    kCommand3{8040, 2400, 1335, 255}, kCommand4{8040, 1320, 1335, 255}, kCommand5{8040, 2760, 1335, 255},
+    kStatusLine{120, 6375, 9255, 255};
 
 // Every occurrence of `from`, left to right, without overlaps; exact comparison.
 std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to) {
@@ -31,16 +44,44 @@ std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, st
     return result;
 }
 
+// The collected text with every scope keyword rewritten to `scope`. The
+// entries' texts hold no keyword, so only the composer's own are touched.
+std::u16string RewriteScope(std::u16string_view text, std::u16string_view scope) {
+    std::u16string result(text);
+    for (const std::u16string_view other : kScopes)
+        if (other != scope)
+            result = ReplaceAll(result, other, scope);
+    return result;
+}
+
+// The first line of an entry's text, as far as a list or a label shows it.
+std::u16string_view FirstLine(std::u16string_view text) {
+    return text.substr(0, text.find_first_of(std::u16string_view(u"\r\n\0", 3)));
+}
+
+std::u16string Number(long value) {
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+tk::Place Shifted(tk::Place place, int left, int top, int width, int height) {
+    return {place.left + left, place.top + top, place.width + width, place.height + height};
+}
+
 } // namespace
 
 Form1::Form1(CatalogReader reader) : catalog(std::move(reader)) {}
 
 void Form1::Start() {
     window.Create({.caption = u"API",
-                   .clientWidth = 9495,
-                   .clientHeight = 6375,
+                   .clientWidth = kDesignWidth,
+                   .clientHeight = kDesignHeight + kStatusHeight,
                    .frame = tk::Frame::Sizable,
-                   .centerOnShow = true});
+                   .centerOnShow = true,
+                   .maximizeBox = true,
+                   .minClientWidth = kDesignWidth,
+                   .minClientHeight = kDesignHeight + kStatusHeight,
+                   .keyPreview = true});
     CreateControls();
     HookHandlers();
     window.Show();
@@ -48,32 +89,42 @@ void Form1::Start() {
 }
 
 // The controls, in twips within the client area, with their tab positions.
+// The underlined letters of the captions are their access keys (Alt+letter).
 void Form1::CreateControls() {
     tk::Window* const w = &window;
-    CB1.Create({w, {6000, 120, 1935, 315}, 0});
-    CB2.Create({w, {8040, 120, 1335, 315}, 1});
-    Text1.Create(
-        {{w, {120, 3120, 9255, 3135}, 2}, /*multiLine*/ true, /*verticalScroll*/ true, /*readOnly*/ true});
-    LB1.Create({w, {120, 480, 7815, 2595}, 3});
-    Text2.Create({{w, {120, 120, 5655, 285}, 4}});
-    Option1.AddElement({{w, {8040, 480, 1335, 255}, 5}, u"Private", /*selected*/ true});
-    Option1.AddElement({{w, {8040, 840, 1335, 255}, 6}, u"Public"});
-    Command1.Create({{w, {8040, 1680, 1335, 255}, 7}, u"Copy"});
-    Command2.Create({{w, {8040, 2040, 1335, 255}, 8}, u"Append"});
-    Command3.Create({{w, {8040, 2400, 1335, 255}, 9}, u"Clear"});
-    Command4.Create({{w, {8040, 1320, 1335, 255}, 10}, u"Add selected"});
-    Command5.Create({{w, {8040, 2760, 1335, 255}, 11}, u"About"});
+    CB1.Create({w, kCB1, 0});
+    CB2.Create({w, kCB2, 1});
+    Text1.Create({{w, kText1, 2}, /*multiLine*/ true, /*verticalScroll*/ true, /*readOnly*/ true});
+    LB1.Create({{w, kLB1, 3}, /*integralHeight*/ true});
+    Text2.Create({{w, kText2, 4}});
+    Option1.AddElement({{w, kPrivateOption, 5}, u"P&rivate", /*selected*/ true});
+    Option1.AddElement({{w, kPublicOption, 6}, u"P&ublic"});
+    Command1.Create({{w, kCommand1, 7}, u"&Copy"});
+    Command2.Create({{w, kCommand2, 8}, u"&Append"});
+    Command3.Create({{w, kCommand3, 9}, u"C&lear"});
+    Command4.Create({{w, kCommand4, 10}, u"Add &selected"});
+    Command5.Create({{w, kCommand5, 11}, u"A&bout"});
+    tk::LabelArgs status;
+    status.parent = w;
+    status.place = kStatusLine;
+    status.tabIndex = 12;
+    status.endEllipsis = true;
+    StatusLine.Create(status);
 }
 
 void Form1::HookHandlers() {
     window.onInitialize = [this] { Form_Initialize(); };
     window.onLoad = [this] { Form_Load(); };
+    window.onResize = [this] { Form_Resize(); };
+    window.onKeyDown = [this](std::int16_t& keyCode, std::int16_t shift) { Form_KeyDown(keyCode, shift); };
     CB1.onClick = [this] { CB1_Click(); };
     CB2.onClick = [this] { CB2_Click(); };
     Text2.onChange = [this] { Text2_Change(); };
     Text2.onKeyDown = [this](std::int16_t& keyCode, std::int16_t shift) { Text2_KeyDown(keyCode, shift); };
     Text2.onKeyPress = [this](std::int16_t& keyAscii) { Text2_KeyPress(keyAscii); };
     LB1.onKeyPress = [this](std::int16_t& keyAscii) { LB1_KeyPress(keyAscii); };
+    LB1.onClick = [this] { LB1_Click(); };
+    LB1.onDblClick = [this] { LB1_DblClick(); };
     Option1.onClick = [this](std::int16_t index) { Option1_Click(index); };
     Command1.onClick = [this] { Command1_Click(); };
     Command2.onClick = [this] { Command2_Click(); };
@@ -102,6 +153,37 @@ void Form1::Form_Load() {
     CB1_Click();
 }
 
+// The search box and the list take the extra width, the right-hand column
+// moves with the right edge, the composition area takes the extra height and
+// the status line stays at the bottom. Never smaller than designed.
+void Form1::Form_Resize() {
+    const int dx = std::max(0, static_cast<int>(window.ScaleWidth()) - kDesignWidth);
+    const int dy = std::max(0, static_cast<int>(window.ScaleHeight()) - (kDesignHeight + kStatusHeight));
+    Text2.Move(Shifted(kText2, 0, 0, dx, 0));
+    LB1.Move(Shifted(kLB1, 0, 0, dx, 0));
+    Text1.Move(Shifted(kText1, 0, 0, dx, dy));
+    CB1.Move(Shifted(kCB1, dx, 0, 0, 0));
+    CB2.Move(Shifted(kCB2, dx, 0, 0, 0));
+    Option1.Element(0).Move(Shifted(kPrivateOption, dx, 0, 0, 0));
+    Option1.Element(1).Move(Shifted(kPublicOption, dx, 0, 0, 0));
+    Command1.Move(Shifted(kCommand1, dx, 0, 0, 0));
+    Command2.Move(Shifted(kCommand2, dx, 0, 0, 0));
+    Command3.Move(Shifted(kCommand3, dx, 0, 0, 0));
+    Command4.Move(Shifted(kCommand4, dx, 0, 0, 0));
+    Command5.Move(Shifted(kCommand5, dx, 0, 0, 0));
+    StatusLine.Move(Shifted(kStatusLine, 0, dy, dx, 0));
+}
+
+// Ctrl+Z anywhere in the window takes back the last change of the
+// composition. The key is taken, so the search box does not undo its own
+// typing as well.
+void Form1::Form_KeyDown(std::int16_t& keyCode, std::int16_t shift) {
+    if (keyCode == 'Z' && (shift & tk::key::CtrlMask) && !(shift & tk::key::AltMask)) {
+        Undo();
+        keyCode = 0;
+    }
+}
+
 void Form1::CB1_Click() {
     if (!CatalogLoaded)
         return;
@@ -119,44 +201,83 @@ void Form1::CB1_Click() {
     }
     tk::sys::LockWindowUpdate(nullptr);
     LB1.Refresh();
+    // The text in the search box is looked up in the new list at once.
+    if (!Text2.Text().empty())
+        SearchShownTable();
+    ShowStatus();
 }
 
 void Form1::CB2_Click() {
     if (!CatalogLoaded)
         return;
     catalog.SwitchDialect(CB2.ListIndex());
+    ShowStatus();
 }
 
-// Selects the first name of the shown table that begins with the search text.
-// The letter group is looked up in the shown table's letter index every time,
-// so a change of category or a pasted text never searches from a stale place.
 void Form1::Text2_Change() {
+    if (Text2.Text().empty()) {
+        if (LB1.ListCount() > 0)
+            LB1.SetListIndex(0);
+    } else {
+        SearchShownTable();
+    }
+    ShowStatus();
+}
+
+// Selects the first name of the shown table that begins with the search text,
+// or nothing when none does, so that Add never adds a name that was not asked
+// for. The letter group is looked up in the shown table's letter index every
+// time, so a change of category or a pasted text never searches from a stale
+// place.
+void Form1::SearchShownTable() {
     const std::u16string text = Text2.Text();
-    if (text.empty() && LB1.ListCount() > 0)
-        LB1.SetListIndex(0);
     const std::int16_t category = CB1.ListIndex();
     const EntryTable* table = catalog.TableFor(category);
     const LetterIndex* letters = catalog.LettersFor(category);
-    if (!table || !letters || text.empty())
-        return;
-    const std::int32_t mark = FindLetterMark(*letters, text[0]);
-    if (mark < 0)
-        return; // no name begins with this character: the selection stays
-    SearchStart = (*letters)[static_cast<std::size_t>(mark)].FirstIndex;
-    const std::int32_t found = text.size() < 2 ? SearchStart : FindNameBeginningWith(*table, *letters, text);
-    if (found >= 0 && found < LB1.ListCount())
-        LB1.SetListIndex(static_cast<std::int16_t>(found));
+    std::int32_t found = -1;
+    if (table && letters && !text.empty()) {
+        const std::int32_t mark = FindLetterMark(*letters, text[0]);
+        if (mark >= 0) {
+            SearchStart = (*letters)[static_cast<std::size_t>(mark)].FirstIndex;
+            found = text.size() < 2 ? SearchStart : FindNameBeginningWith(*table, *letters, text);
+        }
+    }
+    LB1.SetListIndex(found >= 0 && found < LB1.ListCount() ? static_cast<std::int16_t>(found) : -1);
 }
 
-// Up and Down step LB1 while the focus stays in the search box.
-void Form1::Text2_KeyDown(std::int16_t& keyCode, std::int16_t /*shift*/) {
+// Up and Down step LB1 by one, Page Up and Page Down by a page, Ctrl+Home and
+// Ctrl+End go to the first and last name; the focus stays in the search box.
+void Form1::Text2_KeyDown(std::int16_t& keyCode, std::int16_t shift) {
     const std::int16_t selected = LB1.ListIndex();
-    if (keyCode == tk::key::Down) {
-        if (selected + 1 < LB1.ListCount())
-            LB1.SetListIndex(static_cast<std::int16_t>(selected + 1));
-    } else if (keyCode == tk::key::Up) {
-        if (selected > 0)
-            LB1.SetListIndex(static_cast<std::int16_t>(selected - 1));
+    const std::int16_t last = static_cast<std::int16_t>(LB1.ListCount() - 1);
+    const int page = std::max(1, LB1.VisibleRows() - 1); // as the list's own Page keys step
+    const bool ctrl = (shift & tk::key::CtrlMask) != 0;
+    int to = selected;
+    switch (keyCode) {
+    case tk::key::Down:
+        to = selected < last ? selected + 1 : selected;
+        break;
+    case tk::key::Up:
+        to = selected > 0 ? selected - 1 : selected;
+        break;
+    case tk::key::PageDown:
+        to = std::min<int>(last, std::max<int>(0, selected) + page);
+        break;
+    case tk::key::PageUp:
+        to = selected > 0 ? std::max(0, selected - page) : selected;
+        break;
+    case tk::key::Home:
+        to = ctrl && last >= 0 ? 0 : selected;
+        break;
+    case tk::key::End:
+        to = ctrl ? last : selected;
+        break;
+    default:
+        return;
+    }
+    if (to != selected) {
+        LB1.SetListIndex(static_cast<std::int16_t>(to));
+        ShowStatus();
     }
 }
 
@@ -171,15 +292,24 @@ void Form1::LB1_KeyPress(std::int16_t& keyAscii) {
         Command4_Click();
 }
 
+void Form1::LB1_Click() {
+    ShowStatus();
+}
+
+void Form1::LB1_DblClick() {
+    Command4_Click();
+}
+
 // Rewrites every keyword already collected to the chosen one.
 void Form1::Option1_Click(std::int16_t index) {
-    if (index == 0) {
-        ScopePrefix = kPrivate;
-        Text1.SetText(ReplaceAll(Text1.Text(), kPublic, kPrivate));
-    } else if (index == 1) {
-        ScopePrefix = kPublic;
-        Text1.SetText(ReplaceAll(Text1.Text(), kPrivate, kPublic));
-    }
+    if (index != 0 && index != 1)
+        return;
+    const std::u16string_view scope = index == 0 ? kPrivate : kPublic;
+    if (ScopePrefix != scope)
+        RememberComposition();
+    ScopePrefix = scope;
+    SetComposition(RewriteScope(Text1.Text(), ScopePrefix));
+    ShowStatus();
 }
 
 // A clipboard held open by another program changes nothing; the user is told
@@ -191,24 +321,38 @@ void Form1::ClipboardBusyMessage(std::u16string_view what) {
     tk::ShowMessage(message, u"API", &window);
 }
 
+// With nothing collected, Copy and Append leave the user's clipboard alone.
 void Form1::Command1_Click() {
+    const std::u16string text = Text1.Text();
+    if (text.empty())
+        return;
     try {
-        tk::clipboard::SetText(Text1.Text());
+        tk::clipboard::SetText(text);
     } catch (const tk::ClipboardBusy&) {
         ClipboardBusyMessage(u"copied");
     }
 }
 
+// The collected text starts on a line of its own.
 void Form1::Command2_Click() {
+    const std::u16string text = Text1.Text();
+    if (text.empty())
+        return;
     try {
-        tk::clipboard::SetText(tk::clipboard::GetText() + Text1.Text());
+        std::u16string joined = tk::clipboard::GetText();
+        if (!joined.empty() && joined.back() != u'\n' && joined.back() != u'\r')
+            joined.append(kLineBreak);
+        joined.append(text);
+        tk::clipboard::SetText(joined);
     } catch (const tk::ClipboardBusy&) {
         ClipboardBusyMessage(u"appended");
     }
 }
 
 void Form1::Command3_Click() {
-    Text1.SetText(u"");
+    if (!Text1.Text().empty())
+        RememberComposition();
+    SetComposition(u"");
 }
 
 void Form1::Command4_Click() {
@@ -218,16 +362,60 @@ void Form1::Command4_Click() {
     const EntryTable* table = catalog.TableFor(CB1.ListIndex());
     if (!table || static_cast<std::size_t>(selected) >= table->size())
         return;
+    RememberComposition();
     std::u16string text = Text1.Text();
     text.append(ScopePrefix);
     text.append((*table)[static_cast<std::size_t>(selected)].Text);
     text.append(kLineBreak);
-    Text1.SetText(text);
+    SetComposition(text);
 }
 
 void Form1::Command5_Click() {
     if (showAbout)
         showAbout();
+}
+
+// Sets the composition and brings its end into view, where the last piece went.
+void Form1::SetComposition(const std::u16string& text) {
+    Text1.SetText(text);
+    Text1.SetSelStart(static_cast<std::int32_t>(Text1.Text().size()));
+}
+
+void Form1::RememberComposition() {
+    if (UndoSteps.size() >= kUndoDepth)
+        UndoSteps.erase(UndoSteps.begin());
+    UndoSteps.push_back({Text1.Text(), ScopePrefix});
+}
+
+void Form1::Undo() {
+    if (UndoSteps.empty())
+        return;
+    Composition step = std::move(UndoSteps.back());
+    UndoSteps.pop_back();
+    ScopePrefix = step.scopePrefix;
+    for (std::size_t i = 0; i < std::size(kScopes); ++i)
+        if (kScopes[i] == ScopePrefix && static_cast<std::int16_t>(i) < Option1.Count())
+            Option1.SetValue(static_cast<std::int16_t>(i));
+    SetComposition(step.text);
+    ShowStatus();
+}
+
+// How many names the list holds, then what Add would add: the first line of
+// the selected entry under the current keyword, or that the search text
+// matches nothing. The label cuts what does not fit with an ellipsis.
+void Form1::ShowStatus() {
+    const std::int16_t count = LB1.ListCount();
+    std::u16string status = Number(count) + (count == 1 ? u" name" : u" names");
+    const std::int16_t selected = LB1.ListIndex();
+    const EntryTable* table = catalog.TableFor(CB1.ListIndex());
+    const std::u16string search = Text2.Text();
+    if (selected >= 0 && table && static_cast<std::size_t>(selected) < table->size()) {
+        status.append(u"  |  ").append(ScopePrefix);
+        status.append(FirstLine((*table)[static_cast<std::size_t>(selected)].Text));
+    } else if (!search.empty()) {
+        status.append(u"  |  No name begins with \"").append(FirstLine(search)).append(u"\"");
+    }
+    StatusLine.SetCaption(status);
 }
 
 } // namespace quorvel

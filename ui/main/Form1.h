@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quorvel {
 
 class Form1 {
   public:
-    explicit Form1(CatalogReader reader = ReadCatalogText);
+    // `reader` gives the catalogue texts: the program's resources, or a test's fixture.
+    explicit Form1(CatalogReader reader);
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
 
@@ -40,6 +42,7 @@ class Form1 {
     tk::Button Command3;     // "Clear"
     tk::Button Command4;     // "Add selected"
     tk::Button Command5;     // "About"
+    tk::Label StatusLine;    // names listed, what Add will add, or a miss
 
     Catalog catalog;
     bool CatalogLoaded = false;
@@ -50,15 +53,28 @@ class Form1 {
     // Opens the About window; set by the program (nothing happens while unset).
     std::function<void()> showAbout;
 
+    // The composition as it was before each Add, Clear and scope switch, the
+    // latest last; Ctrl+Z takes the latest back.
+    struct Composition {
+        std::u16string text;
+        std::u16string scopePrefix;
+    };
+    std::vector<Composition> UndoSteps;
+    static constexpr std::size_t kUndoDepth = 50;
+
     // Handlers.
     void Form_Initialize();
     void Form_Load();
+    void Form_Resize();                                            // anchors the controls
+    void Form_KeyDown(std::int16_t& keyCode, std::int16_t shift);  // Ctrl+Z undoes
     void CB1_Click();                                              // the list fill
     void CB2_Click();                                              // the dialect switch
     void Text2_Change();                                           // find-as-you-type
     void Text2_KeyDown(std::int16_t& keyCode, std::int16_t shift); // Up and Down step LB1
     void Text2_KeyPress(std::int16_t& keyAscii);                   // Enter adds
     void LB1_KeyPress(std::int16_t& keyAscii);                     // Enter adds
+    void LB1_Click();                                              // the status line follows
+    void LB1_DblClick();                                           // adds
     void Option1_Click(std::int16_t index);                        // the scope switch
     void Command1_Click();                                         // Copy
     void Command2_Click();                                         // Append
@@ -66,10 +82,18 @@ class Form1 {
     void Command4_Click();                                         // Add selected
     void Command5_Click();                                         // About
 
+    // The window's client area as designed, twips; the status line adds its height.
+    static constexpr int kDesignWidth = 9495, kDesignHeight = 6375, kStatusHeight = 300;
+
   private:
     void CreateControls();
     void HookHandlers();
     void ClipboardBusyMessage(std::u16string_view what);
+    void SearchShownTable();
+    void ShowStatus();
+    void SetComposition(const std::u16string& text);
+    void RememberComposition();
+    void Undo();
 };
 
 } // namespace quorvel

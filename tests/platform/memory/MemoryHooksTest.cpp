@@ -1,7 +1,8 @@
 // What only the in-memory toolkit offers: the record of system calls and
 // message boxes, and the end of the program made visible as an exception.
-#include "platform/memory/MemoryToolkit.h"
 #include "tests/platform/ContractFixture.h"
+#include "tests/toolkit/User.h"
+#include "tests/toolkit/memory/MemoryToolkit.h"
 
 namespace tk::testing {
 namespace {
@@ -20,7 +21,7 @@ TEST_F(MemoryHooksTest, AnErrorEscapingAHandlerIsReportedAndEndsTheProgram) {
     memory::SetClipboardBusy(true);
 
     try {
-        button.UserClick();
+        user::Click(button);
         FAIL() << "the program went on";
     } catch (const memory::ProgramEnded& ended) {
         EXPECT_EQ(ended.Number(), ClipboardBusy().Number());

@@ -1,6 +1,6 @@
 // The outside world of the contract tests, in memory: switches of the toolkit.
-#include "platform/memory/MemoryToolkit.h"
 #include "tests/platform/ContractFixture.h"
+#include "tests/toolkit/memory/MemoryToolkit.h"
 
 namespace tk::testing {
 

@@ -1,6 +1,7 @@
 // What only the real controls can show: places in pixels at 96 DPI, the
 // frames, no beep on Enter, the clipboard's retry, pictures and drawing.
 #include "tests/platform/ContractFixture.h"
+#include "tests/toolkit/User.h"
 
 #include <windows.h>
 
@@ -25,10 +26,10 @@ RECT PlaceInParent(const Control& c) {
     return r;
 }
 
-// Counts the Enter and Esc characters that reach a standard control class's
-// own procedure, where a single-line box would beep at them: windows of the
-// class created while the spy lives start at the spy.
-template <int Slot> class ClassSpy {
+// Counts the messages `Counted` that reach a standard control class's own
+// procedure (for WM_CHAR only Enter and Esc, where a single-line box would beep
+// at them): windows of the class created while the spy lives start at the spy.
+template <int Slot, UINT Counted = WM_CHAR> class ClassSpy {
   public:
     explicit ClassSpy(const wchar_t* className) {
         probe_ = CreateWindowExW(0, className, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
@@ -44,7 +45,7 @@ template <int Slot> class ClassSpy {
 
   private:
     static LRESULT CALLBACK Spy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        if (msg == WM_CHAR && (wParam == '\r' || wParam == 0x1B))
+        if (msg == Counted && (Counted != WM_CHAR || wParam == '\r' || wParam == 0x1B))
             ++count_;
         return CallWindowProcW(original_, hwnd, msg, wParam, lParam);
     }
@@ -110,6 +111,54 @@ TEST_F(Win32Test, FramesAndOwners) {
     EXPECT_EQ(client.bottom, 367);
 }
 
+TEST_F(Win32Test, EveryControlsClassSeesItsLastMessageWhenTheWindowCloses) {
+    ClassSpy<10, WM_NCDESTROY> edits(L"EDIT");
+    ClassSpy<11, WM_NCDESTROY> lists(L"LISTBOX");
+    ClassSpy<12, WM_NCDESTROY> buttons(L"BUTTON");
+    ClassSpy<13, WM_NCDESTROY> combos(L"COMBOBOX");
+    ClassSpy<14, WM_NCDESTROY> statics(L"STATIC");
+    MakeWindow();
+    TextBox text;
+    TextBoxArgs t;
+    t.parent = &window;
+    t.place = {120, 120, 3000, 285};
+    text.Create(t);
+    ListBox list;
+    list.Create({&window, {120, 600, 3000, 1500}, 1});
+    ComboBox combo;
+    combo.Create({&window, {3300, 120, 1000, 315}, 2});
+    Button button;
+    ButtonArgs b;
+    b.parent = &window;
+    b.place = {3300, 600, 1000, 375};
+    b.caption = u"OK";
+    button.Create(b);
+    OptionGroup options;
+    for (int i = 0; i < 2; ++i) {
+        OptionArgs o;
+        o.parent = &window;
+        o.place = {3300, 1200 + 400 * i, 1000, 300};
+        o.caption = i ? u"Public" : u"Private";
+        options.AddElement(o);
+    }
+    Label label;
+    LabelArgs l;
+    l.parent = &window;
+    l.place = {120, 2400, 2000, 300};
+    l.caption = u"label";
+    label.Create(l);
+    window.Show();
+
+    window.Close();
+    EXPECT_EQ(edits.Count(), 1);
+    EXPECT_EQ(lists.Count(), 1);
+    EXPECT_EQ(buttons.Count(), 3);
+    EXPECT_EQ(combos.Count(), 1);
+    EXPECT_EQ(statics.Count(), 1);
+    EXPECT_EQ(text.NativeHandle(), nullptr);
+    EXPECT_EQ(label.NativeHandle(), nullptr);
+}
+
 TEST_F(Win32Test, EnterInASingleLineBoxOrAListNeverReachesItsClassSoNothingBeeps) {
     MakeWindow();
     ClassSpy<0> editClass(L"EDIT");
@@ -133,16 +182,16 @@ TEST_F(Win32Test, EnterInASingleLineBoxOrAListNeverReachesItsClassSoNothingBeeps
     list.onKeyPress = [&](std::int16_t& code) { presses += code == 13; };
     window.Show();
 
-    text.UserType(u"ab");
-    text.UserKey(key::Return);
-    text.UserKey(key::Escape);
-    list.UserKey(key::Return);
+    user::Type(text, u"ab");
+    user::Key(text, key::Return);
+    user::Key(text, key::Escape);
+    user::Key(list, key::Return);
     EXPECT_EQ(presses, 2);
     EXPECT_EQ(editClass.Count(), 0);
     EXPECT_EQ(listClass.Count(), 0);
     EXPECT_EQ(text.Text(), u"ab");
     // A multi-line box takes Enter as a line break: its class sees it.
-    multiLine.UserKey(key::Return);
+    user::Key(multiLine, key::Return);
     EXPECT_EQ(editClass.Count(), 1);
     EXPECT_EQ(multiLine.Text(), u"\r\n");
     EXPECT_EQ(list.ListIndex(), 0);

@@ -1,10 +1,13 @@
 // The composer: Add selected (button, Enter in the list or the search box),
 // the scope switch, and Copy, Append and Clear with the clipboard.
 #include "UiTestSupport.h"
+#include "tests/toolkit/User.h"
 
 #include "platform/Toolkit.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,26 +27,26 @@ class Composer : public ::testing::Test {
     // Picks a category and a name the way a user would, then presses "Add selected".
     void Add(std::int16_t category, std::int16_t position) {
         if (form.CB1.ListIndex() != category)
-            form.CB1.UserPick(category);
-        form.LB1.UserSelect(position);
-        form.Command4.UserClick();
+            user::Pick(form.CB1, category);
+        user::Select(form.LB1, position);
+        user::Click(form.Command4);
     }
     Form1 form{uitest::FixtureReader(uitest::SmallCatalog())};
 };
 
 TEST_F(Composer, AddingWithNothingSelectedChangesNothing) {
-    form.Command4.UserClick();
+    user::Click(form.Command4);
     form.Text2.SetFocus();
-    form.Text2.UserKey(tk::key::Return);
+    user::Key(form.Text2, tk::key::Return);
     form.LB1.SetFocus();
-    form.LB1.UserKey(tk::key::Return);
+    user::Key(form.LB1, tk::key::Return);
     EXPECT_EQ(form.Text1.Text(), u"");
 }
 
 TEST_F(Composer, AddingPutsTheScopeTheTextAndALineBreakAndTwiceGivesTwoPieces) {
     Add(0, 2); // Beep
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n");
-    form.Command4.UserClick();
+    user::Click(form.Command4);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeep + u"\r\n");
     EXPECT_EQ(form.LB1.ListIndex(), 2);
 }
@@ -52,14 +55,14 @@ TEST_F(Composer, AddingPutsTheScopeTheTextAndALineBreakAndTwiceGivesTwoPieces) {
 // control handles the key in its ordinary way (the toolkit keeps it silent).
 TEST_F(Composer, EnterInTheSearchBoxOrTheListAddsTheSelectedEntry) {
     form.Text2.SetFocus();
-    form.Text2.UserType(u"Bee");
-    form.Text2.UserKey(tk::key::Return);
+    user::Type(form.Text2, u"Bee");
+    user::Key(form.Text2, tk::key::Return);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n");
     EXPECT_EQ(form.Text2.Text(), u"Bee");
     EXPECT_TRUE(form.Text2.HasFocus());
 
-    form.LB1.UserSelect(2);
-    form.LB1.UserKey(tk::key::Return);
+    user::Select(form.LB1, 2);
+    user::Key(form.LB1, tk::key::Return);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeep + u"\r\n");
 
     for (const auto& press : {&Form1::Text2_KeyPress, &Form1::LB1_KeyPress}) {
@@ -76,7 +79,7 @@ TEST_F(Composer, AStructureIsAddedWholeWithTheKeywordOnItsFirstLineOnly) {
     EXPECT_EQ(form.Text1.Text(), u"Private " + kPoint + u"\r\n");
     Add(2, 1); // WINDOWPLACEMENT, an empty record
     EXPECT_EQ(form.Text1.Text(), u"Private " + kPoint + u"\r\n" + u"Private \r\n");
-    form.Option1.Element(1).UserClick();
+    user::Click(form.Option1.Element(1));
     EXPECT_EQ(form.Text1.Text(), u"Public " + kPoint + u"\r\n" + u"Public \r\n");
 }
 
@@ -87,20 +90,20 @@ TEST_F(Composer, TheScopeSwitchRewritesEveryKeywordBothWays) {
     const std::u16string asPublic = u"Public " + kBeep + u"\r\n" + u"Public " + kWmClose + u"\r\n";
     ASSERT_EQ(form.Text1.Text(), asPrivate);
 
-    form.Option1.Element(1).UserClick();
+    user::Click(form.Option1.Element(1));
     EXPECT_TRUE(form.Option1.Value(1));
     EXPECT_EQ(form.ScopePrefix, u"Public ");
     EXPECT_EQ(form.Text1.Text(), asPublic);
     Add(1, 5); // added under the new keyword
     EXPECT_EQ(form.Text1.Text(), asPublic + u"Public " + kWmClose + u"\r\n");
 
-    form.Option1.Element(0).UserClick();
+    user::Click(form.Option1.Element(0));
     EXPECT_TRUE(form.Option1.Value(0));
     EXPECT_EQ(form.Text1.Text(), asPrivate + u"Private " + kWmClose + u"\r\n");
 }
 
 TEST_F(Composer, TheScopeSwitchOnAnEmptyAreaChangesOnlyTheNextAddition) {
-    form.Option1.Element(1).UserClick();
+    user::Click(form.Option1.Element(1));
     EXPECT_EQ(form.Text1.Text(), u"");
     Add(0, 2);
     EXPECT_EQ(form.Text1.Text(), u"Public " + kBeep + u"\r\n");
@@ -108,46 +111,67 @@ TEST_F(Composer, TheScopeSwitchOnAnEmptyAreaChangesOnlyTheNextAddition) {
 
 TEST_F(Composer, ClearThenAddStartsAfreshUnderTheCurrentKeyword) {
     Add(0, 2);
-    form.Option1.Element(1).UserClick();
-    form.Command3.UserClick();
+    user::Click(form.Option1.Element(1));
+    user::Click(form.Command3);
     EXPECT_EQ(form.Text1.Text(), u"");
     EXPECT_TRUE(form.Option1.Value(1));
-    form.Command4.UserClick();
+    user::Click(form.Command4);
     EXPECT_EQ(form.Text1.Text(), u"Public " + kBeep + u"\r\n");
 }
 
 TEST_F(Composer, ADialectSwitchLeavesCollectedTextAsItWasAndLaterAdditionsUseTheNewSyntax) {
     Add(0, 2);
-    form.CB2.UserPick(1);
+    user::Pick(form.CB2, 1);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n");
-    form.LB1.UserSelect(2);
-    form.Command4.UserClick();
+    user::Select(form.LB1, 2);
+    user::Click(form.Command4);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeepNet + u"\r\n");
-    form.CB2.UserPick(0);
+    user::Pick(form.CB2, 0);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeepNet + u"\r\n");
 }
 
-TEST_F(Composer, CopyPutsExactlyTheCollectedTextOnTheClipboardEvenWhenEmpty) {
+// With nothing collected, Copy and Append leave what the user had there.
+TEST_F(Composer, CopyPutsExactlyTheCollectedTextOnTheClipboardAndNothingWhenEmpty) {
     tk::clipboard::SetText(u"held before");
-    form.Command1.UserClick();
-    EXPECT_EQ(tk::clipboard::GetText(), u"");
+    user::Click(form.Command1);
+    EXPECT_EQ(tk::clipboard::GetText(), u"held before");
+    user::Click(form.Command2);
+    EXPECT_EQ(tk::clipboard::GetText(), u"held before");
+    Add(0, 2);
+    user::Click(form.Command3); // collected, then cleared: empty again
+    user::Click(form.Command1);
+    EXPECT_EQ(tk::clipboard::GetText(), u"held before");
     Add(2, 0);
-    form.Command1.UserClick();
+    user::Click(form.Command1);
     EXPECT_EQ(tk::clipboard::GetText(), u"Private " + kPoint + u"\r\n");
     EXPECT_EQ(form.Text1.Text(), u"Private " + kPoint + u"\r\n");
 }
 
-// Text without a final line break runs on into the first piece.
-TEST_F(Composer, AppendJoinsTheClipboardTextAndTheCollectedText) {
-    tk::clipboard::SetText(u"Option Explicit");
+struct Appending {
+    const char16_t* held;  // on the clipboard before
+    const char16_t* joint; // what goes between it and the collected text
+};
+
+class AppendOnto : public Composer, public ::testing::WithParamInterface<Appending> {};
+
+// The collected text always starts on a line of its own: a line break is put
+// in when the clipboard's text does not end in one.
+TEST_P(AppendOnto, TheCollectedTextStartsOnALineOfItsOwn) {
+    tk::clipboard::SetText(GetParam().held);
     Add(0, 2);
-    form.Command2.UserClick();
-    EXPECT_EQ(tk::clipboard::GetText(), u"Option ExplicitPrivate " + kBeep + u"\r\n");
-    EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n");
-    form.Command2.UserClick();
-    EXPECT_EQ(tk::clipboard::GetText(),
-              u"Option ExplicitPrivate " + kBeep + u"\r\n" + u"Private " + kBeep + u"\r\n");
+    const std::u16string piece = u"Private " + kBeep + u"\r\n";
+    user::Click(form.Command2);
+    const std::u16string once = std::u16string(GetParam().held) + GetParam().joint + piece;
+    EXPECT_EQ(tk::clipboard::GetText(), once);
+    EXPECT_EQ(form.Text1.Text(), piece);
+    user::Click(form.Command2); // the first Append's text ends in a line break
+    EXPECT_EQ(tk::clipboard::GetText(), once + piece);
 }
+
+INSTANTIATE_TEST_SUITE_P(Composer, AppendOnto,
+                         ::testing::Values(Appending{u"Option Explicit", u"\r\n"},
+                                           Appending{u"Option Explicit\r\n", u""},
+                                           Appending{u"Option Explicit\n", u""}, Appending{u"", u""}));
 
 class BusyClipboard : public Composer, public ::testing::WithParamInterface<int> {};
 
@@ -160,7 +184,7 @@ TEST_P(BusyClipboard, SaysSoAndChangesNothing) {
     const std::u16string collected = form.Text1.Text();
     {
         uitest::ClipboardHeld held;
-        EXPECT_NO_THROW(button.UserClick());
+        EXPECT_NO_THROW(user::Click(button));
         const std::vector<std::u16string> shown = uitest::ShownMessages();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_NE(shown[0].find(u"clipboard"), std::u16string::npos);
@@ -169,8 +193,8 @@ TEST_P(BusyClipboard, SaysSoAndChangesNothing) {
     EXPECT_EQ(tk::clipboard::GetText(), u"held before");
     EXPECT_TRUE(form.window.IsOpen());
 
-    button.UserClick(); // free again: it works
-    EXPECT_EQ(tk::clipboard::GetText(), GetParam() == 1 ? collected : u"held before" + collected);
+    user::Click(button); // free again: it works
+    EXPECT_EQ(tk::clipboard::GetText(), GetParam() == 1 ? collected : u"held before\r\n" + collected);
     EXPECT_EQ(uitest::ShownMessages().size(), 1u);
 }
 
@@ -178,5 +202,161 @@ INSTANTIATE_TEST_SUITE_P(CopyAndAppend, BusyClipboard, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == 1 ? "Copy" : "Append";
                          });
+
+} // namespace
+
+namespace {
+
+using quorvel::Form1;
+
+const std::u16string kBeepPiece = u"Private Declare Function Beep Lib \"k32\" () As Long\r\n\r\n";
+
+class ComposerKeys : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        uitest::ResetOutsideWorld();
+        form.Start();
+    }
+    void AddBeep() {
+        user::Select(form.LB1, 2);
+        user::Click(form.Command4);
+    }
+    Form1 form{uitest::FixtureReader(uitest::SmallCatalog())};
+};
+
+// After each Add and scope switch the end of the composition is in view,
+// where the new text went; the caret waits there.
+TEST_F(ComposerKeys, AfterAddAndScopeSwitchTheEndOfTheCompositionIsInView) {
+    for (int i = 0; i < 30; ++i)
+        AddBeep();
+    const auto length = static_cast<std::int32_t>(form.Text1.Text().size());
+    EXPECT_GT(form.Text1.FirstVisibleLine(), 30) << "60 lines, the last in view";
+    EXPECT_EQ(form.Text1.SelStart(), length);
+    const std::int32_t top = form.Text1.FirstVisibleLine();
+    user::Click(form.Option1.Element(1));
+    EXPECT_EQ(form.Text1.FirstVisibleLine(), top);
+    user::Click(form.Command3);
+    EXPECT_EQ(form.Text1.FirstVisibleLine(), 0);
+}
+
+TEST_F(ComposerKeys, ADoubleClickOnANameAddsIt) {
+    user::DoubleClick(form.LB1, 2);
+    EXPECT_EQ(form.Text1.Text(), kBeepPiece);
+    EXPECT_EQ(form.LB1.ListIndex(), 2);
+    user::DoubleClick(form.LB1, 0);
+    EXPECT_EQ(form.Text1.Text(),
+              kBeepPiece + u"Private Declare Function AbortDoc Lib \"k32\" () As Long\r\n\r\n");
+}
+
+// Ctrl+Z, wherever the focus is, takes back Add, Clear and the scope switch,
+// one at a time, the latest first; the search box keeps its text.
+TEST_F(ComposerKeys, CtrlZTakesBackAddClearAndTheScopeSwitchSeveralStepsDeep) {
+    AddBeep();
+    AddBeep();
+    user::Click(form.Option1.Element(1));
+    user::Click(form.Command3);
+    ASSERT_EQ(form.Text1.Text(), u"");
+    form.Text2.SetFocus();
+    user::Type(form.Text2, u"Be");
+
+    const std::u16string two = kBeepPiece + kBeepPiece;
+    std::u16string publicTwo = two;
+    publicTwo.replace(0, 8, u"Public ");
+    publicTwo.replace(publicTwo.find(u"Private "), 8, u"Public ");
+    struct After {
+        tk::Control* from;
+        std::u16string text;
+        bool isPublic;
+    };
+    const After steps[] = {{&form.Text2, publicTwo, true}, // Clear taken back
+                           {&form.LB1, two, false},        // the scope switch
+                           {&form.Command1, kBeepPiece, false},
+                           {&form.Text2, u"", false},
+                           {&form.Text2, u"", false}}; // nothing left to take back
+    for (const After& step : steps) {
+        step.from->SetFocus();
+        user::Key(*step.from, 'Z', false, /*ctrl*/ true);
+        EXPECT_EQ(form.Text1.Text(), step.text);
+        EXPECT_EQ(form.Option1.Value(1), step.isPublic);
+        EXPECT_EQ(form.ScopePrefix, step.isPublic ? u"Public " : u"Private ");
+    }
+    EXPECT_EQ(form.Text2.Text(), u"Be");
+    AddBeep(); // the keyword taken back is the one used
+    EXPECT_EQ(form.Text1.Text(), kBeepPiece);
+}
+
+TEST_F(ComposerKeys, UndoReachesBackAsManyStepsAsItKeeps) {
+    const std::size_t extra = 3;
+    for (std::size_t i = 0; i < Form1::kUndoDepth + extra; ++i)
+        AddBeep();
+    for (std::size_t i = 0; i < Form1::kUndoDepth + extra; ++i)
+        user::Key(form.LB1, 'Z', false, true);
+    std::u16string left;
+    for (std::size_t i = 0; i < extra; ++i)
+        left += kBeepPiece;
+    EXPECT_EQ(form.Text1.Text(), left);
+}
+
+// Alt and the underlined letter press a button or choose an option from
+// anywhere in the window; the captions read as before, with the letter marked.
+TEST_F(ComposerKeys, AccessKeysPressTheButtonsAndChooseTheOptions) {
+    const std::pair<tk::Control*, std::u16string> captions[] = {{&form.Command1, u"Copy"},
+                                                                {&form.Command2, u"Append"},
+                                                                {&form.Command3, u"Clear"},
+                                                                {&form.Command4, u"Add selected"},
+                                                                {&form.Command5, u"About"}};
+    for (const auto& [control, text] : captions) {
+        std::u16string shown = static_cast<tk::Button*>(control)->Caption();
+        ASSERT_EQ(std::count(shown.begin(), shown.end(), u'&'), 1);
+        shown.erase(shown.find(u'&'), 1);
+        EXPECT_EQ(shown, text);
+    }
+
+    int aboutOpened = 0;
+    form.showAbout = [&] { ++aboutOpened; };
+    form.Text2.SetFocus();
+    user::Type(form.Text2, u"Beep");
+    user::Key(form.Text2, 'S', false, false, /*alt*/ true); // Add selected
+    EXPECT_EQ(form.Text1.Text(), kBeepPiece);
+    EXPECT_TRUE(form.Text2.HasFocus());
+    user::Key(form.Text2, 'U', false, false, true); // Public
+    EXPECT_TRUE(form.Option1.Value(1));
+    EXPECT_EQ(form.Text1.Text().substr(0, 7), u"Public ");
+    user::Key(form.Option1.Element(1), 'R', false, false, true); // Private
+    EXPECT_TRUE(form.Option1.Value(0));
+    EXPECT_EQ(form.Text1.Text(), kBeepPiece);
+    tk::clipboard::SetText(u"x\r\n");
+    user::Key(form.LB1, 'A', false, false, true); // Append
+    EXPECT_EQ(tk::clipboard::GetText(), u"x\r\n" + kBeepPiece);
+    user::Key(form.Text2, 'L', false, false, true); // Clear
+    EXPECT_EQ(form.Text1.Text(), u"");
+    user::Key(form.Text2, 'C', false, false, true); // Copy, with nothing collected
+    EXPECT_EQ(tk::clipboard::GetText(), u"x\r\n" + kBeepPiece);
+    user::Key(form.Text2, 'B', false, false, true); // About
+    EXPECT_EQ(aboutOpened, 1);
+    EXPECT_EQ(form.Text2.Text(), u"Beep") << "an access key types nothing";
+}
+
+// The option pair is one Tab stop; inside it the arrows move to the other
+// option and choose it, as in any dialog, so Public is reachable by keyboard.
+TEST_F(ComposerKeys, TheArrowsMoveBetweenTheOptionsAndChooseThem) {
+    AddBeep();
+    form.Text2.SetFocus();
+    user::Key(form.Text2, tk::key::Tab);
+    ASSERT_TRUE(form.Option1.Element(0).HasFocus());
+    struct Arrow {
+        std::int16_t key;
+        std::int16_t chosen;
+    };
+    for (const Arrow arrow : {Arrow{tk::key::Down, 1}, Arrow{tk::key::Down, 0}, Arrow{tk::key::Up, 1},
+                              Arrow{tk::key::Left, 0}, Arrow{tk::key::Right, 1}}) {
+        user::Key(*form.window.Focused(), arrow.key);
+        EXPECT_TRUE(form.Option1.Value(arrow.chosen));
+        EXPECT_FALSE(form.Option1.Value(1 - arrow.chosen));
+        EXPECT_TRUE(form.Option1.Element(arrow.chosen).HasFocus());
+        EXPECT_EQ(form.ScopePrefix, arrow.chosen == 1 ? u"Public " : u"Private ");
+        EXPECT_EQ(form.Text1.Text().substr(0, 7), arrow.chosen == 1 ? u"Public " : u"Private");
+    }
+}
 
 } // namespace

@@ -1,13 +1,19 @@
 // The main window on real controls: every control in its place in pixels,
-// the client area, the frame, centred on the screen, and nothing moving when
-// the window is resized.
+// the client area, the frame, centred on the screen, the controls following
+// the window's size, the list's whole rows, and what the status line and the
+// composition show.
 #include "UiTestSupport.h"
+#include "tests/catalogue/ProgramCatalog.h"
+#include "tests/toolkit/User.h"
 
 #include "platform/Twips.h"
+#include "platform/win32/Win32Dpi.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,11 +31,16 @@ RECT PlaceInParent(HWND control) {
     return r;
 }
 
+// How a control follows the window's size: it moves right with the right
+// edge, widens, grows taller, moves down with the bottom edge.
+enum Anchor { kFixed = 0, kRight = 1, kWiden = 2, kTaller = 4, kDown = 8 };
+
 struct Expected {
     const char* name;
     tk::Control* control;
     int left, top, width, height; // twips
-    bool heightFromFont;          // a drop-down list's closed height comes from its font
+    int anchor;
+    bool heightFromControl; // a drop-down list's and a whole-rows list's height come from their rows
 };
 
 class Form1Layout : public ::testing::Test {
@@ -40,53 +51,78 @@ class Form1Layout : public ::testing::Test {
         ASSERT_TRUE(uitest::WaitFor([&] { return IsWindowVisible(Main()) != FALSE; }));
     }
     HWND Main() const { return static_cast<HWND>(form.window.NativeHandle()); }
+    int Dpi() const { return tk::win32::DpiForWindow(Main()); }
     std::vector<Expected> Table() {
         return {
-            {"CB1", &form.CB1, 6000, 120, 1935, 315, true},
-            {"CB2", &form.CB2, 8040, 120, 1335, 315, true},
-            {"Text1", &form.Text1, 120, 3120, 9255, 3135, false},
-            {"LB1", &form.LB1, 120, 480, 7815, 2595, false},
-            {"Text2", &form.Text2, 120, 120, 5655, 285, false},
-            {"Option1(0)", &form.Option1.Element(0), 8040, 480, 1335, 255, false},
-            {"Option1(1)", &form.Option1.Element(1), 8040, 840, 1335, 255, false},
-            {"Command1", &form.Command1, 8040, 1680, 1335, 255, false},
-            {"Command2", &form.Command2, 8040, 2040, 1335, 255, false},
-            {"Command3", &form.Command3, 8040, 2400, 1335, 255, false},
-            {"Command4", &form.Command4, 8040, 1320, 1335, 255, false},
-            {"Command5", &form.Command5, 8040, 2760, 1335, 255, false},
+            {"CB1", &form.CB1, 6000, 120, 1935, 315, kRight, true},
+            {"CB2", &form.CB2, 8040, 120, 1335, 315, kRight, true},
+            {"Text1", &form.Text1, 120, 3120, 9255, 3135, kWiden | kTaller, false},
+            {"LB1", &form.LB1, 120, 480, 7815, 2595, kWiden, true},
+            {"Text2", &form.Text2, 120, 120, 5655, 285, kWiden, false},
+            {"Option1(0)", &form.Option1.Element(0), 8040, 480, 1335, 255, kRight, false},
+            {"Option1(1)", &form.Option1.Element(1), 8040, 840, 1335, 255, kRight, false},
+            {"Command1", &form.Command1, 8040, 1680, 1335, 255, kRight, false},
+            {"Command2", &form.Command2, 8040, 2040, 1335, 255, kRight, false},
+            {"Command3", &form.Command3, 8040, 2400, 1335, 255, kRight, false},
+            {"Command4", &form.Command4, 8040, 1320, 1335, 255, kRight, false},
+            {"Command5", &form.Command5, 8040, 2760, 1335, 255, kRight, false},
+            {"StatusLine", &form.StatusLine, 120, 6375, 9255, 255, kWiden | kDown, false},
         };
     }
-    void ExpectEveryControlInPlace(const char* when) {
-        const int dpi = static_cast<int>(GetDpiForWindow(Main()));
+    // Every control where the table and the anchors put it, for a client
+    // area larger than designed by dx, dy pixels.
+    void ExpectEveryControlInPlace(const char* when, int dx = 0, int dy = 0) {
+        const int dpi = Dpi();
         for (const Expected& e : Table()) {
             const RECT r = PlaceInParent(Handle(*e.control));
+            const int left = tk::TwipsToPixels(e.left, dpi) + (e.anchor & kRight ? dx : 0);
+            const int top = tk::TwipsToPixels(e.top, dpi) + (e.anchor & kDown ? dy : 0);
+            const int width = tk::TwipsToPixels(e.width, dpi) + (e.anchor & kWiden ? dx : 0);
+            const int height = tk::TwipsToPixels(e.height, dpi) + (e.anchor & kTaller ? dy : 0);
             EXPECT_EQ(GetParent(Handle(*e.control)), Main()) << e.name;
-            EXPECT_EQ(r.left, tk::TwipsToPixels(e.left, dpi)) << e.name << " " << when;
-            EXPECT_EQ(r.top, tk::TwipsToPixels(e.top, dpi)) << e.name << " " << when;
-            EXPECT_EQ(r.right - r.left, tk::TwipsToPixels(e.width, dpi)) << e.name << " " << when;
-            if (e.heightFromFont)
-                EXPECT_NEAR(r.bottom - r.top, tk::TwipsToPixels(e.height, dpi), 4) << e.name << " " << when;
+            EXPECT_EQ(r.left, left) << e.name << " " << when;
+            EXPECT_EQ(r.top, top) << e.name << " " << when;
+            EXPECT_EQ(r.right - r.left, width) << e.name << " " << when;
+            if (e.heightFromControl)
+                EXPECT_NEAR(r.bottom - r.top, height, 20) << e.name << " " << when;
             else
-                EXPECT_EQ(r.bottom - r.top, tk::TwipsToPixels(e.height, dpi)) << e.name << " " << when;
+                EXPECT_EQ(r.bottom - r.top, height) << e.name << " " << when;
         }
     }
-    Form1 form;
+    SIZE Client() const {
+        RECT client{};
+        GetClientRect(Main(), &client);
+        return {client.right, client.bottom};
+    }
+    Form1 form{quorvel::testing::ReadProgramCatalogText};
 };
 
-TEST_F(Form1Layout, EveryControlIsWhereTheTablePutsItInPixelsAt96Dpi) {
-    EXPECT_EQ(GetDpiForWindow(Main()), 96u);
+TEST_F(Form1Layout, EveryControlIsWhereTheTablePutsItInPixels) {
     ExpectEveryControlInPlace("at open");
 }
 
-TEST_F(Form1Layout, ResizableFrameWithoutMaximiseBoxAndTheClientArea) {
+// The name list cuts its height to whole rows, whatever the DPI: no half row
+// at its foot, and never taller than designed.
+TEST_F(Form1Layout, TheNameListShowsWholeRowsOnly) {
+    RECT client{};
+    GetClientRect(Handle(form.LB1), &client);
+    const int row = static_cast<int>(SendMessageW(Handle(form.LB1), LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(client.bottom % row, 0) << "rows of " << row << " px in " << client.bottom << " px";
+    EXPECT_EQ(form.LB1.VisibleRows(), client.bottom / row);
+    RECT outer = PlaceInParent(Handle(form.LB1));
+    EXPECT_LE(outer.bottom - outer.top, tk::TwipsToPixels(2595, Dpi()));
+    EXPECT_GT(outer.bottom - outer.top, tk::TwipsToPixels(2595, Dpi()) - row);
+}
+
+TEST_F(Form1Layout, ResizableFrameWithMaximiseBoxAndTheClientAreaWithTheStatusLine) {
     const LONG style = GetWindowLongW(Main(), GWL_STYLE);
     EXPECT_TRUE(style & WS_THICKFRAME);
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
-    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
-    RECT client{};
-    GetClientRect(Main(), &client);
-    EXPECT_EQ(client.right, 633);
-    EXPECT_EQ(client.bottom, 425);
+    EXPECT_TRUE(style & WS_MAXIMIZEBOX);
+    const int dpi = Dpi();
+    EXPECT_EQ(Client().cx, tk::TwipsToPixels(9495, dpi));
+    EXPECT_EQ(Client().cy, tk::TwipsToPixels(6375 + 300, dpi)) << "the design's height and the status line's";
     wchar_t caption[16] = {};
     GetWindowTextW(Main(), caption, 16);
     EXPECT_STREQ(caption, L"API");
@@ -100,16 +136,70 @@ TEST_F(Form1Layout, TheWindowOpensCentredOnTheScreen) {
     EXPECT_NEAR(outer.top, (screenHeight - (outer.bottom - outer.top)) / 2, 1);
 }
 
-TEST_F(Form1Layout, ResizingMovesNothing) {
-    for (const SIZE size : {SIZE{900, 700}, SIZE{300, 200}, SIZE{700, 500}}) {
-        SetWindowPos(Main(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        ASSERT_TRUE(uitest::WaitFor([&] {
-            RECT r{};
-            GetWindowRect(Main(), &r);
-            return r.right - r.left == size.cx;
-        }));
-        ExpectEveryControlInPlace(size.cx == 900 ? "larger" : "smaller");
+// Larger: the search box and the lists widen, the right-hand column follows
+// the right edge, the composition takes the height, the status line stays at
+// the foot. Smaller than designed it cannot be: the frame stops there.
+TEST_F(Form1Layout, ResizingAnchorsTheControlsAndStopsAtTheDesignSize) {
+    const SIZE design = Client();
+    for (const SIZE more : {SIZE{240, 150}, SIZE{-200, -100}, SIZE{30, 400}, SIZE{0, 0}}) {
+        user::Resize(form.window, static_cast<float>((design.cx + more.cx) * 15),
+                               static_cast<float>((design.cy + more.cy) * 15));
+        const SIZE want{std::max(design.cx, design.cx + more.cx), std::max(design.cy, design.cy + more.cy)};
+        ASSERT_TRUE(uitest::WaitFor([&] { return Client().cx == want.cx && Client().cy == want.cy; }))
+            << "client " << Client().cx << "x" << Client().cy;
+        ExpectEveryControlInPlace(more.cx > 0 ? "larger" : "asked smaller", want.cx - design.cx,
+                                  want.cy - design.cy);
     }
+}
+
+TEST_F(Form1Layout, AMaximisedWindowFillsTheScreenWithTheControlsAnchored) {
+    const SIZE design = Client();
+    user::Maximize(form.window);
+    ASSERT_TRUE(uitest::WaitFor([&] { return IsZoomed(Main()) != FALSE && Client().cx > design.cx; }));
+    ExpectEveryControlInPlace("maximised", Client().cx - design.cx, Client().cy - design.cy);
+    const RECT status = PlaceInParent(Handle(form.StatusLine));
+    EXPECT_EQ(Client().cy - status.bottom, tk::TwipsToPixels(45, Dpi()));
+}
+
+// The status line draws a long entry cut with "..." inside its width.
+TEST_F(Form1Layout, TheStatusLineCutsALongEntryWithAnEllipsisInsideItsWidth) {
+    const quorvel::EntryTable& table = form.catalog.DeclarationTable;
+    std::size_t longest = 0;
+    for (std::size_t p = 0; p < table.size(); ++p)
+        if (table[p].Text.size() > table[longest].Text.size())
+            longest = p;
+    user::Select(form.LB1, static_cast<std::int16_t>(longest));
+    const std::u16string caption = form.StatusLine.Caption();
+    const std::u16string shown = form.StatusLine.ShownCaption();
+    ASSERT_GT(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), u"...");
+    EXPECT_EQ(caption.substr(0, shown.size() - 3), shown.substr(0, shown.size() - 3));
+    HDC dc = GetDC(Handle(form.StatusLine));
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(Handle(form.StatusLine), WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(shown.c_str()), static_cast<int>(shown.size()),
+                          &extent);
+    SelectObject(dc, old);
+    ReleaseDC(Handle(form.StatusLine), dc);
+    RECT label{};
+    GetClientRect(Handle(form.StatusLine), &label);
+    EXPECT_LE(extent.cx, label.right);
+}
+
+// After Add the composition shows its last line.
+TEST_F(Form1Layout, AfterAddTheLastLineOfTheCompositionIsOnScreen) {
+    user::Select(form.LB1, 0);
+    for (int i = 0; i < 40; ++i)
+        user::Click(form.Command4);
+    const HWND text1 = Handle(form.Text1);
+    const LRESULT last = static_cast<LRESULT>(form.Text1.Text().size()) - 3; // the last piece's text
+    const LRESULT at = SendMessageW(text1, EM_POSFROMCHAR, static_cast<WPARAM>(last), 0);
+    RECT client{};
+    GetClientRect(text1, &client);
+    const int y = static_cast<short>(HIWORD(at));
+    EXPECT_GE(y, 0);
+    EXPECT_LT(y, client.bottom);
 }
 
 } // namespace

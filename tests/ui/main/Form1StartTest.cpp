@@ -1,6 +1,8 @@
 // The main window as it opens, its load step, the category list and the
 // dialect list: start-up, list fill, guard, and what survives a switch.
 #include "UiTestSupport.h"
+#include "tests/catalogue/ProgramCatalog.h"
+#include "tests/toolkit/User.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,7 @@ using uitest::NamesOf;
 
 TEST(Form1Start, OpensWithEveryDeclarationListedNothingSelectedAndTheFocusInCB1) {
     uitest::ResetOutsideWorld();
-    Form1 form; // the program's own catalogue
+    Form1 form{quorvel::testing::ReadProgramCatalogText}; // the program's own catalogue
     form.Start();
 
     EXPECT_EQ(form.window.Caption(), u"API");
@@ -87,15 +89,15 @@ class Form1Categories : public ::testing::TestWithParam<std::int16_t> {};
 // nothing selected, even when something was selected before.
 TEST_P(Form1Categories, PickingACategoryListsItsTableInOrderWithNothingSelected) {
     uitest::ResetOutsideWorld();
-    Form1 form;
+    Form1 form{quorvel::testing::ReadProgramCatalogText};
     form.Start();
     const std::int16_t category = GetParam();
     const quorvel::EntryTable& table = *form.catalog.TableFor(category);
     ASSERT_FALSE(table.empty());
 
-    form.CB1.UserPick(category == 0 ? 1 : 0);
-    form.LB1.UserSelect(0);
-    form.CB1.UserPick(category);
+    user::Pick(form.CB1, category == 0 ? 1 : 0);
+    user::Select(form.LB1, 0);
+    user::Pick(form.CB1, category);
 
     EXPECT_EQ(ItemsOf(form.LB1), NamesOf(table));
     EXPECT_EQ(form.LB1.ListIndex(), -1);
@@ -113,14 +115,14 @@ class SmallForm : public ::testing::Test {
 };
 
 TEST_F(SmallForm, SearchTextAndCollectedTextSurviveACategoryChange) {
-    form.Text2.UserType(u"Be");
-    form.Command4.UserClick();
+    user::Type(form.Text2, u"Be");
+    user::Click(form.Command4);
     const std::u16string collected = form.Text1.Text();
     ASSERT_NE(collected, u"");
 
-    form.CB1.UserPick(1);
+    user::Pick(form.CB1, 1);
     EXPECT_EQ(form.LB1.List(0), u"ABE_BOTTOM");
-    form.CB1.UserPick(2);
+    user::Pick(form.CB1, 2);
     EXPECT_EQ(form.LB1.List(0), u"POINT");
 
     EXPECT_EQ(form.Text2.Text(), u"Be");
@@ -128,11 +130,11 @@ TEST_F(SmallForm, SearchTextAndCollectedTextSurviveACategoryChange) {
 }
 
 TEST_F(SmallForm, AboutButtonOpensWhatTheProgramWiredAndNothingWhenUnwired) {
-    form.Command5.UserClick(); // unwired: nothing happens
+    user::Click(form.Command5); // unwired: nothing happens
     int opened = 0;
     form.showAbout = [&] { ++opened; };
-    form.Command5.UserClick();
-    form.Command5.UserClick();
+    user::Click(form.Command5);
+    user::Click(form.Command5);
     EXPECT_EQ(opened, 2);
 }
 
@@ -144,7 +146,7 @@ TEST_F(SmallForm, TabWalksTheTabOrderFromCB1) {
         for (int i = 0; i < 11; ++i) {
             visited.push_back(form.window.Focused());
             if (visited.back())
-                visited.back()->UserKey(tk::key::Tab);
+                user::Key(*visited.back(), tk::key::Tab);
         }
         visited.push_back(form.window.Focused());
         return visited;
@@ -156,13 +158,13 @@ TEST_F(SmallForm, TabWalksTheTabOrderFromCB1) {
                                                    &form.Command4, &form.Command5, &form.CB1};
     EXPECT_EQ(walk(), withPrivate);
 
-    form.Option1.Element(1).UserClick();
+    user::Click(form.Option1.Element(1));
     form.CB1.SetFocus();
     std::vector<tk::Control*> withPublic = withPrivate;
     withPublic[5] = &form.Option1.Element(1);
     EXPECT_EQ(walk(), withPublic);
 
-    form.CB1.UserKey(tk::key::Tab, /*shift*/ true);
+    user::Key(form.CB1, tk::key::Tab, /*shift*/ true);
     EXPECT_EQ(form.window.Focused(), &form.Command5);
 }
 
@@ -170,16 +172,16 @@ TEST_F(SmallForm, TabWalksTheTabOrderFromCB1) {
 // back gives exactly the start-up texts. Nothing on screen changes.
 TEST(Form1Dialect, VBNetAndBackRestoresTheStartUpTextsAndLeavesTheWindowAlone) {
     uitest::ResetOutsideWorld();
-    Form1 form;
+    Form1 form{quorvel::testing::ReadProgramCatalogText};
     form.Start();
     const quorvel::Catalog startUp = form.catalog;
-    form.Text2.UserType(u"A");
-    form.Command4.UserClick();
+    user::Type(form.Text2, u"A");
+    user::Click(form.Command4);
     const std::u16string collected = form.Text1.Text();
     const std::int16_t selected = form.LB1.ListIndex();
     const std::vector<std::u16string> items = ItemsOf(form.LB1);
 
-    form.CB2.UserPick(1);
+    user::Pick(form.CB2, 1);
     const auto textsOf = [](const quorvel::EntryTable& table) {
         std::vector<std::u16string> texts;
         for (const quorvel::CatalogEntry& entry : table)
@@ -190,7 +192,7 @@ TEST(Form1Dialect, VBNetAndBackRestoresTheStartUpTextsAndLeavesTheWindowAlone) {
     EXPECT_NE(textsOf(form.catalog.TypeTable), textsOf(startUp.TypeTable));
     EXPECT_EQ(textsOf(form.catalog.ConstantTable), textsOf(startUp.ConstantTable));
 
-    form.CB2.UserPick(0);
+    user::Pick(form.CB2, 0);
     EXPECT_EQ(textsOf(form.catalog.DeclarationTable), textsOf(startUp.DeclarationTable));
     EXPECT_EQ(textsOf(form.catalog.TypeTable), textsOf(startUp.TypeTable));
     EXPECT_EQ(NamesOf(form.catalog.DeclarationTable), NamesOf(startUp.DeclarationTable));

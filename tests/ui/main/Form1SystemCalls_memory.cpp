@@ -2,8 +2,9 @@
 // it: the common controls set up before the load step, and each list fill
 // inside one drawing lock on LB1 with one repaint after it.
 #include "UiTestSupport.h"
+#include "tests/toolkit/User.h"
 
-#include "platform/memory/MemoryToolkit.h"
+#include "tests/toolkit/memory/MemoryToolkit.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +47,14 @@ TEST(Form1SystemCalls, EachPickFillsUnderTheLockAndAFailingLockStillFills) {
     form.Start();
     tk::memory::Reset();
 
-    form.CB1.UserPick(1);
+    user::Pick(form.CB1, 1);
     const std::vector<std::string> oneFill = {"LockWindowUpdate", "LockWindowUpdate", "Refresh"};
     EXPECT_EQ(FunctionsCalled(), oneFill);
     EXPECT_EQ(form.LB1.ListCount(), 7);
 
     tk::memory::Reset();
     tk::memory::SetLockWindowUpdateResult(false); // another window holds the lock
-    form.CB1.UserPick(2);
+    user::Pick(form.CB1, 2);
     EXPECT_EQ(FunctionsCalled(), oneFill);
     EXPECT_EQ(form.LB1.List(2), u"WNDCLASS");
 }

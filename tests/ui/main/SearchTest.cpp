@@ -3,6 +3,8 @@
 // search text (ASCII case ignored), found through the shown table's letter
 // index every time.
 #include "UiTestSupport.h"
+#include "tests/catalogue/ProgramCatalog.h"
+#include "tests/toolkit/User.h"
 
 #include "catalogue/CatalogText.h"
 
@@ -33,8 +35,8 @@ class Search : public ::testing::Test {
         form.Text2.SetFocus();
     }
     void DeleteAll() {
-        form.Text2.UserSelectAll();
-        form.Text2.UserKey(tk::key::Back);
+        user::SelectAll(form.Text2);
+        user::Key(form.Text2, tk::key::Back);
     }
     Form1 form{uitest::FixtureReader(uitest::SmallCatalog())};
 };
@@ -56,7 +58,7 @@ TEST_P(TypingLetterByLetter, SelectsTheFirstNameBeginningWithTheTextSoFar) {
     const Typing& typing = GetParam();
     const std::u16string text = typing.text;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        form.Text2.UserType(text.substr(i, 1));
+        user::Type(form.Text2, text.substr(i, 1));
         EXPECT_EQ(Selected(form), typing.selectedAfterEachKey[i])
             << "after " << Narrow(text.substr(0, i + 1));
     }
@@ -76,81 +78,116 @@ INSTANTIATE_TEST_SUITE_P(SmallCatalog, TypingLetterByLetter,
                              Typing{u"ac", {"AbortDoc", "accept"}},
                              // "l" and "L" are two runs; the text's case picks neither.
                              Typing{u"Lo", {"lclose", "LoadLibrary"}}, Typing{u"lc", {"lclose", "lclose"}},
-                             // A text no name begins with leaves the last selection.
-                             Typing{u"Bex", {"Beep", "Beep", "Beep"}},
-                             Typing{u"Cox", {"CallMsgFilter", "CommConfigDialog", "CommConfigDialog"}}));
+                             // A text no name begins with leaves nothing selected.
+                             Typing{u"Bex", {"Beep", "Beep", "(none)"}},
+                             Typing{u"Cox", {"CallMsgFilter", "CommConfigDialog", "(none)"}}));
 
 TEST_F(Search, DeletingTheTextSelectsTheFirstNameAndTheNextLetterJumpsAfresh) {
-    form.Text2.UserType(u"Con");
-    form.Text2.UserKey(tk::key::Back); // "Co": the selection moves back up
+    user::Type(form.Text2, u"Con");
+    user::Key(form.Text2, tk::key::Back); // "Co": the selection moves back up
     EXPECT_EQ(Selected(form), "CommConfigDialog");
     DeleteAll();
     EXPECT_EQ(form.Text2.Text(), u"");
     EXPECT_EQ(form.LB1.ListIndex(), 0);
-    form.Text2.UserType(u"l");
+    user::Type(form.Text2, u"l");
     EXPECT_EQ(Selected(form), "lclose");
 }
 
 class NoNameCarries : public Search, public ::testing::WithParamInterface<const char16_t*> {};
 
-// A first character no mark carries selects nothing new, alone or followed by more.
-TEST_P(NoNameCarries, TheSelectionStaysWhereItWas) {
-    form.LB1.UserSelect(2); // Beep
+// A first character no name begins with leaves nothing selected, alone or
+// followed by more, whatever was selected before; Enter and the button then
+// add nothing.
+TEST_P(NoNameCarries, NothingIsSelectedAndNothingIsAdded) {
+    user::Select(form.LB1, 2); // Beep
     form.Text2.SetFocus();
     const std::u16string text = GetParam();
     for (std::size_t i = 0; i < text.size(); ++i) {
-        form.Text2.UserType(text.substr(i, 1));
-        EXPECT_EQ(Selected(form), "Beep") << "after " << Narrow(text.substr(0, i + 1));
+        user::Type(form.Text2, text.substr(i, 1));
+        EXPECT_EQ(Selected(form), "(none)") << "after " << Narrow(text.substr(0, i + 1));
     }
+    user::Key(form.Text2, tk::key::Return);
+    user::Click(form.Command4);
+    EXPECT_EQ(form.Text1.Text(), u"");
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallCatalog, NoNameCarries,
                          ::testing::Values(u"1B", u"_a", u"Zz", u" A", u"\u00C4b", u"\u00E1c"));
 
+// A longer text that only begins like a name, or a name pasted with a blank
+// before it, selects nothing: Enter must not add the name it began with.
+TEST_F(Search, ATextLongerThanEveryNameSelectsNothingAndEnterAddsNothing) {
+    for (const char16_t* text : {u"BeepBeep", u" Beep", u"LoadLibraryA"}) {
+        user::SelectAll(form.Text2);
+        user::Paste(form.Text2, u"Beep");
+        ASSERT_EQ(Selected(form), "Beep");
+        user::SelectAll(form.Text2);
+        user::Paste(form.Text2, text);
+        EXPECT_EQ(Selected(form), "(none)") << Narrow(text);
+        user::Key(form.Text2, tk::key::Return);
+        EXPECT_EQ(form.Text1.Text(), u"") << Narrow(text);
+    }
+    // Typed one key at a time, the last key is the miss.
+    DeleteAll();
+    user::Type(form.Text2, u"Beepx");
+    EXPECT_EQ(Selected(form), "(none)");
+    user::Key(form.Text2, tk::key::Back);
+    EXPECT_EQ(Selected(form), "Beep");
+}
+
 TEST_F(Search, PastingAWholeNameSelectsIt) {
-    form.Text2.UserPaste(u"LoadLibrary");
+    user::Paste(form.Text2, u"LoadLibrary");
     EXPECT_EQ(Selected(form), "LoadLibrary");
-    form.Text2.UserSelectAll();
-    form.Text2.UserPaste(u"abortdoc");
+    user::SelectAll(form.Text2);
+    user::Paste(form.Text2, u"abortdoc");
     EXPECT_EQ(Selected(form), "AbortDoc");
 }
 
 // After a letter jump into one group, a pasted text of another letter is
 // looked up in its own group.
 TEST_F(Search, APastedTextAfterALetterJumpFindsItsOwnGroup) {
-    form.CB1.UserPick(1); // ABE_BOTTOM BN_CLICKED CB_ERR DT_TOP SW_HIDE WM_CLOSE WM_USER
+    user::Pick(form.CB1, 1); // ABE_BOTTOM BN_CLICKED CB_ERR DT_TOP SW_HIDE WM_CLOSE WM_USER
     form.Text2.SetFocus();
-    form.Text2.UserType(u"W");
+    user::Type(form.Text2, u"W");
     EXPECT_EQ(Selected(form), "WM_CLOSE");
-    form.Text2.UserSelectAll();
-    form.Text2.UserPaste(u"bn_cl");
+    user::SelectAll(form.Text2);
+    user::Paste(form.Text2, u"bn_cl");
     EXPECT_EQ(Selected(form), "BN_CLICKED");
 }
 
-// The letter found in the constants lies beyond the end of the types table;
-// the next key must search the types' own group.
-TEST_F(Search, AfterACategoryChangeTheNextKeySearchesTheTableNowShown) {
-    form.CB1.UserPick(1);
+// A category change looks the search text up in the new list at once; the
+// letter found in the constants lies beyond the end of the types table, so
+// the types' own group must be searched.
+TEST_F(Search, ACategoryChangeSearchesTheNewListAgain) {
+    user::Pick(form.CB1, 1);
     form.Text2.SetFocus();
-    form.Text2.UserType(u"W");
+    user::Type(form.Text2, u"W");
     ASSERT_EQ(form.LB1.ListIndex(), 5); // WM_CLOSE
 
-    form.CB1.UserPick(2); // POINT WINDOWPLACEMENT WNDCLASS
-    EXPECT_EQ(form.LB1.ListIndex(), -1);
+    user::Pick(form.CB1, 2); // POINT WINDOWPLACEMENT WNDCLASS
+    EXPECT_EQ(Selected(form), "WINDOWPLACEMENT");
     EXPECT_EQ(form.Text2.Text(), u"W");
     form.Text2.SetFocus();
-    form.Text2.UserType(u"N");
+    user::Type(form.Text2, u"N");
     EXPECT_EQ(Selected(form), "WNDCLASS");
 
-    // A letter the types do not carry finds nothing there; back in the
-    // constants the same letter jumps to its group.
-    form.Text2.UserSelectAll();
-    form.Text2.UserPaste(u"BN");
-    EXPECT_EQ(Selected(form), "WNDCLASS");
-    form.CB1.UserPick(1);
-    form.Text2.SetFocus();
-    form.Text2.UserKey(tk::key::Back);
+    // A text the types do not carry finds nothing there; back in the
+    // constants it is found at once.
+    user::SelectAll(form.Text2);
+    user::Paste(form.Text2, u"BN");
+    EXPECT_EQ(Selected(form), "(none)");
+    user::Pick(form.CB1, 1);
     EXPECT_EQ(Selected(form), "BN_CLICKED");
+    user::Pick(form.CB1, 0); // no declaration begins with BN
+    EXPECT_EQ(Selected(form), "(none)");
+    form.Text2.SetFocus();
+    user::Key(form.Text2, tk::key::Back);
+    EXPECT_EQ(Selected(form), "Beep");
+
+    // An empty search box leaves the new list without a selection.
+    DeleteAll();
+    user::Pick(form.CB1, 2);
+    EXPECT_EQ(Selected(form), "(none)");
 }
 
 struct Step {
@@ -167,9 +204,9 @@ TEST_P(Stepping, UpAndDownStepTheListWhileTheFocusStaysInTheSearchBox) {
     const std::int16_t last = static_cast<std::int16_t>(form.LB1.ListCount() - 1);
     const auto position = [last](std::int16_t p) { return p == 99 ? last : p; };
     if (step.selectedBefore >= 0)
-        form.LB1.UserSelect(position(step.selectedBefore));
+        user::Select(form.LB1, position(step.selectedBefore));
     form.Text2.SetFocus();
-    form.Text2.UserKey(step.key, step.shift);
+    user::Key(form.Text2, step.key, step.shift);
     EXPECT_EQ(form.LB1.ListIndex(), position(step.selectedAfter));
     EXPECT_TRUE(form.Text2.HasFocus());
     EXPECT_EQ(form.Text2.Text(), u"");
@@ -184,12 +221,12 @@ INSTANTIATE_TEST_SUITE_P(SmallCatalog, Stepping,
                                            Step{3, tk::key::Down, true, 4}, Step{3, tk::key::Up, true, 2}));
 
 TEST_F(Search, AfterSteppingTheNextKeySearchesFromTheGroupAgain) {
-    form.Text2.UserType(u"C");
-    form.Text2.UserKey(tk::key::Down);
-    form.Text2.UserKey(tk::key::Down);
-    form.Text2.UserKey(tk::key::Down);
+    user::Type(form.Text2, u"C");
+    user::Key(form.Text2, tk::key::Down);
+    user::Key(form.Text2, tk::key::Down);
+    user::Key(form.Text2, tk::key::Down);
     ASSERT_EQ(Selected(form), "CopyMemory");
-    form.Text2.UserType(u"o");
+    user::Type(form.Text2, u"o");
     EXPECT_EQ(Selected(form), "CommConfigDialog");
 }
 
@@ -198,7 +235,7 @@ TEST_F(Search, AfterSteppingTheNextKeySearchesFromTheGroupAgain) {
 // it, found here by a plain walk from the top.
 TEST(SearchOurCatalogue, EveryTableFindsTheFirstNameBeginningWithThePastedText) {
     uitest::ResetOutsideWorld();
-    Form1 form;
+    Form1 form{quorvel::testing::ReadProgramCatalogText};
     form.Start();
     const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
     const auto firstBeginningWith = [&](const quorvel::EntryTable& table, std::u16string_view prefix) {
@@ -213,7 +250,7 @@ TEST(SearchOurCatalogue, EveryTableFindsTheFirstNameBeginningWithThePastedText) 
         return -1;
     };
     for (std::int16_t category = 0; category < 3; ++category) {
-        form.CB1.UserPick(category);
+        user::Pick(form.CB1, category);
         const quorvel::EntryTable& table = *form.catalog.TableFor(category);
         const std::size_t stride = table.size() / 40 + 1;
         for (std::size_t p = 0; p < table.size(); p += stride) {
@@ -226,13 +263,69 @@ TEST(SearchOurCatalogue, EveryTableFindsTheFirstNameBeginningWithThePastedText) 
                     for (char16_t& c : prefix)
                         c = fold(c) != c ? fold(c)
                                          : (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
-                form.Text2.UserSelectAll();
-                form.Text2.UserPaste(prefix);
+                user::SelectAll(form.Text2);
+                user::Paste(form.Text2, prefix);
                 EXPECT_EQ(form.LB1.ListIndex(), firstBeginningWith(table, prefix))
                     << "category " << category << ", text " << Narrow(prefix);
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Page Up and Page Down move the selection by a page of the list, as the
+// list's own keys do; Ctrl+Home and Ctrl+End go to the first and last name;
+// the focus stays in the search box and its text is untouched.
+TEST(SearchPaging, ThePageKeysAndCtrlHomeAndEndMoveTheSelectionFromTheSearchBox) {
+    uitest::ResetOutsideWorld();
+    quorvel::Form1 form{quorvel::testing::ReadProgramCatalogText};
+    form.Start();
+    form.Text2.SetFocus();
+    const int page = form.LB1.VisibleRows() - 1;
+    const int last = form.LB1.ListCount() - 1;
+    ASSERT_GT(page, 0);
+    ASSERT_GT(last, 3 * page);
+    struct Press {
+        std::int16_t key;
+        bool ctrl;
+        int selectedAfter;
+    };
+    const Press presses[] = {
+        {tk::key::PageDown, false, page}, // from nothing: the foot of the first page
+        {tk::key::PageDown, false, 2 * page},
+        {tk::key::PageUp, false, page},
+        {tk::key::PageUp, false, 0},
+        {tk::key::PageUp, false, 0},
+        {tk::key::End, true, last},
+        {tk::key::PageDown, false, last},
+        {tk::key::Home, false, last}, // Home alone moves the caret only
+        {tk::key::PageUp, false, last - page},
+        {tk::key::Home, true, 0},
+        {tk::key::End, false, 0},
+    };
+    for (const Press& press : presses) {
+        user::Key(form.Text2, press.key, false, press.ctrl);
+        EXPECT_EQ(form.LB1.ListIndex(), press.selectedAfter)
+            << "key " << press.key << (press.ctrl ? " with Ctrl" : "");
+        EXPECT_TRUE(form.Text2.HasFocus());
+        const int top = form.LB1.TopIndex();
+        EXPECT_LE(top, form.LB1.ListIndex());
+        EXPECT_LT(form.LB1.ListIndex(), top + form.LB1.VisibleRows()) << "the selection is in view";
+    }
+    EXPECT_EQ(form.Text2.Text(), u"");
+
+    // From a search hit, a page further; the status line follows.
+    user::Type(form.Text2, u"Get");
+    const int hit = form.LB1.ListIndex();
+    ASSERT_GE(hit, 0);
+    user::Key(form.Text2, tk::key::PageDown);
+    EXPECT_EQ(form.LB1.ListIndex(), hit + page);
+    EXPECT_NE(form.StatusLine.Caption().find(form.LB1.List(static_cast<std::int16_t>(hit + page))),
+              std::u16string::npos);
+    EXPECT_EQ(form.Text2.Text(), u"Get");
 }
 
 } // namespace

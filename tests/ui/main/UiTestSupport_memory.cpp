@@ -1,7 +1,7 @@
 // The outside world of the in-memory toolkit: its test hooks.
 #include "UiTestSupport.h"
 
-#include "platform/memory/MemoryToolkit.h"
+#include "tests/toolkit/memory/MemoryToolkit.h"
 
 namespace uitest {
 

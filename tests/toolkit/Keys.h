@@ -1,8 +1,8 @@
 #pragma once
-// What a key gives on a US keyboard layout, for the user-action methods of both
-// implementations: the character a key press types, and the key that types a
-// character. Both implementations use the same table, so a test types the same
-// keys whichever toolkit runs it.
+// What a key gives on a US keyboard layout, for the drivers of what a user does
+// (User.h): the character a key press types, and the key that types a
+// character. Both toolkits' drivers use the same table, so a test types the
+// same keys whichever toolkit runs it.
 
 #include <cstdint>
 

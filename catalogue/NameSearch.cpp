@@ -1,4 +1,4 @@
-#include "ui/main/NameSearch.h"
+#include "catalogue/NameSearch.h"
 
 namespace quorvel {
 

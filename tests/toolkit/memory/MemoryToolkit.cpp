@@ -2,10 +2,13 @@
 // the system replaced by fields. User actions run the same event order the
 // real controls give, synchronously, so a window-logic test reads like what a
 // user does.
-#include "platform/memory/MemoryToolkit.h"
+#include "tests/toolkit/memory/MemoryToolkit.h"
+
+#include "tests/toolkit/User.h"
 
 #include "platform/Twips.h"
-#include "platform/shared/Keys.h"
+#include "platform/shared/DialogKeys.h"
+#include "tests/toolkit/Keys.h"
 
 #include <algorithm>
 #include <cctype>
@@ -46,6 +49,7 @@ struct Window::Impl {
     bool created = false, open = false, visible = false;
     bool initialized = false, loaded = false, closing = false;
     float left = 0, top = 0;
+    int clientWidth = 0, clientHeight = 0; // twips, now
     std::vector<Control*> controls;
     Control* focused = nullptr;
     std::vector<LineArgs> lines;
@@ -71,6 +75,8 @@ struct Control::Impl {
     std::u16string text;
     std::size_t selStart = 0, selLength = 0;
     bool multiLine = false, readOnly = false;
+    std::int32_t topLine = 0;
+    bool integralHeight = false, endEllipsis = false;
     // buttons, options, labels
     std::u16string caption;
     bool isDefault = false, isCancel = false;
@@ -86,6 +92,12 @@ struct Control::Impl {
                kind == Kind::Button || kind == Kind::Option;
     }
     int VisibleRows() const { return std::max(1, (Px(place.height) - 4) / memory::kListRowPixels); }
+    // Places a control where it is asked; a list of whole rows is cut to them.
+    void MoveTo(const tk::Place& to) {
+        place = current = to;
+        if (kind == Kind::ListBox && integralHeight)
+            current.height = Tw(VisibleRows() * memory::kListRowPixels + 4);
+    }
 };
 
 struct OptionGroupAccess {
@@ -104,7 +116,7 @@ struct State {
     std::optional<std::u16string> clipboard;
     bool animateOk = true, lockOk = true;
     void* locked = nullptr;
-    std::map<int, std::pair<int, int>> pictures;
+    Window* active = nullptr;
 };
 
 State& S() {
@@ -340,8 +352,11 @@ void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
             }
             break;
         }
+        const bool changed = to != ci.index;
         ci.index = static_cast<std::int16_t>(to);
         ScrollIntoView(ci);
+        if (changed)
+            Raise(static_cast<ListBox&>(c).onClick);
         return;
     }
     case Kind::ComboBox: {
@@ -399,12 +414,37 @@ std::function<void(std::int16_t&)>* KeyPressOf(Control& c) {
 
 // One key press as the keyboard delivers it to the focused control, with the
 // window's dialog keys (Tab, Enter, Esc) taken first.
-void DeliverKey(Control& c, std::int16_t vk, bool shift, bool ctrl, char16_t ch) {
+void DeliverKey(Control& c, std::int16_t vk, bool shift, bool ctrl, char16_t ch, bool alt = false) {
     auto& ci = c.impl();
     if (!Alive(ci.parent))
         return;
     auto& w = ci.parent->impl();
     w.focused = &c;
+    S().active = ci.parent;
+    if (alt) {
+        // Alt and a letter: the button or option whose caption underlines it.
+        for (Control* other : w.controls) {
+            auto& oi = other->impl();
+            if ((oi.kind == Kind::Button || oi.kind == Kind::Option) && dialog::IsAccessKey(oi.caption, vk)) {
+                if (oi.kind == Kind::Option) {
+                    w.focused = other;
+                    ClickOption(*other);
+                } else {
+                    ClickButton(static_cast<Button&>(*other));
+                }
+                break;
+            }
+        }
+        return;
+    }
+    if (ci.kind == Kind::Option && ci.group && dialog::OptionStep(vk) != 0) {
+        // The arrows move to the next option of the group and select it.
+        const std::int16_t to = dialog::OptionTarget(ci.element, ci.group->Count(), dialog::OptionStep(vk));
+        Control& target = ci.group->Element(to);
+        w.focused = &target;
+        ClickOption(target);
+        return;
+    }
     if (vk == key::Tab && !ctrl) {
         MoveFocus(w, shift);
         return;
@@ -425,6 +465,11 @@ void DeliverKey(Control& c, std::int16_t vk, bool shift, bool ctrl, char16_t ch)
     const std::int16_t shiftState =
         static_cast<std::int16_t>((shift ? key::ShiftMask : 0) | (ctrl ? key::CtrlMask : 0));
     std::int16_t code = vk;
+    if (vk != 0 && w.args.keyPreview && w.self->onKeyDown) {
+        Raise(w.self->onKeyDown, code, shiftState);
+        if (code == 0 || !Alive(ci.parent))
+            return; // the window took the key
+    }
     if (vk != 0) {
         if (auto* down = KeyDownOf(c))
             Raise(*down, code, shiftState);
@@ -455,6 +500,16 @@ void CreateControl(Control& c, const ControlArgs& args, Kind kind) {
     args.parent->impl().controls.push_back(&c);
 }
 
+void Activate(Control::Impl& c) {
+    if (Alive(c.parent))
+        S().active = c.parent;
+}
+
+void RaiseResize(Window& window) {
+    if (window.impl().loaded)
+        Raise(window.onResize);
+}
+
 void DestroyWindow(Window::Impl& w) {
     w.open = w.visible = false;
     w.focused = nullptr;
@@ -462,6 +517,8 @@ void DestroyWindow(Window::Impl& w) {
     order.erase(std::remove(order.begin(), order.end(), w.self), order.end());
     if (S().locked == static_cast<void*>(&w))
         S().locked = nullptr;
+    if (S().active == w.self)
+        S().active = order.empty() ? nullptr : order.back();
 }
 
 // A label's text extent in this toolkit's stand-in font metrics.
@@ -525,6 +582,8 @@ void Window::Create(const WindowArgs& args) {
         return;
     impl_->args = args;
     impl_->args.caption = CutAtNul(args.caption);
+    impl_->clientWidth = args.clientWidth;
+    impl_->clientHeight = args.clientHeight;
     impl_->created = impl_->open = true;
 }
 
@@ -557,6 +616,7 @@ void Window::Show() {
         }
         w.visible = true;
     }
+    S().active = this;
 }
 
 void Window::Close() {
@@ -583,10 +643,19 @@ bool Window::IsVisible() const {
 }
 
 float Window::Width() const {
-    return static_cast<float>(impl_->args.clientWidth + Tw(impl_->ExtraWidth()));
+    return static_cast<float>(impl_->clientWidth + Tw(impl_->ExtraWidth()));
 }
 float Window::Height() const {
-    return static_cast<float>(impl_->args.clientHeight + Tw(impl_->ExtraHeight()));
+    return static_cast<float>(impl_->clientHeight + Tw(impl_->ExtraHeight()));
+}
+float Window::ScaleWidth() const {
+    return static_cast<float>(impl_->clientWidth);
+}
+float Window::ScaleHeight() const {
+    return static_cast<float>(impl_->clientHeight);
+}
+bool Window::IsActive() const {
+    return IsVisible() && S().active == this;
 }
 float Window::Left() const {
     return impl_->left;
@@ -611,9 +680,6 @@ void Window::Refresh() {
 }
 Control* Window::Focused() const {
     return impl_->open ? impl_->focused : nullptr;
-}
-void Window::UserClose() {
-    Close();
 }
 
 void RunMessageLoop() {
@@ -650,36 +716,14 @@ bool Control::HasFocus() const {
 Place Control::PlaceTwips() const {
     return impl_->place;
 }
+void Control::Move(const tk::Place& place) {
+    impl_->MoveTo(place);
+}
 Window* Control::Parent() const {
     return impl_->parent;
 }
 int Control::TabIndex() const {
     return impl_->tabIndex;
-}
-
-void Control::UserKey(std::int16_t virtualKey, bool shift, bool ctrl) {
-    DeliverKey(*this, virtualKey, shift, ctrl, keys::CharacterFor(virtualKey, shift, ctrl));
-}
-
-void Control::UserClick() {
-    auto& ci = *impl_;
-    if (!Alive(ci.parent))
-        return;
-    if (ci.TakesFocus())
-        ci.parent->impl().focused = this;
-    switch (ci.kind) {
-    case Kind::Button:
-        ClickButton(static_cast<Button&>(*this));
-        break;
-    case Kind::Option:
-        ClickOption(*this);
-        break;
-    case Kind::Label:
-        Raise(static_cast<Label&>(*this).onClick);
-        break;
-    default:
-        break;
-    }
 }
 
 // ---- drop-down list
@@ -713,19 +757,13 @@ void ComboBox::SetListIndex(std::int16_t position) {
 std::u16string ComboBox::Text() const {
     return List(impl_->index);
 }
-void ComboBox::UserPick(std::int16_t position) {
-    if (position < 0 || position >= ListCount())
-        throw InvalidValue();
-    if (Alive(impl_->parent))
-        impl_->parent->impl().focused = this;
-    impl_->index = position;
-    Raise(onClick);
-}
 
 // ---- list box
 
-void ListBox::Create(const ControlArgs& args) {
+void ListBox::Create(const ListBoxArgs& args) {
     CreateControl(*this, args, Kind::ListBox);
+    impl_->integralHeight = args.integralHeight;
+    impl_->MoveTo(args.place);
 }
 void ListBox::Reserve(int items, std::size_t) {
     if (items > 0)
@@ -761,16 +799,11 @@ void ListBox::SetListIndex(std::int16_t position) {
 std::int16_t ListBox::TopIndex() const {
     return impl_->top;
 }
+std::int16_t ListBox::VisibleRows() const {
+    return static_cast<std::int16_t>(impl_->VisibleRows());
+}
 void ListBox::Refresh() {
     Log(Call("Refresh", NativeHandle()));
-}
-void ListBox::UserSelect(std::int16_t position) {
-    if (position < 0 || position >= ListCount())
-        throw InvalidValue();
-    if (Alive(impl_->parent))
-        impl_->parent->impl().focused = this;
-    impl_->index = position;
-    ScrollIntoView(*impl_);
 }
 
 // ---- text box
@@ -786,23 +819,29 @@ std::u16string TextBox::Text() const {
 void TextBox::SetText(std::u16string_view text) {
     impl_->text = CutAtNul(text);
     impl_->selStart = impl_->selLength = 0;
+    impl_->topLine = 0; // as an edit control scrolls back to its top
     RaiseChange(*this);
 }
-void TextBox::UserType(std::u16string_view text) {
-    for (char16_t c : text) {
-        const auto stroke = keys::StrokeFor(c);
-        DeliverKey(*this, stroke.virtualKey, stroke.shift, false, c);
-    }
+std::int32_t TextBox::SelStart() const {
+    return static_cast<std::int32_t>(impl_->selStart);
 }
-void TextBox::UserPaste(std::u16string_view text) {
-    if (Alive(impl_->parent))
-        impl_->parent->impl().focused = this;
-    if (!impl_->readOnly)
-        ReplaceSelection(*this, text);
+void TextBox::SetSelStart(std::int32_t position) {
+    auto& b = *impl_;
+    b.selStart = std::min(b.text.size(), static_cast<std::size_t>(std::max(0, position)));
+    b.selLength = 0;
+    if (!b.multiLine)
+        return;
+    // Scrolls the caret's line into view.
+    const auto line =
+        static_cast<std::int32_t>(std::count(b.text.begin(), b.text.begin() + b.selStart, u'\n'));
+    const std::int32_t rows = std::max(1, (Px(b.place.height) - 4) / memory::kListRowPixels);
+    if (line < b.topLine)
+        b.topLine = line;
+    else if (line >= b.topLine + rows)
+        b.topLine = line - rows + 1;
 }
-void TextBox::UserSelectAll() {
-    impl_->selStart = 0;
-    impl_->selLength = impl_->text.size();
+std::int32_t TextBox::FirstVisibleLine() const {
+    return impl_->topLine;
 }
 
 // ---- push button
@@ -838,6 +877,12 @@ void OptionGroup::AddElement(const OptionArgs& args) {
 bool OptionGroup::Value(std::int16_t index) const {
     return index >= 0 && index < Count() && elements_[static_cast<std::size_t>(index)]->impl().value;
 }
+void OptionGroup::SetValue(std::int16_t index) {
+    if (index < 0 || index >= Count())
+        throw InvalidValue();
+    for (std::int16_t i = 0; i < Count(); ++i)
+        elements_[static_cast<std::size_t>(i)]->impl().value = i == index;
+}
 Control& OptionGroup::Element(std::int16_t index) {
     return *elements_.at(static_cast<std::size_t>(index));
 }
@@ -850,6 +895,7 @@ std::int16_t OptionGroup::Count() const {
 void Label::Create(const LabelArgs& args) {
     CreateControl(*this, args, Kind::Label);
     impl_->label = args;
+    impl_->endEllipsis = args.endEllipsis;
     SetCaption(args.caption);
 }
 std::u16string Label::Caption() const {
@@ -863,6 +909,20 @@ void Label::SetCaption(std::u16string_view caption) {
 Place Label::CurrentPlace() const {
     return impl_->current;
 }
+std::u16string Label::ShownCaption() const {
+    const auto& l = *impl_;
+    if (!l.endEllipsis)
+        return l.caption;
+    // The stand-in font's characters are all one width (see AutoSizeLabel).
+    const float points = l.label.font.points > 0 ? l.label.font.points : 8.0f;
+    const int charWidth =
+        std::max(1, static_cast<int>(std::lround(std::lround(points * kDpi / 72.0f) * 0.6)));
+    const std::size_t fits = static_cast<std::size_t>(std::max(0, Px(l.current.width) / charWidth));
+    std::u16string line = l.caption.substr(0, l.caption.find_first_of(u"\r\n"));
+    if (line.size() <= fits)
+        return line;
+    return line.substr(0, fits > 3 ? fits - 3 : 0) + u"...";
+}
 
 // ---- line
 
@@ -875,17 +935,8 @@ void Line::Create(const LineArgs& args) {
 // ---- picture box
 
 void PictureBox::Create(const PictureArgs& args) {
+    // No picture loads in memory: the box keeps its place and shows nothing.
     CreateControl(*this, args, Kind::Picture);
-    const auto found = S().pictures.find(args.jpegResource);
-    if (found != S().pictures.end()) {
-        impl_->pictureWidth = found->second.first;
-        impl_->pictureHeight = found->second.second;
-        if (args.autoSize) {
-            const int border = args.sunkenBorder ? 4 : 0;
-            impl_->current.width = Tw(impl_->pictureWidth + border);
-            impl_->current.height = Tw(impl_->pictureHeight + border);
-        }
-    }
 }
 int PictureBox::PictureWidthPixels() const {
     return impl_->pictureWidth;
@@ -980,7 +1031,6 @@ void Reset() {
     s.clipboard.reset();
     s.animateOk = s.lockOk = true;
     s.locked = nullptr;
-    s.pictures.clear();
 }
 
 const std::vector<SysCall>& Calls() {
@@ -1038,14 +1088,116 @@ void SetAnimateWindowResult(bool ok) {
 void SetLockWindowUpdateResult(bool ok) {
     S().lockOk = ok;
 }
-void RegisterPicture(int jpegResource, int widthPixels, int heightPixels) {
-    S().pictures[jpegResource] = {widthPixels, heightPixels};
-}
-
-Selection SelectionOf(const TextBox& box) {
-    return {box.impl().selStart, box.impl().selLength};
-}
 
 } // namespace memory
 
 } // namespace tk
+
+// ---------------------------------------------------------------- what a user does
+
+namespace user {
+
+using namespace tk;
+
+void Key(Control& control, std::int16_t virtualKey, bool shift, bool ctrl, bool alt) {
+    DeliverKey(control, virtualKey, shift, ctrl, alt ? 0 : keys::CharacterFor(virtualKey, shift, ctrl), alt);
+}
+
+void Click(Control& control) {
+    auto& ci = control.impl();
+    if (!Alive(ci.parent))
+        return;
+    if (ci.TakesFocus())
+        ci.parent->impl().focused = &control;
+    Activate(ci);
+    switch (ci.kind) {
+    case Kind::Button:
+        ClickButton(static_cast<Button&>(control));
+        break;
+    case Kind::Option:
+        ClickOption(control);
+        break;
+    case Kind::Label:
+        Raise(static_cast<Label&>(control).onClick);
+        break;
+    default:
+        break;
+    }
+}
+
+void Pick(ComboBox& combo, std::int16_t position) {
+    auto& ci = combo.impl();
+    if (position < 0 || position >= combo.ListCount())
+        throw InvalidValue();
+    if (Alive(ci.parent))
+        ci.parent->impl().focused = &combo;
+    Activate(ci);
+    ci.index = position;
+    Raise(combo.onClick);
+}
+
+// A click on an item selects it, and the list tells of it even when it was
+// selected already, as a real list does.
+void Select(ListBox& list, std::int16_t position) {
+    auto& ci = list.impl();
+    if (position < 0 || position >= list.ListCount())
+        throw InvalidValue();
+    if (Alive(ci.parent))
+        ci.parent->impl().focused = &list;
+    Activate(ci);
+    ci.index = position;
+    ScrollIntoView(ci);
+    Raise(list.onClick);
+}
+
+void DoubleClick(ListBox& list, std::int16_t position) {
+    Select(list, position);
+    Raise(list.onDblClick);
+}
+
+void Type(TextBox& box, std::u16string_view text) {
+    for (char16_t c : text) {
+        const auto stroke = keys::StrokeFor(c);
+        DeliverKey(box, stroke.virtualKey, stroke.shift, false, c);
+    }
+}
+
+void Paste(TextBox& box, std::u16string_view text) {
+    auto& ci = box.impl();
+    if (Alive(ci.parent))
+        ci.parent->impl().focused = &box;
+    Activate(ci);
+    if (!ci.readOnly)
+        ReplaceSelection(box, text);
+}
+
+void SelectAll(TextBox& box) {
+    box.impl().selStart = 0;
+    box.impl().selLength = box.impl().text.size();
+}
+
+void Close(Window& window) {
+    window.Close();
+}
+
+void Resize(Window& window, float clientWidth, float clientHeight) {
+    auto& w = window.impl();
+    if (!w.open)
+        return;
+    // Whole pixels, no smaller than the window allows.
+    w.clientWidth = std::max(Tw(Px(static_cast<int>(std::lround(clientWidth)))), w.args.minClientWidth);
+    w.clientHeight = std::max(Tw(Px(static_cast<int>(std::lround(clientHeight)))), w.args.minClientHeight);
+    S().active = &window;
+    RaiseResize(window);
+}
+
+void Maximize(Window& window) {
+    auto& w = window.impl();
+    if (!w.open || !(w.args.frame == Frame::Sizable && w.args.maximizeBox))
+        return;
+    // The whole screen, less the title bar; a maximised frame is off screen.
+    Resize(window, ScreenWidth(), ScreenHeight() - static_cast<float>(Tw(w.ExtraHeight() - 8)));
+    w.left = w.top = 0;
+}
+
+} // namespace user

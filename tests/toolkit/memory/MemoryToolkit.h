@@ -1,7 +1,10 @@
 #pragma once
-// Test hooks of the in-memory toolkit (native build only): what the windows
-// asked of the system, what they showed, and switches for the outside world
-// (the screen, a clipboard held by another program, failing system calls).
+// The in-memory toolkit, a test target of its own: the toolkit's interface
+// with the system replaced by fields, so the window logic's tests run natively.
+// Its drivers of what a user does are in tests/toolkit/User.h. These are its
+// test hooks: what the windows asked of the system, what they showed, and
+// switches for the outside world (the screen, a clipboard held by another
+// program, failing system calls).
 //
 // Everything here is process-wide state; call Reset() at the start of a test.
 
@@ -82,10 +85,6 @@ void SetClipboardText(std::optional<std::u16string> text);
 void SetAnimateWindowResult(bool ok);
 void SetLockWindowUpdateResult(bool ok);
 
-// The size of the picture a JPEG resource holds, in pixels; a resource not
-// registered here cannot be loaded (the picture box stays empty).
-void RegisterPicture(int jpegResource, int widthPixels, int heightPixels);
-
 // The frame a window gets around its client area at 96 DPI, in pixels: the
 // outer size is the client size plus these.
 constexpr int kSizableExtraWidth = 16, kSizableExtraHeight = 39;
@@ -94,11 +93,5 @@ constexpr int kDialogExtraWidth = 6, kDialogExtraHeight = 29;
 // A list box row is this many pixels high; a list box shows (height - 4) / row
 // rows (two pixels of border and margin at each edge).
 constexpr int kListRowPixels = 13;
-
-// A text box's selection, as characters from the start.
-struct Selection {
-    std::size_t start = 0, length = 0;
-};
-Selection SelectionOf(const TextBox& box);
 
 } // namespace tk::memory

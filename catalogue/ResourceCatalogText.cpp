@@ -1,5 +1,5 @@
 // Reads a catalogue text from the executable's custom resources.
-#include "catalogue/CatalogText.h"
+#include "catalogue/ResourceCatalogText.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 
 namespace quorvel {
 
-std::u16string ReadCatalogText(std::string_view type, int id) {
+std::u16string ReadResourceCatalogText(std::string_view type, int id) {
     const std::wstring typeName(type.begin(), type.end());
     HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), typeName.c_str());
     HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;

@@ -1,0 +1,213 @@
+// What a user does, on real controls: keys and clicks posted to the control
+// the way the keyboard and the mouse deliver them, through the toolkit's own
+// message loop. A key's shift state is the thread's keyboard state, set for the
+// key and put back after it, so the loop translates and dispatches it as any.
+#include "tests/toolkit/User.h"
+
+#include "platform/win32/Win32Internal.h"
+#include "platform/win32/Win32Dpi.h"
+#include "tests/toolkit/Keys.h"
+
+#include <cmath>
+
+namespace user {
+
+using namespace tk;
+
+namespace {
+
+// Focus as a user's click or key gives it: at once when the window shows,
+// remembered for its first showing otherwise (Control::SetFocus does this).
+void Focus(Control& control) {
+    control.SetFocus();
+}
+
+// Holds Shift, Ctrl and Alt down, or up, in the thread's keyboard state while it lives.
+class HeldModifiers {
+  public:
+    HeldModifiers(bool shift, bool ctrl, bool alt = false) {
+        GetKeyboardState(saved_);
+        BYTE state[256];
+        CopyMemory(state, saved_, sizeof state);
+        const auto set = [&](int vk, bool down) { state[vk] = down ? 0x80 : 0; };
+        set(VK_SHIFT, shift);
+        set(VK_LSHIFT, shift);
+        set(VK_RSHIFT, false);
+        set(VK_CONTROL, ctrl);
+        set(VK_LCONTROL, ctrl);
+        set(VK_RCONTROL, false);
+        set(VK_MENU, alt);
+        set(VK_LMENU, alt);
+        set(VK_RMENU, false);
+        SetKeyboardState(state);
+    }
+    ~HeldModifiers() { SetKeyboardState(saved_); }
+    HeldModifiers(const HeldModifiers&) = delete;
+    HeldModifiers& operator=(const HeldModifiers&) = delete;
+
+  private:
+    BYTE saved_[256];
+};
+
+LPARAM KeyLParam(std::int16_t vk, bool up, bool alt = false) {
+    const UINT scan = MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC);
+    return 1 | (static_cast<LPARAM>(scan & 0xFF) << 16) | (up ? static_cast<LPARAM>(0xC0000000u) : 0) |
+           (alt ? (1 << 29) : 0); // the context code: Alt is down
+}
+
+HWND Handle(const Control& control) {
+    return static_cast<HWND>(control.NativeHandle());
+}
+
+} // namespace
+
+void Key(Control& control, std::int16_t virtualKey, bool shift, bool ctrl, bool alt) {
+    const HWND hwnd = Handle(control);
+    if (!hwnd)
+        return;
+    Focus(control);
+    HeldModifiers held(shift, ctrl, alt);
+    // With Alt down a key comes as a system key.
+    PostMessageW(hwnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(virtualKey),
+                 KeyLParam(virtualKey, false, alt));
+    DoEvents(); // the loop translates the key into its character and delivers both
+    if (IsWindow(hwnd))
+        PostMessageW(hwnd, alt ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(virtualKey),
+                     KeyLParam(virtualKey, true, alt));
+    DoEvents();
+}
+
+void Click(Control& control) {
+    auto& c = control.impl();
+    if (!c.hwnd)
+        return;
+    switch (c.kind) {
+    case win32::Kind::Button:
+    case win32::Kind::Option:
+        Focus(control);
+        SendMessageW(c.hwnd, BM_CLICK, 0, 0);
+        break;
+    case win32::Kind::Label: {
+        // A click in the middle of the label.
+        RECT r;
+        GetClientRect(c.hwnd, &r);
+        const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+        PostMessageW(c.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(c.hwnd, WM_LBUTTONUP, 0, at);
+        break;
+    }
+    default:
+        // Lists and boxes: the click's lasting effect is the focus (Pick and
+        // Select click items).
+        if (c.TakesFocus())
+            Focus(control);
+        break;
+    }
+    DoEvents();
+}
+
+void Pick(ComboBox& combo, std::int16_t position) {
+    if (position < 0 || position >= combo.ListCount())
+        throw Error(380, u"Invalid property value");
+    Focus(combo);
+    // What a pick from the open list leaves: the new selection, then the
+    // selection-change notification to the parent.
+    const HWND hwnd = Handle(combo);
+    SendMessageW(hwnd, CB_SETCURSEL, static_cast<WPARAM>(position), 0);
+    PostMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(hwnd));
+    DoEvents();
+}
+
+void Select(ListBox& list, std::int16_t position) {
+    if (position < 0 || position >= list.ListCount())
+        throw Error(380, u"Invalid property value");
+    Focus(list);
+    const HWND hwnd = Handle(list);
+    SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(position), 0);
+    PostMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(hwnd));
+    DoEvents();
+}
+
+void DoubleClick(ListBox& list, std::int16_t position) {
+    if (position < 0 || position >= list.ListCount())
+        throw Error(380, u"Invalid property value");
+    Focus(list);
+    // The mouse on the item: the list itself selects it and tells its parent.
+    const HWND hwnd = Handle(list);
+    SendMessageW(hwnd, LB_SETTOPINDEX, static_cast<WPARAM>(position), 0);
+    RECT item{};
+    SendMessageW(hwnd, LB_GETITEMRECT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(&item));
+    const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
+    PostMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
+    DoEvents();
+}
+
+void Type(TextBox& box, std::u16string_view text) {
+    for (char16_t c : text) {
+        const auto stroke = keys::StrokeFor(c);
+        if (stroke.virtualKey) {
+            Key(box, stroke.virtualKey, stroke.shift, false);
+        } else if (const HWND hwnd = Handle(box)) {
+            Focus(box);
+            PostMessageW(hwnd, WM_CHAR, c, 1);
+            DoEvents();
+        }
+    }
+}
+
+void Paste(TextBox& box, std::u16string_view text) {
+    Focus(box);
+    const HWND hwnd = Handle(box);
+    if (!hwnd || (GetWindowLongW(hwnd, GWL_STYLE) & ES_READONLY))
+        return;
+    const std::wstring wide = win32::Wide(text);
+    SendMessageW(hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
+    win32::RethrowPending();
+    DoEvents();
+}
+
+void SelectAll(TextBox& box) {
+    if (const HWND hwnd = Handle(box))
+        SendMessageW(hwnd, EM_SETSEL, 0, -1);
+}
+
+void Resize(Window& window, float clientWidth, float clientHeight) {
+    const HWND hwnd = static_cast<HWND>(window.NativeHandle());
+    if (!hwnd)
+        return;
+    // What dragging the frame gives: a new outer size (the window keeps it
+    // within its least size).
+    const int dpi = window.impl().dpi;
+    RECT r{0, 0, TwipsToPixels(static_cast<int>(std::lround(clientWidth)), dpi),
+           TwipsToPixels(static_cast<int>(std::lround(clientHeight)), dpi)};
+    win32::AdjustWindowRectForDpi(r, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)),
+                                  static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)), dpi);
+    ShowWindow(hwnd, SW_RESTORE);
+    SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+    DoEvents();
+}
+
+void Maximize(Window& window) {
+    const HWND hwnd = static_cast<HWND>(window.NativeHandle());
+    if (!hwnd)
+        return;
+    // The maximise box: the system's maximise command, as a click on it sends.
+    PostMessageW(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    DoEvents();
+}
+
+void Close(Window& window) {
+    const HWND hwnd = static_cast<HWND>(window.NativeHandle());
+    if (!hwnd)
+        return;
+    // The close box: the system's close command, as a click on it sends.
+    PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    DoEvents();
+}
+
+} // namespace user
