@@ -91,7 +91,7 @@ struct Place {
 namespace key {
 constexpr std::int16_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11, Escape = 0x1B,
                        Space = 0x20, PageUp = 0x21, PageDown = 0x22, End = 0x23, Home = 0x24, Left = 0x25,
-                       Up = 0x26, Right = 0x27, Down = 0x28, Delete = 0x2E;
+                       Up = 0x26, Right = 0x27, Down = 0x28, Delete = 0x2E, Apps = 0x5D, F10 = 0x79;
 // The shift state that KeyDown hands over.
 constexpr std::int16_t ShiftMask = 1, CtrlMask = 2, AltMask = 4;
 } // namespace key
@@ -245,6 +245,10 @@ class ListBox : public Control {
     std::function<void()> onDblClick;
     std::function<void(std::int16_t& keyCode, std::int16_t shift)> onKeyDown;
     std::function<void(std::int16_t& keyAscii)> onKeyPress;
+    // ContextMenu: the context-menu key, Shift+F10 or a right-click asks for
+    // the list's shortcut menu. A right-click on an item first selects it and
+    // raises Click, as a click does.
+    std::function<void()> onContextMenu;
 
     // Reserves storage for `items` items of `characters` characters in all,
     // before a large fill, and holds the list's own redrawing (its scroll bar
@@ -328,7 +332,7 @@ struct LabelArgs : ControlArgs {
     bool defaultForeColor = true;
     Align align = Align::Left;
     bool transparent = false;
-    bool border = false;   // thin single-line border
+    bool border = false;      // thin single-line border
     bool autoSize = false;    // grows about its horizontal centre, keeps its top
     bool endEllipsis = false; // one line; a text too long ends in "..."
     Pointer pointer = Pointer::Default;
@@ -375,6 +379,15 @@ class PictureBox : public Control {
     int PictureHeightPixels() const;
     Place CurrentPlace() const; // twips, after auto-size
 };
+
+// ---------------------------------------------------------------- shortcut menus
+
+// Shows a shortcut menu of `items` for `owner` and returns once the user chose
+// an item or dismissed the menu: the chosen item's position, or -1. The menu
+// opens at the pointer when a right-click asked for it, else below the owner's
+// selected item (a list) or at its top-left corner. A caption marks its access
+// key with "&"; after a tab comes the name of a key that does the same.
+std::int16_t ShowPopupMenu(Control& owner, const std::vector<std::u16string>& items);
 
 // ---------------------------------------------------------------- services
 

@@ -205,6 +205,25 @@ LRESULT Control::Impl::OnCtlColor(HDC dc, bool& handled) {
 }
 
 LRESULT Control::Impl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (msg == WM_CONTEXTMENU && kind == Kind::ListBox) {
+        // The keyboard's request comes with the point -1, -1; a right-click
+        // selects the item under the pointer first, as a click would.
+        handled = true;
+        menuAtPointer = lParam != -1;
+        if (menuAtPointer) {
+            menuPoint = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            POINT client = menuPoint;
+            ScreenToClient(hwnd, &client);
+            const LRESULT hit = SendMessageW(hwnd, LB_ITEMFROMPOINT, 0, MAKELPARAM(client.x, client.y));
+            const int item = LOWORD(hit);
+            if (HIWORD(hit) == 0 && item != SendMessageW(hwnd, LB_GETCURSEL, 0, 0)) {
+                SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(item), 0);
+                Raise(static_cast<ListBox*>(self)->onClick);
+            }
+        }
+        Raise(static_cast<ListBox*>(self)->onContextMenu);
+        return 0;
+    }
     if (msg == WM_KEYDOWN && (kind == Kind::TextBox || kind == Kind::ListBox)) {
         auto& handler = kind == Kind::TextBox ? static_cast<TextBox*>(self)->onKeyDown
                                               : static_cast<ListBox*>(self)->onKeyDown;
@@ -700,6 +719,38 @@ int PictureBox::PictureHeightPixels() const {
 }
 Place PictureBox::CurrentPlace() const {
     return impl_->current;
+}
+
+// ---------------------------------------------------------------- shortcut menus
+
+std::int16_t ShowPopupMenu(Control& owner, const std::vector<std::u16string>& items) {
+    auto& c = owner.impl();
+    if (!c.hwnd || items.empty())
+        return -1;
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return -1;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::wstring caption = Wide(items[i]);
+        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(i + 1), caption.c_str());
+    }
+    POINT at = c.menuPoint;
+    if (!c.menuAtPointer) {
+        // From the keyboard: below the selected item, or at the control's corner.
+        RECT r{};
+        const LRESULT selected = c.kind == Kind::ListBox ? SendMessageW(c.hwnd, LB_GETCURSEL, 0, 0) : LB_ERR;
+        if (selected == LB_ERR || SendMessageW(c.hwnd, LB_GETITEMRECT, static_cast<WPARAM>(selected),
+                                               reinterpret_cast<LPARAM>(&r)) == LB_ERR)
+            r = {0, 0, 0, 0};
+        at = {r.left, r.bottom};
+        ClientToScreen(c.hwnd, &at);
+    }
+    c.menuAtPointer = false;
+    HWND ownerWindow = c.parent ? c.parent->impl().hwnd : c.hwnd;
+    const BOOL chosen = TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN,
+                                         at.x, at.y, ownerWindow, nullptr);
+    DestroyMenu(menu);
+    return static_cast<std::int16_t>(chosen > 0 ? chosen - 1 : -1);
 }
 
 } // namespace tk

@@ -96,6 +96,10 @@ struct Control::Impl {
     int pictureWidth = 0, pictureHeight = 0;
     bool pictureAutoSize = false, pictureBorder = false;
     bool redrawHeld = false; // a list box's own redrawing is held for a fill
+    // Where the last shortcut-menu request came from: a right-click at this
+    // screen point, or the keyboard.
+    bool menuAtPointer = false;
+    POINT menuPoint{};
 
     ~Impl();
     static Impl* FromHwnd(HWND hwnd);

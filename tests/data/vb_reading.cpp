@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -375,6 +376,71 @@ VbValue ReadLiteral(const std::string& literal, Dialect dialect) {
   v.kind = kind;
   v.real = kind == VbKind::Single ? static_cast<float>(d) : d;
   return v;
+}
+
+std::vector<std::string> Vb6ModuleProblems(const std::string& text) {
+  std::vector<std::string> problems;
+  if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) problems.push_back("does not end with CR LF");
+  std::vector<std::string> lines = SplitAt(text, "\r\n");
+  lines.pop_back();  // what follows the last CR LF
+  static const std::set<std::string> builtins = {"Byte",   "Integer", "Long",    "Currency", "Single", "Double",
+                                                 "String", "Any",     "Boolean", "Date",     "Variant", "Object"};
+  // Lower case. User-defined types have names of their own: Type CHOOSECOLOR and
+  // Declare Function ChooseColor live side by side in one module.
+  std::set<std::string> types, names;
+  auto define = [&](std::set<std::string>& space, const std::string& name, size_t at) {
+    if (!space.insert(Lowered(name)).second)
+      problems.push_back("line " + std::to_string(at + 1) + ": " + name + " defined twice");
+  };
+  auto typeKnown = [&](const std::string& type, size_t at, const std::string& where) {
+    if (!builtins.count(type) && !types.count(Lowered(type)))
+      problems.push_back("line " + std::to_string(at + 1) + ": " + where + " uses type " + type +
+                         ", which is not defined above it");
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.empty() || line[0] == '\'') continue;
+    std::string statement;
+    for (const char* scope : {"Private ", "Public "})
+      if (line.rfind(scope, 0) == 0) statement = line.substr(std::strlen(scope));
+    std::string error;
+    if (statement.rfind("Declare ", 0) == 0) {
+      auto d = ParseDeclare(statement, Dialect::Vb6, error);
+      if (!d) {
+        problems.push_back("line " + std::to_string(i + 1) + ": " + error);
+        continue;
+      }
+      define(names, d->name, i);
+      for (const auto& p : d->params) typeKnown(p.type, i, d->name);
+    } else if (statement.rfind("Type ", 0) == 0) {
+      std::string record = statement;
+      size_t end = i + 1;
+      while (end < lines.size() && lines[end] != "End Type") record += "\n" + lines[end++];
+      if (end == lines.size()) {
+        problems.push_back("line " + std::to_string(i + 1) + ": Type without End Type");
+        break;
+      }
+      record += "\nEnd Type";
+      auto r = ParseRecord(record, Dialect::Vb6, error);
+      if (!r) {
+        problems.push_back("line " + std::to_string(i + 1) + ": " + error);
+      } else {
+        for (const auto& m : r->members) typeKnown(m.type, i, r->name);
+        define(types, r->name, i);
+      }
+      i = end;
+    } else if (statement.rfind("Const ", 0) == 0) {
+      auto c = ParseConst(statement);
+      if (!c || ReadLiteral(c->literal, Dialect::Vb6).kind == VbKind::Invalid)
+        problems.push_back("line " + std::to_string(i + 1) + ": bad Const: " + line);
+      else
+        define(names, c->name, i);
+    } else {
+      problems.push_back("line " + std::to_string(i + 1) + ": not a module-level statement under a scope keyword: " +
+                         line);
+    }
+  }
+  return problems;
 }
 
 }  // namespace catalogue_data

@@ -89,4 +89,14 @@ struct VbValue {
 // &H8000& as a Long, a decimal over 2^31-1 as a Double; VB.NET reads &H8000 as 32768.
 VbValue ReadLiteral(const std::string& literal, Dialect dialect);
 
+// ---- Modules
+// Problems with `text` (CR LF lines) read as the declarations section of a VB 6
+// module, strictly: each statement is "Private " or "Public " followed by a
+// Declare, a Type block or a Const, read as above; blank and comment lines
+// between them; every user-defined type that a Declare or a member names is
+// defined above it in the module; no name is defined twice (ignoring case;
+// types apart from procedures and constants, as VB 6 keeps them). An empty
+// vector: it compiles.
+std::vector<std::string> Vb6ModuleProblems(const std::string& text);
+
 }  // namespace catalogue_data

@@ -12,6 +12,7 @@
 #include "c_probe.hpp"
 #include "test_support.hpp"
 #include "vb_reading.hpp"
+#include "vbnet_driver.hpp"
 
 namespace catalogue_data {
 namespace {
@@ -36,12 +37,6 @@ const Input kInputs[] = {
     {"NET", "CONSTANTS_101", "CONSTANTS_100", "constants", Layout::None},
 };
 
-// The imports of a new VB.NET project (Visual Studio's .NET Framework templates). The rows
-// themselves need only System, which every template imports.
-const char* const kDefaultImports[] = {
-    "Microsoft.VisualBasic", "System",      "System.Collections", "System.Collections.Generic", "System.Data",
-    "System.Diagnostics",    "System.Linq", "System.Xml.Linq",    "System.Threading.Tasks"};
-
 // The quoted typed constant: VB.NET reads `As Long` as 64 bits, so `flags Or` cannot take it.
 const char* const kNotFlags[] = {"DT_EDITCONTROL   As Long"};
 
@@ -55,10 +50,7 @@ TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
 #else
     if (!CrossCompilerAvailable())
         QV_MISSING("i686-w64-mingw32-gcc is not installed");
-    std::string command = std::string("MONO_PATH='") + QV_ROSLYN_DIR + "' '" + QV_MONO + "' '" +
-                          QV_VBNET_CHECK + "' --refs '" + QV_MONO_REFS + "'";
-    for (const char* ns : kDefaultImports)
-        command += std::string(" --import ") + ns;
+    std::string command = VbNetCheckCommand();
     for (const char* name : kNotFlags)
         command += std::string(" --not-flags '") + name + "'";
     std::map<std::string, Layout> layoutOf;

@@ -64,13 +64,21 @@ std::u16string Number(long value) {
     return std::u16string(digits.begin(), digits.end());
 }
 
+// A line that opens a statement, which takes the scope keyword.
+bool OpensStatement(std::u16string_view line) {
+    for (const std::u16string_view word : {u"Declare ", u"Type ", u"Structure ", u"Const "})
+        if (line.starts_with(word))
+            return true;
+    return false;
+}
+
 tk::Place Shifted(tk::Place place, int left, int top, int width, int height) {
     return {place.left + left, place.top + top, place.width + width, place.height + height};
 }
 
 } // namespace
 
-Form1::Form1(CatalogReader reader) : catalog(std::move(reader)) {}
+Form1::Form1(CatalogReader reader) : catalog(reader), needs(std::move(reader)) {}
 
 void Form1::Start() {
     window.Create({.caption = u"API",
@@ -123,6 +131,8 @@ void Form1::HookHandlers() {
     Text2.onKeyDown = [this](std::int16_t& keyCode, std::int16_t shift) { Text2_KeyDown(keyCode, shift); };
     Text2.onKeyPress = [this](std::int16_t& keyAscii) { Text2_KeyPress(keyAscii); };
     LB1.onKeyPress = [this](std::int16_t& keyAscii) { LB1_KeyPress(keyAscii); };
+    LB1.onKeyDown = [this](std::int16_t& keyCode, std::int16_t shift) { LB1_KeyDown(keyCode, shift); };
+    LB1.onContextMenu = [this] { LB1_ContextMenu(); };
     LB1.onClick = [this] { LB1_Click(); };
     LB1.onDblClick = [this] { LB1_DblClick(); };
     Option1.onClick = [this](std::int16_t index) { Option1_Click(index); };
@@ -248,6 +258,8 @@ void Form1::SearchShownTable() {
 // Up and Down step LB1 by one, Page Up and Page Down by a page, Ctrl+Home and
 // Ctrl+End go to the first and last name; the focus stays in the search box.
 void Form1::Text2_KeyDown(std::int16_t& keyCode, std::int16_t shift) {
+    if (keyCode == tk::key::Return)
+        enterWithShift_ = (shift & tk::key::ShiftMask) != 0;
     const std::int16_t selected = LB1.ListIndex();
     const std::int16_t last = static_cast<std::int16_t>(LB1.ListCount() - 1);
     const int page = std::max(1, LB1.VisibleRows() - 1); // as the list's own Page keys step
@@ -282,14 +294,46 @@ void Form1::Text2_KeyDown(std::int16_t& keyCode, std::int16_t shift) {
 }
 
 // The key codes are left as they are, so the key reaches the control as usual.
+// Shift+Enter adds with the structures the entry needs.
 void Form1::Text2_KeyPress(std::int16_t& keyAscii) {
-    if (keyAscii == kEnter)
+    if (keyAscii != kEnter)
+        return;
+    if (std::exchange(enterWithShift_, false))
+        AddWithNeeds(false);
+    else
         Command4_Click();
 }
 
 void Form1::LB1_KeyPress(std::int16_t& keyAscii) {
-    if (keyAscii == kEnter)
+    Text2_KeyPress(keyAscii);
+}
+
+void Form1::LB1_KeyDown(std::int16_t& keyCode, std::int16_t shift) {
+    if (keyCode == tk::key::Return)
+        enterWithShift_ = (shift & tk::key::ShiftMask) != 0;
+}
+
+// The list's shortcut menu: the three ways to add the selected entry.
+void Form1::LB1_ContextMenu() {
+    EntryRef entry;
+    if (!SelectedEntry(entry))
+        return;
+    static const std::vector<std::u16string> kItems = {u"&Add\tEnter",
+                                                       u"Add with the &structures it needs\tShift+Enter",
+                                                       u"Add with its structures and &constants"};
+    switch (tk::ShowPopupMenu(LB1, kItems)) {
+    case 0:
         Command4_Click();
+        break;
+    case 1:
+        AddWithNeeds(false);
+        break;
+    case 2:
+        AddWithNeeds(true);
+        break;
+    default:
+        break;
+    }
 }
 
 void Form1::LB1_Click() {
@@ -353,21 +397,79 @@ void Form1::Command3_Click() {
     if (!Text1.Text().empty())
         RememberComposition();
     SetComposition(u"");
+    Collected.clear();
 }
 
 void Form1::Command4_Click() {
-    const std::int16_t selected = LB1.ListIndex();
-    if (selected < 0)
+    EntryRef entry;
+    if (SelectedEntry(entry))
+        AddEntries({entry}, /*skipCollected*/ false);
+}
+
+void Form1::AddWithNeeds(bool constants) {
+    EntryRef entry;
+    if (!SelectedEntry(entry))
         return;
-    const EntryTable* table = catalog.TableFor(CB1.ListIndex());
-    if (!table || static_cast<std::size_t>(selected) >= table->size())
+    needs.Load(catalog);
+    AddEntries(needs.Plan(entry, constants), /*skipCollected*/ true);
+}
+
+bool Form1::SelectedEntry(EntryRef& entry) const {
+    const std::int16_t selected = LB1.ListIndex();
+    const std::int16_t category = CB1.ListIndex();
+    const EntryTable* table = catalog.TableFor(category);
+    if (selected < 0 || !table || static_cast<std::size_t>(selected) >= table->size())
+        return false;
+    entry = {static_cast<Category>(category), selected};
+    return true;
+}
+
+// Add itself adds what it is asked, as often as asked. Adding with what an
+// entry needs adds nothing that is collected already, the entry included; when
+// every piece is, nothing changes and there is nothing to undo.
+void Form1::AddEntries(const std::vector<EntryRef>& entries, bool skipCollected) {
+    std::u16string text = Text1.Text();
+    std::set<EntryRef> collected = Collected;
+    bool added = false;
+    for (const EntryRef& e : entries) {
+        const EntryTable* table = catalog.TableFor(static_cast<std::int16_t>(e.kind));
+        if (!table || e.index < 0 || static_cast<std::size_t>(e.index) >= table->size())
+            continue;
+        if (!collected.insert(e).second && skipCollected)
+            continue;
+        text.append(ComposePiece((*table)[static_cast<std::size_t>(e.index)]));
+        added = true;
+    }
+    if (!added)
         return;
     RememberComposition();
-    std::u16string text = Text1.Text();
-    text.append(ScopePrefix);
-    text.append((*table)[static_cast<std::size_t>(selected)].Text);
-    text.append(kLineBreak);
+    Collected = std::move(collected);
     SetComposition(text);
+}
+
+// The entry's text as the table holds it, the scope keyword before each line
+// that opens a statement, and the line break that leaves an empty line after
+// it. Attribute lines, members, directives and comments get no keyword; a text
+// with no statement at all (an empty record) gets it in front, as Add always did.
+std::u16string Form1::ComposePiece(const CatalogEntry& entry) const {
+    std::u16string_view text = entry.Text;
+    std::u16string piece;
+    bool opened = false;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find(kLineBreak, start);
+        end = end == std::u16string_view::npos ? text.size() : end + kLineBreak.size();
+        const std::u16string_view line = text.substr(start, end - start);
+        if (OpensStatement(line)) {
+            piece.append(ScopePrefix);
+            opened = true;
+        }
+        piece.append(line);
+        start = end;
+    }
+    if (!opened && !(text.starts_with(u"'")))
+        piece.insert(0, ScopePrefix);
+    piece.append(kLineBreak);
+    return piece;
 }
 
 void Form1::Command5_Click() {
@@ -384,7 +486,7 @@ void Form1::SetComposition(const std::u16string& text) {
 void Form1::RememberComposition() {
     if (UndoSteps.size() >= kUndoDepth)
         UndoSteps.erase(UndoSteps.begin());
-    UndoSteps.push_back({Text1.Text(), ScopePrefix});
+    UndoSteps.push_back({Text1.Text(), ScopePrefix, Collected});
 }
 
 void Form1::Undo() {
@@ -393,6 +495,7 @@ void Form1::Undo() {
     Composition step = std::move(UndoSteps.back());
     UndoSteps.pop_back();
     ScopePrefix = step.scopePrefix;
+    Collected = std::move(step.collected);
     for (std::size_t i = 0; i < std::size(kScopes); ++i)
         if (kScopes[i] == ScopePrefix && static_cast<std::int16_t>(i) < Option1.Count())
             Option1.SetValue(static_cast<std::int16_t>(i));

@@ -7,10 +7,12 @@
 
 #include "catalogue/Catalog.h"
 #include "catalogue/CatalogText.h"
+#include "catalogue/EntryNeeds.h"
 #include "platform/Toolkit.h"
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,11 +55,18 @@ class Form1 {
     // Opens the About window; set by the program (nothing happens while unset).
     std::function<void()> showAbout;
 
+    // What the entries need besides themselves, read on first use.
+    EntryNeeds needs;
+    // The entries in the composition, by kind and table position (a name of
+    // that kind), so that none is added twice.
+    std::set<EntryRef> Collected;
+
     // The composition as it was before each Add, Clear and scope switch, the
     // latest last; Ctrl+Z takes the latest back.
     struct Composition {
         std::u16string text;
         std::u16string scopePrefix;
+        std::set<EntryRef> collected;
     };
     std::vector<Composition> UndoSteps;
     static constexpr std::size_t kUndoDepth = 50;
@@ -73,6 +82,8 @@ class Form1 {
     void Text2_KeyDown(std::int16_t& keyCode, std::int16_t shift); // Up and Down step LB1
     void Text2_KeyPress(std::int16_t& keyAscii);                   // Enter adds
     void LB1_KeyPress(std::int16_t& keyAscii);                     // Enter adds
+    void LB1_KeyDown(std::int16_t& keyCode, std::int16_t shift);   // notes Shift with Enter
+    void LB1_ContextMenu();                                        // the shortcut menu
     void LB1_Click();                                              // the status line follows
     void LB1_DblClick();                                           // adds
     void Option1_Click(std::int16_t index);                        // the scope switch
@@ -81,6 +92,10 @@ class Form1 {
     void Command3_Click();                                         // Clear
     void Command4_Click();                                         // Add selected
     void Command5_Click();                                         // About
+    // Adds the selected entry after the structures it needs and, with
+    // `constants`, the constants of the enumerations it takes (Shift+Enter and
+    // the list's shortcut menu).
+    void AddWithNeeds(bool constants);
 
     // The window's client area as designed, twips; the status line adds its height.
     static constexpr int kDesignWidth = 9495, kDesignHeight = 6375, kStatusHeight = 300;
@@ -94,6 +109,14 @@ class Form1 {
     void SetComposition(const std::u16string& text);
     void RememberComposition();
     void Undo();
+    // The selected entry of the shown table, or false.
+    bool SelectedEntry(EntryRef& entry) const;
+    // Appends the entries, each as Add composes it, as one step that Undo
+    // takes back; with skipCollected, only those not collected yet.
+    void AddEntries(const std::vector<EntryRef>& entries, bool skipCollected);
+    std::u16string ComposePiece(const CatalogEntry& entry) const;
+    // Enter's KeyPress follows its KeyDown: whether Shift was held with it.
+    bool enterWithShift_ = false;
 };
 
 } // namespace quorvel

@@ -5,7 +5,8 @@
 //   mono VbNetCheck.exe --refs DIR --import NS ... --not-flags NAME ...
 //       --input GROUP TEXTS NAMES KIND [--input ...]
 //
-// KIND is "declarations", "structures", "constants". Inputs of one GROUP are compiled
+// KIND is "declarations", "structures", "constants", or "compositions": texts as the
+// program composes them (scope keywords included), each row its own module. Inputs of one GROUP are compiled
 // together (a dialect's declarations, structures and constants); groups apart, since two
 // dialects name the same structures. Output lines are tab-separated:
 //   diag     GROUP RESOURCE PIECE NAME SEVERITY ID MESSAGE   (PIECE -1: outside the rows)
@@ -107,7 +108,8 @@ static class VbNetCheck {
         if (refs == null || inputs.Count == 0)
             throw new ArgumentException("usage: --refs DIR --input GROUP TEXTS NAMES KIND ...");
         foreach (var input in inputs) {
-            if (input.Kind != "declarations" && input.Kind != "structures" && input.Kind != "constants")
+            if (input.Kind != "declarations" && input.Kind != "structures" && input.Kind != "constants" &&
+                input.Kind != "compositions")
                 throw new ArgumentException("unknown kind " + input.Kind);
             input.Resource = System.IO.Path.GetFileNameWithoutExtension(input.TextsPath);
             input.Texts = ReadPieces(input.TextsPath);
@@ -154,6 +156,14 @@ static class VbNetCheck {
             for (int row = 0; row < input.Texts.Count; ++row) {
                 if (input.Texts[row].Length == 0)
                     continue; // no text in this dialect
+                if (input.Kind == "compositions") {
+                    // A composition is pasted whole, as the user's own module.
+                    s.Line("End Module", -1);
+                    s.Line("Module " + input.Resource + "_" + row, -1);
+                    foreach (var line in input.Texts[row].Split('\n'))
+                        s.Line(line, row);
+                    continue;
+                }
                 foreach (var line in input.Texts[row].Split('\n'))
                     s.Line(Scoped(line), row);
                 if (input.Kind == "constants") {

@@ -117,6 +117,8 @@ struct State {
     bool animateOk = true, lockOk = true;
     void* locked = nullptr;
     Window* active = nullptr;
+    std::vector<memory::ShownMenu> menus;
+    std::int16_t menuChoice = -1; // what the user picks in the next shortcut menu
 };
 
 State& S() {
@@ -476,6 +478,11 @@ void DeliverKey(Control& c, std::int16_t vk, bool shift, bool ctrl, char16_t ch,
         if (code == 0)
             return; // the handler swallowed the key
     }
+    if (ci.kind == Kind::ListBox && (vk == key::Apps || (vk == key::F10 && shift))) {
+        // The list's default handling asks for its shortcut menu.
+        Raise(static_cast<ListBox&>(c).onContextMenu);
+        return;
+    }
     if (ch != 0) {
         std::int16_t ascii = static_cast<std::int16_t>(ch);
         if (auto* press = KeyPressOf(c))
@@ -561,6 +568,15 @@ void ReportError(const Error& error) {
 
 void ShowMessage(std::u16string_view text, std::u16string_view caption, Window* owner) {
     S().messages.push_back({CutAtNul(text), CutAtNul(caption), owner});
+}
+
+// ---------------------------------------------------------------- shortcut menus
+
+std::int16_t ShowPopupMenu(Control& owner, const std::vector<std::u16string>& items) {
+    S().menus.push_back({&owner, items});
+    const std::int16_t choice = S().menuChoice;
+    S().menuChoice = -1;
+    return choice >= 0 && static_cast<std::size_t>(choice) < items.size() ? choice : -1;
 }
 
 // ---------------------------------------------------------------- windows
@@ -1031,6 +1047,12 @@ void Reset() {
     s.clipboard.reset();
     s.animateOk = s.lockOk = true;
     s.locked = nullptr;
+    s.menus.clear();
+    s.menuChoice = -1;
+}
+
+const std::vector<ShownMenu>& Menus() {
+    return S().menus;
 }
 
 const std::vector<SysCall>& Calls() {
@@ -1153,6 +1175,32 @@ void Select(ListBox& list, std::int16_t position) {
 void DoubleClick(ListBox& list, std::int16_t position) {
     Select(list, position);
     Raise(list.onDblClick);
+}
+
+void ContextMenuKey(Control& control, std::int16_t choice) {
+    S().menuChoice = choice;
+    Key(control, key::Apps);
+    S().menuChoice = -1;
+}
+
+// The right button on an item selects it, as the left one does, when it was
+// not selected; then the list asks for its menu.
+void RightClick(ListBox& list, std::int16_t position, std::int16_t choice) {
+    auto& ci = list.impl();
+    if (position < 0 || position >= list.ListCount())
+        throw InvalidValue();
+    if (!Alive(ci.parent))
+        return;
+    ci.parent->impl().focused = &list;
+    Activate(ci);
+    if (ci.index != position) {
+        ci.index = position;
+        ScrollIntoView(ci);
+        Raise(list.onClick);
+    }
+    S().menuChoice = choice;
+    Raise(list.onContextMenu);
+    S().menuChoice = -1;
 }
 
 void Type(TextBox& box, std::u16string_view text) {

@@ -54,7 +54,14 @@ struct ShownMessage {
     Window* owner = nullptr;
 };
 
-// Forgets every call, message and switch, empties the clipboard and sets the
+// A shortcut menu that ShowPopupMenu showed. The user's choice in it is the
+// one the driver that opened it was given (user::ContextMenuKey, RightClick).
+struct ShownMenu {
+    Control* owner = nullptr;
+    std::vector<std::u16string> items;
+};
+
+// Forgets every call, message, menu and switch, empties the clipboard and sets the
 // screen back to 1024 by 768 pixels. Windows still alive stay alive.
 void Reset();
 
@@ -62,6 +69,7 @@ const std::vector<SysCall>& Calls();
 // The calls to one function, in order.
 std::vector<SysCall> CallsTo(const std::string& function);
 const std::vector<ShownMessage>& Messages();
+const std::vector<ShownMenu>& Menus();
 
 // Windows open now, in the order they were shown first.
 std::vector<Window*> OpenWindows();

@@ -4,11 +4,12 @@
 // key and put back after it, so the loop translates and dispatches it as any.
 #include "tests/toolkit/User.h"
 
-#include "platform/win32/Win32Internal.h"
 #include "platform/win32/Win32Dpi.h"
+#include "platform/win32/Win32Internal.h"
 #include "tests/toolkit/Keys.h"
 
 #include <cmath>
+#include <functional>
 
 namespace user {
 
@@ -59,7 +60,63 @@ HWND Handle(const Control& control) {
     return static_cast<HWND>(control.NativeHandle());
 }
 
+// The choice to make in the next shortcut menu, and whether it was made.
+std::int16_t menuChoice = -1;
+bool menuAnswered = true;
+
+// A thread timer runs inside the menu's own loop: once the menu is on screen
+// it gets the keys of the choice, Down to the item and Enter, or Esc.
+void CALLBACK AnswerMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    if (!menu || !IsWindowVisible(menu))
+        return;
+    KillTimer(nullptr, timer);
+    for (int i = 0; i <= menuChoice && menuChoice >= 0; ++i)
+        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, KeyLParam(VK_DOWN, false));
+    const WPARAM last = menuChoice >= 0 ? VK_RETURN : VK_ESCAPE;
+    PostMessageW(menu, WM_KEYDOWN, last, KeyLParam(static_cast<std::int16_t>(last), false));
+    menuAnswered = true;
+}
+
+// Runs the loop until the menu that `ask` opens was answered and closed, or a
+// deadline passes (no menu opened).
+void AnswerNextMenu(std::int16_t choice, const std::function<void()>& ask) {
+    menuChoice = choice;
+    menuAnswered = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, AnswerMenu);
+    ask();
+    const DWORD deadline = GetTickCount() + 5000;
+    while (!menuAnswered && static_cast<LONG>(deadline - GetTickCount()) > 0) {
+        DoEvents();
+        Sleep(5);
+    }
+    if (!menuAnswered)
+        KillTimer(nullptr, timer);
+    menuAnswered = true;
+    DoEvents();
+}
+
 } // namespace
+
+void ContextMenuKey(Control& control, std::int16_t choice) {
+    AnswerNextMenu(choice, [&] { Key(control, key::Apps); });
+}
+
+void RightClick(ListBox& list, std::int16_t position, std::int16_t choice) {
+    if (position < 0 || position >= list.ListCount())
+        throw Error(380, u"Invalid property value");
+    Focus(list);
+    const HWND hwnd = Handle(list);
+    SendMessageW(hwnd, LB_SETTOPINDEX, static_cast<WPARAM>(position), 0);
+    RECT item{};
+    SendMessageW(hwnd, LB_GETITEMRECT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(&item));
+    const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    AnswerNextMenu(choice, [&] {
+        PostMessageW(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, at);
+        PostMessageW(hwnd, WM_RBUTTONUP, 0, at);
+        DoEvents();
+    });
+}
 
 void Key(Control& control, std::int16_t virtualKey, bool shift, bool ctrl, bool alt) {
     const HWND hwnd = Handle(control);

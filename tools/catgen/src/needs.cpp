@@ -19,52 +19,66 @@ const char* const kTypeTexts[] = {"TYPES_101", "NET_101", "NET64_101"};
 
 // The pieces of a catalogue file, the padding after the last CR LF dropped.
 std::vector<std::string> ReadPieces(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  for (size_t at; (at = bytes.find("\r\n", start)) != std::string::npos; start = at + 2)
-    pieces.push_back(bytes.substr(start, at - start));
-  return pieces;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t at; (at = bytes.find("\r\n", start)) != std::string::npos; start = at + 2)
+        pieces.push_back(bytes.substr(start, at - start));
+    return pieces;
 }
 
-bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // The enumerations a type reference takes its values from: the enumeration itself,
 // or the one a pointer or array holds.
 void EnumsOf(const Metadata& md, const Json& ref, std::vector<const Json*>& out) {
-  const std::string kind = ref.value("Kind", "");
-  if (kind == "PointerTo" || kind == "LPArray" || kind == "Array") return EnumsOf(md, ref["Child"], out);
-  if (kind != "ApiRef" || ref.value("TargetKind", "Default") != "Default") return;
-  const auto& parents = ref["Parents"];
-  if (parents.is_array() && !parents.empty()) return;
-  const Json* def = md.FindType(ref["Api"].get<std::string>(), ref["Name"].get<std::string>());
-  if (def && (*def)["Kind"] == "Enum") out.push_back(def);
+    const std::string kind = ref.value("Kind", "");
+    if (kind == "PointerTo" || kind == "LPArray" || kind == "Array")
+        return EnumsOf(md, ref["Child"], out);
+    if (kind != "ApiRef" || ref.value("TargetKind", "Default") != "Default")
+        return;
+    const auto& parents = ref["Parents"];
+    if (parents.is_array() && !parents.empty())
+        return;
+    const Json* def = md.FindType(ref["Api"].get<std::string>(), ref["Name"].get<std::string>());
+    if (def && (*def)["Kind"] == "Enum")
+        out.push_back(def);
 }
 
 // The enumerations the members of a record take, those of its anonymous nested
 // records included (their members stand in the record).
 void MemberEnums(const Metadata& md, const Json& record, std::vector<const Json*>& out, int depth = 0) {
-  if (depth > 8) return;
-  std::map<std::string, const Json*> nested;
-  if (auto it = record.find("NestedTypes"); it != record.end())
-    for (const auto& n : *it) nested[n["Name"].get<std::string>()] = &n;
-  for (const auto& field : record["Fields"]) {
-    const Json& type = field["Type"];
-    auto inner = type.value("Kind", "") == "ApiRef" ? nested.find(type["Name"].get<std::string>()) : nested.end();
-    if (inner != nested.end()) MemberEnums(md, *inner->second, out, depth + 1);
-    else EnumsOf(md, type, out);
-  }
+    if (depth > 8)
+        return;
+    std::map<std::string, const Json*> nested;
+    if (auto it = record.find("NestedTypes"); it != record.end())
+        for (const auto& n : *it)
+            nested[n["Name"].get<std::string>()] = &n;
+    for (const auto& field : record["Fields"]) {
+        const Json& type = field["Type"];
+        auto inner =
+            type.value("Kind", "") == "ApiRef" ? nested.find(type["Name"].get<std::string>()) : nested.end();
+        if (inner != nested.end())
+            MemberEnums(md, *inner->second, out, depth + 1);
+        else
+            EnumsOf(md, type, out);
+    }
 }
 
 // What a row takes: the enumerations of its parameters or members.
 std::vector<const Json*> EnumsOfRow(const Metadata& md, const Json& def, bool record) {
-  std::vector<const Json*> enums;
-  if (record) MemberEnums(md, def, enums);
-  else
-    for (const auto& p : def["Params"]) EnumsOf(md, p["Type"], enums);
-  return enums;
+    std::vector<const Json*> enums;
+    if (record)
+        MemberEnums(md, def, enums);
+    else
+        for (const auto& p : def["Params"])
+            EnumsOf(md, p["Type"], enums);
+    return enums;
 }
 
 // One piece: "T NAME NAME; E ENUM CONST CONST; E ...", each group left out when empty,
@@ -73,122 +87,141 @@ std::vector<const Json*> EnumsOfRow(const Metadata& md, const Json& def, bool re
 std::string Piece(const std::vector<std::string>& structures, const std::vector<const Json*>& enums,
                   const std::set<std::string>& constants, const std::map<std::string, std::string>& leftOut,
                   std::map<std::string, std::set<std::string>>& dropped, std::vector<std::string>& gaps) {
-  std::string piece;
-  if (!structures.empty()) {
-    piece = "T";
-    for (const auto& s : structures) piece += " " + s;
-  }
-  std::set<const Json*> seen;
-  for (const Json* e : enums) {
-    if (!seen.insert(e).second) continue;
-    const std::string enumName = (*e)["Name"].get<std::string>();
-    std::string group;
-    for (const auto& v : (*e)["Values"]) {
-      const std::string name = v["Name"].get<std::string>();
-      if (constants.count(name)) {
-        group += " " + name;
-      } else if (auto why = leftOut.find(name); why != leftOut.end()) {
-        dropped[why->second].insert(name);
-      } else {
-        gaps.push_back(enumName + "." + name);
-      }
+    std::string piece;
+    if (!structures.empty()) {
+        piece = "T";
+        for (const auto& s : structures)
+            piece += " " + s;
     }
-    if (!group.empty()) piece += (piece.empty() ? "E " : "; E ") + enumName + group;
-  }
-  return piece.empty() ? "-" : piece;  // no piece of a catalogue text is empty
+    std::set<const Json*> seen;
+    for (const Json* e : enums) {
+        if (!seen.insert(e).second)
+            continue;
+        const std::string enumName = (*e)["Name"].get<std::string>();
+        std::string group;
+        for (const auto& v : (*e)["Values"]) {
+            const std::string name = v["Name"].get<std::string>();
+            if (constants.count(name)) {
+                group += " " + name;
+            } else if (auto why = leftOut.find(name); why != leftOut.end()) {
+                dropped[why->second].insert(name);
+            } else {
+                gaps.push_back(enumName + "." + name);
+            }
+        }
+        if (!group.empty())
+            piece += (piece.empty() ? "E " : "; E ") + enumName + group;
+    }
+    return piece.empty() ? "-" : piece; // no piece of a catalogue text is empty
 }
 
 void Write(const fs::path& path, const std::vector<std::string>& pieces) {
-  std::string bytes;
-  for (const auto& p : pieces) bytes += p + "\r\n";
-  while (bytes.size() % 4) bytes += '\0';
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+    std::string bytes;
+    for (const auto& p : pieces)
+        bytes += p + "\r\n";
+    while (bytes.size() % 4)
+        bytes += '\0';
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> StructuresUsed(const std::string& text, const std::map<std::string, int>& known,
                                         const std::string& self) {
-  std::vector<std::string> out;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line, '\n');) {
-    const size_t first = line.find_first_not_of(' ');
-    if (first == std::string::npos || line[first] == '\'') continue;
-    for (size_t at = 0; (at = line.find(" As ", at)) != std::string::npos;) {
-      at += 4;
-      size_t end = at;
-      while (end < line.size() && IsNameChar(line[end])) ++end;
-      const std::string name = line.substr(at, end - at);
-      if (name != self && known.count(name) && std::find(out.begin(), out.end(), name) == out.end())
-        out.push_back(name);
+    std::vector<std::string> out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line, '\n');) {
+        const size_t first = line.find_first_not_of(' ');
+        if (first == std::string::npos || line[first] == '\'')
+            continue;
+        for (size_t at = 0; (at = line.find(" As ", at)) != std::string::npos;) {
+            at += 4;
+            size_t end = at;
+            while (end < line.size() && IsNameChar(line[end]))
+                ++end;
+            const std::string name = line.substr(at, end - at);
+            if (name != self && known.count(name) && std::find(out.begin(), out.end(), name) == out.end())
+                out.push_back(name);
+        }
     }
-  }
-  return out;
+    return out;
 }
 
 std::set<const Json*> EnumsTaken(const Metadata& md, const NeedsSources& sources) {
-  std::set<const Json*> out;
-  for (const auto& [name, fn] : sources.functions)
-    for (const Json* e : EnumsOfRow(md, *fn, false)) out.insert(e);
-  for (const auto& [name, def] : sources.records)
-    for (const Json* e : EnumsOfRow(md, *def, true)) out.insert(e);
-  return out;
+    std::set<const Json*> out;
+    for (const auto& [name, fn] : sources.functions)
+        for (const Json* e : EnumsOfRow(md, *fn, false))
+            out.insert(e);
+    for (const auto& [name, def] : sources.records)
+        for (const Json* e : EnumsOfRow(md, *def, true))
+            out.insert(e);
+    return out;
 }
 
 std::string WriteNeeds(const Metadata& md, const NeedsSources& sources,
-                       const std::map<std::string, std::string>& constantsLeftOut, const std::string& outDir) {
-  const fs::path dir(outDir);
-  std::map<std::string, int> typeNames;
-  {
-    const auto names = ReadPieces(dir / "TYPES_100.txt");
-    for (size_t i = 0; i < names.size(); ++i) typeNames[names[i]] = static_cast<int>(i);
-  }
-  std::set<std::string> constants;
-  for (const auto& name : ReadPieces(dir / "CONSTANTS_100.txt")) constants.insert(name.substr(0, name.find(' ')));
+                       const std::map<std::string, std::string>& constantsLeftOut,
+                       const std::string& outDir) {
+    const fs::path dir(outDir);
+    std::map<std::string, int> typeNames;
+    {
+        const auto names = ReadPieces(dir / "TYPES_100.txt");
+        for (size_t i = 0; i < names.size(); ++i)
+            typeNames[names[i]] = static_cast<int>(i);
+    }
+    std::set<std::string> constants;
+    for (const auto& name : ReadPieces(dir / "CONSTANTS_100.txt"))
+        constants.insert(name.substr(0, name.find(' ')));
 
-  std::vector<std::string> missing;
-  std::map<std::string, std::set<std::string>> dropped;  // values the constants left out, by reason
-  size_t withStructures = 0, withEnums = 0;
-  auto kind = [&](const char* namesFile, const auto& textFiles, const char* outFile, bool records) {
-    const auto names = ReadPieces(dir / (std::string(namesFile) + ".txt"));
-    std::vector<std::vector<std::string>> texts;
-    for (const char* file : textFiles) {
-      texts.push_back(ReadPieces(dir / (std::string(file) + ".txt")));
-      if (texts.back().size() != names.size()) throw std::runtime_error(std::string(file) + " does not pair with its names");
+    std::vector<std::string> missing;
+    std::map<std::string, std::set<std::string>> dropped; // values the constants left out, by reason
+    size_t withStructures = 0, withEnums = 0;
+    auto kind = [&](const char* namesFile, const auto& textFiles, const char* outFile, bool records) {
+        const auto names = ReadPieces(dir / (std::string(namesFile) + ".txt"));
+        std::vector<std::vector<std::string>> texts;
+        for (const char* file : textFiles) {
+            texts.push_back(ReadPieces(dir / (std::string(file) + ".txt")));
+            if (texts.back().size() != names.size())
+                throw std::runtime_error(std::string(file) + " does not pair with its names");
+        }
+        std::vector<std::string> pieces;
+        for (size_t i = 0; i < names.size(); ++i) {
+            std::vector<std::string> structures;
+            for (const auto& t : texts)
+                for (const auto& s : StructuresUsed(t[i], typeNames, records ? names[i] : std::string()))
+                    if (std::find(structures.begin(), structures.end(), s) == structures.end())
+                        structures.push_back(s);
+            std::vector<const Json*> enums;
+            if (records) {
+                if (auto it = sources.records.find(names[i]); it != sources.records.end())
+                    enums = EnumsOfRow(md, *it->second, true);
+            } else if (auto it = sources.functions.find(names[i]); it != sources.functions.end()) {
+                enums = EnumsOfRow(md, *it->second, false);
+            }
+            withStructures += !structures.empty();
+            withEnums += !enums.empty();
+            pieces.push_back(Piece(structures, enums, constants, constantsLeftOut, dropped, missing));
+        }
+        Write(dir / outFile, pieces);
+    };
+    kind("DECLARATIONS_100", kDeclarationTexts, "NEEDS_100.txt", false);
+    kind("TYPES_100", kTypeTexts, "NEEDS_101.txt", true);
+    if (!missing.empty()) {
+        std::string list;
+        for (size_t i = 0; i < missing.size() && i < 20; ++i)
+            list += " " + missing[i];
+        throw std::runtime_error(
+            std::to_string(missing.size()) +
+            " values of enumerations that catalogued rows take are neither catalogued nor reported:" + list);
     }
-    std::vector<std::string> pieces;
-    for (size_t i = 0; i < names.size(); ++i) {
-      std::vector<std::string> structures;
-      for (const auto& t : texts)
-        for (const auto& s : StructuresUsed(t[i], typeNames, records ? names[i] : std::string()))
-          if (std::find(structures.begin(), structures.end(), s) == structures.end()) structures.push_back(s);
-      std::vector<const Json*> enums;
-      if (records) {
-        if (auto it = sources.records.find(names[i]); it != sources.records.end()) enums = EnumsOfRow(md, *it->second, true);
-      } else if (auto it = sources.functions.find(names[i]); it != sources.functions.end()) {
-        enums = EnumsOfRow(md, *it->second, false);
-      }
-      withStructures += !structures.empty();
-      withEnums += !enums.empty();
-      pieces.push_back(Piece(structures, enums, constants, constantsLeftOut, dropped, missing));
-    }
-    Write(dir / outFile, pieces);
-  };
-  kind("DECLARATIONS_100", kDeclarationTexts, "NEEDS_100.txt", false);
-  kind("TYPES_100", kTypeTexts, "NEEDS_101.txt", true);
-  if (!missing.empty()) {
-    std::string list;
-    for (size_t i = 0; i < missing.size() && i < 20; ++i) list += " " + missing[i];
-    throw std::runtime_error(std::to_string(missing.size()) +
-                             " values of enumerations that catalogued rows take are neither catalogued nor reported:" +
-                             list);
-  }
-  std::string line = std::to_string(withStructures) + " rows need structures, " + std::to_string(withEnums) +
-                     " take enumerations; enumeration values left out of the pieces with their constants:";
-  for (const auto& [why, n] : dropped) line += "\n  " + why + ": " + std::to_string(n.size());
-  return line;
+    std::string line = std::to_string(withStructures) + " rows need structures, " +
+                       std::to_string(withEnums) +
+                       " take enumerations; enumeration values left out of the pieces with their constants:";
+    for (const auto& [why, n] : dropped)
+        line += "\n  " + why + ": " + std::to_string(n.size());
+    return line;
 }
 
-}  // namespace catgen
+} // namespace catgen

@@ -15,8 +15,8 @@ namespace catgen {
 // The metadata behind the catalogued rows, by catalogue name. Rows without one
 // (overlay rows the metadata lacks) still get the structures their texts name.
 struct NeedsSources {
-  std::map<std::string, const Json*> functions;  // declaration name -> metadata function
-  std::map<std::string, const Json*> records;    // structure name -> metadata record
+    std::map<std::string, const Json*> functions; // declaration name -> metadata function
+    std::map<std::string, const Json*> records;   // structure name -> metadata record
 };
 
 // The enumerations that the parameters of the functions and the members of the
@@ -38,4 +38,4 @@ std::string WriteNeeds(const Metadata& md, const NeedsSources& sources,
 std::vector<std::string> StructuresUsed(const std::string& text, const std::map<std::string, int>& known,
                                         const std::string& self);
 
-}  // namespace catgen
+} // namespace catgen
