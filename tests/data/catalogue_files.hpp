@@ -18,10 +18,10 @@ CatalogueFile ReadCatalogueFile(const std::string& dir, const std::string& name)
 
 struct Catalogue {
   CatalogueFile constantNames, constantTexts, declarationNames, vb6Declarations, netDeclarations, typeNames,
-      vb6Types, netTypes;
+      vb6Types, netTypes, net64Declarations, net64Types;
   std::vector<const CatalogueFile*> All() const {
-    return {&constantNames, &constantTexts, &declarationNames, &vb6Declarations,
-            &netDeclarations, &typeNames, &vb6Types, &netTypes};
+    return {&constantNames, &constantTexts, &declarationNames, &vb6Declarations, &netDeclarations,
+            &typeNames,     &vb6Types,      &netTypes,         &net64Declarations, &net64Types};
   }
 };
 
