@@ -84,7 +84,7 @@ TEST(SwitchDialect, AnyOtherPositionReadsAndChangesNothing) {
     catalog.SwitchDialect(1);
     const Snapshot before(catalog);
     f.reads.clear();
-    for (const std::int16_t d : {std::int16_t{-1}, std::int16_t{2}, std::int16_t{32767}})
+    for (const std::int16_t d : {std::int16_t{-1}, std::int16_t{3}, std::int16_t{32767}})
         catalog.SwitchDialect(d);
     EXPECT_TRUE(f.reads.empty());
     EXPECT_EQ(Snapshot(catalog), before);

@@ -34,7 +34,8 @@ Catalogue ReadCatalogue(const std::string& dir) {
   return {ReadCatalogueFile(dir, "CONSTANTS_100.txt"),    ReadCatalogueFile(dir, "CONSTANTS_101.txt"),
           ReadCatalogueFile(dir, "DECLARATIONS_100.txt"), ReadCatalogueFile(dir, "DECLARATIONS_101.txt"),
           ReadCatalogueFile(dir, "NET_100.txt"),          ReadCatalogueFile(dir, "TYPES_100.txt"),
-          ReadCatalogueFile(dir, "TYPES_101.txt"),        ReadCatalogueFile(dir, "NET_101.txt")};
+          ReadCatalogueFile(dir, "TYPES_101.txt"),        ReadCatalogueFile(dir, "NET_101.txt"),
+          ReadCatalogueFile(dir, "VBA_100.txt"),          ReadCatalogueFile(dir, "VBA_101.txt")};
 }
 
 std::vector<std::string> ByteFormatProblems(const std::string& bytes, bool records) {

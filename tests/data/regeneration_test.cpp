@@ -34,7 +34,7 @@ TEST(CatalogueRegeneration, ReproducesTheCommittedFiles) {
   size_t entries = 0;
   for (const auto* f : regenerated) entries += f->pieces.size() - 1;
   std::filesystem::remove_all(out);
-  std::cout << files << " of 8 files reproduced byte for byte (" << entries << " pieces)\n";
+  std::cout << files << " of " << committed.size() << " files reproduced byte for byte (" << entries << " pieces)\n";
 #endif
 }
 

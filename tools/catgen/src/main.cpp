@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "overlay.hpp"
 #include "render.hpp"
 #include "toolchain.hpp"
+#include "vba.hpp"
 
 #ifndef CATGEN_DEFAULT_OVERLAY
 #define CATGEN_DEFAULT_OVERLAY "overlay.txt"
@@ -64,6 +66,7 @@ class Report {
 struct Row {
   std::string name;
   std::string first, second;  // texts: constants use `first`; declarations vb6/net; types vb6/net
+  std::string vba;            // declarations and types: VBA 7
 };
 
 bool IsVbIdentifier(const std::string& s) {
@@ -129,7 +132,9 @@ int Run(int argc, char** argv) {
   const std::string overlayPath = argc == 6 ? argv[5] : CATGEN_DEFAULT_OVERLAY;
 
   Metadata md(metadataDir);
+  const Metadata md64(md, Arch::X64);
   ImportLibraries libs(libDir);
+  X64ImportLibraries libs64(X64LibraryFolder());
   const HeaderFacts headers = ScanHeaders(includeDir);
   const Overlay overlay = ReadOverlay(overlayPath);
   Report report;
@@ -175,13 +180,15 @@ int Run(int argc, char** argv) {
     std::string ns, lib;
   };
   std::vector<Candidate> candidates;
-  std::map<std::string, std::map<std::string, const Json*>> byLib;  // lib -> name -> fn
+  std::map<std::string, std::map<std::string, const Json*>> byLib;    // lib -> name -> fn
+  std::map<std::string, std::map<std::string, const Json*>> byLib64;  // the same on x64
   for (const auto& ns : md.Namespaces())
     for (const auto& fn : ns.doc["Functions"]) {
       std::string dll = Lower(fn["DllImport"].get<std::string>());
       if (!kDlls.count(dll)) continue;
       std::string lib = LibName(dll);
       std::string name = fn["Name"].get<std::string>();
+      if (AppliesTo(fn, Arch::X64) && !byLib64[lib].count(name)) byLib64[lib][name] = &fn;
       if (byLib[lib].count(name)) {
         if (!AppliesToX86(*byLib[lib][name]) && AppliesToX86(fn)) byLib[lib][name] = &fn;
         continue;
@@ -195,12 +202,17 @@ int Run(int argc, char** argv) {
   std::map<std::string, size_t> perDll;
   std::set<std::string> usedNamespaces, typeNamespaces;
   Report passReport;
+  std::map<std::string, size_t> vbaCounts;
   for (int pass = 0;; ++pass) {
   std::map<const Json*, std::string> names = recordNames;
   for (const auto& [def, why] : layoutMismatch) names.erase(def);
   Renderer renderer(md);
   renderer.SetRecordNames(names);
   renderer.SetGuidAvailable(overlay.types.count("GUID") != 0);
+  VbaRenderer vba(md, md64);
+  vba.SetRecordNames(names, overlay.types.count("GUID") != 0,
+                     [&renderer](const Json& def) { return renderer.Record(def).value.has_value(); });
+  std::list<Json> mapped;  // 64-bit-only functions under the 32-bit export the headers name
   Report& report = passReport;
   report = Report();
   declarations.clear();
@@ -210,22 +222,32 @@ int Run(int argc, char** argv) {
   typeNamespaces.clear();
   std::map<std::string, std::string> declarationLib;
   for (const auto& c : candidates) {
-    const Json& fn = *byLib[c.lib][(*c.fn)["Name"].get<std::string>()];
-    const std::string exportName = fn["Name"].get<std::string>();
-    auto leave = [&](const std::string& why) { report.Leave("declarations", why, exportName); };
+    const Json* fnp = byLib[c.lib][(*c.fn)["Name"].get<std::string>()];
+    const std::string metadataName = (*fnp)["Name"].get<std::string>();
+    auto leave = [&](const std::string& why) { report.Leave("declarations", why, metadataName); };
     const auto& names = byLib[c.lib];
-    const std::string stem = exportName.substr(0, exportName.size() - 1);
-    if (!AppliesToX86(fn)) {
-      leave("64-bit only");
-      continue;
+    const std::string stem = metadataName.substr(0, metadataName.size() - 1);
+    if (!AppliesToX86(*fnp)) {
+      // A name only 64-bit Windows exports is written with the 32-bit export that the
+      // headers map it to (SetWindowLongPtrA is SetWindowLongA); without one it stays out.
+      auto alias = headers.aliases.find(metadataName);
+      if (alias == headers.aliases.end() || !libs.StdcallBytes(LibFile(c.lib), alias->second)) {
+        leave("64-bit only");
+        continue;
+      }
+      mapped.push_back(*fnp);
+      mapped.back()["Name"] = alias->second;
+      fnp = &mapped.back();
     }
-    if (EndsWith(exportName, "W") && names.count(stem + "A")) {
+    const Json& fn = *fnp;
+    const std::string exportName = fn["Name"].get<std::string>();
+    if (EndsWith(metadataName, "W") && names.count(stem + "A")) {
       leave("wide form of an ANSI entry");
       continue;
     }
-    std::string name = exportName;
+    std::string name = metadataName;
     const Json* wideTwin = nullptr;
-    if (EndsWith(exportName, "A") && names.count(stem + "W")) {
+    if (EndsWith(metadataName, "A") && names.count(stem + "W")) {
       name = stem;
       wideTwin = names.at(stem + "W");
     }
@@ -260,12 +282,28 @@ int Run(int argc, char** argv) {
       leave("duplicate name");
       continue;
     }
-    declarations[Lower(name)] = {name, text.value->vb6, text.value->net};
+    // VBA 7: each architecture from its own definition and export.
+    VbaFunction x86{&fn, wideTwin, exportName, {}}, x64;
+    const auto& names64 = byLib64[c.lib];
+    if (auto it = names64.find(metadataName); it != names64.end()) {
+      x64.fn = it->second;
+      x64.exportName = metadataName;
+      if (auto twin = names64.find(stem + "W"); wideTwin && twin != names64.end()) x64.wideTwin = twin->second;
+      if (!libs64.Exports(LibFile(c.lib), metadataName)) {
+        x64.fn = nullptr;
+        x64.lacking = "not exported by the 64-bit " + c.lib;
+      }
+    } else {
+      x64.lacking = "32-bit Windows only";
+    }
+    declarations[Lower(name)] = {name, text.value->vb6, text.value->net,
+                                 vba.Declaration(name, c.lib, x86, x64, *bytes)};
     declarationLib[Lower(name)] = c.lib;
     usedNamespaces.insert(c.ns);
   }
   for (const auto& [name, e] : overlay.declarations) {
-    declarations[Lower(name)] = {name, e.vb6, e.net};
+    if (e.vba.empty()) throw std::runtime_error("overlay declaration " + name + " has no vba| text");
+    declarations[Lower(name)] = {name, e.vb6, e.net, e.vba};
     std::string lib = e.vb6.substr(e.vb6.find("Lib \"") + 5);
     declarationLib[Lower(name)] = lib.substr(0, lib.find('"'));
   }
@@ -297,7 +335,7 @@ int Run(int argc, char** argv) {
       if (!names.count(&t)) continue;
       const RecordText* r = renderer.Rendered(t);
       if (!r) continue;
-      types[Lower(names[&t])] = {names[&t], r->vb6, r->net};
+      types[Lower(names[&t])] = {names[&t], r->vb6, r->net, vba.Record(t)};
       typeNamespaces.insert(ns.name);
       rendered.push_back(&t);
     }
@@ -319,6 +357,7 @@ int Run(int argc, char** argv) {
       probeRecord.push_back(def);
     }
   }
+  vbaCounts = vba.counts;
   size_t before = layoutMismatch.size();
   for (const auto& [line, failure] : CompileProbe(includeDir, probe))
     layoutMismatch.emplace(probeRecord[line], failure != ProbeFailure::AssertionFailed && sizeLines.count(line)
@@ -328,7 +367,10 @@ int Run(int argc, char** argv) {
   if (pass >= 10) throw std::runtime_error("record layouts do not settle");
   }
   report = std::move(passReport);
-  for (const auto& [name, e] : overlay.types) types[Lower(name)] = {name, e.vb6, e.net};
+  for (const auto& [name, e] : overlay.types) {
+    if (e.vba.empty()) throw std::runtime_error("overlay type " + name + " has no vba| text");
+    types[Lower(name)] = {name, e.vb6, e.net, e.vba};
+  }
 
   // ---- Constants and enumeration values of the namespaces of catalogued rows.
   std::set<std::string> constantNamespaces = usedNamespaces;
@@ -350,7 +392,7 @@ int Run(int argc, char** argv) {
     const std::string key = Lower(name);
     auto it = constants.find(key);
     if (it == constants.end()) {
-      constants[key] = {name, *text.value, ProbeOf(name, value, valueType)};
+      constants[key] = {name, *text.value, ProbeOf(name, value, valueType), {}};
     } else if (it->second.first != *text.value) {
       conflicting.insert(key);
     }
@@ -395,7 +437,7 @@ int Run(int argc, char** argv) {
   for (const auto& [name, e] : overlay.constants) {
     std::string base = name.substr(0, name.find(' '));
     if (constants.erase(Lower(base))) report.Leave("constants", "replaced by the overlay", base);
-    constants[Lower(name)] = {name, e.text, {}};
+    constants[Lower(name)] = {name, e.text, {}, {}};
   }
 
   // ---- Write: names in catalogue order, texts paired by position.
@@ -420,8 +462,12 @@ int Run(int argc, char** argv) {
   write("TYPES_100.txt", t, [](const Row& r) { return r.name; });
   write("TYPES_101.txt", t, [](const Row& r) { return r.first; });
   write("NET_101.txt", t, [](const Row& r) { return r.second; });
+  write("VBA_100.txt", d, [](const Row& r) { return r.vba; });
+  write("VBA_101.txt", t, [](const Row& r) { return r.vba; });
 
   report.Print({{"constants", c.size()}, {"declarations", d.size()}, {"types", t.size()}}, perDll);
+  std::cout << "VBA 7 texts (the overlay's rows aside):\n";
+  for (const auto& [what, n] : vbaCounts) std::cout << "  " << what << ": " << n << "\n";
   return 0;
 }
 

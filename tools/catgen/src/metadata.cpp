@@ -9,13 +9,15 @@ namespace catgen {
 
 namespace fs = std::filesystem;
 
-bool AppliesToX86(const Json& def) {
+bool AppliesTo(const Json& def, Arch arch) {
   auto it = def.find("Architectures");
   if (it == def.end() || !it->is_array() || it->empty()) return true;
   for (const auto& a : *it)
-    if (a == "X86") return true;
+    if (a == (arch == Arch::X86 ? "X86" : "X64")) return true;
   return false;
 }
+
+bool AppliesToX86(const Json& def) { return AppliesTo(def, Arch::X86); }
 
 Metadata::Metadata(const std::string& folder) {
   std::vector<fs::path> files;
@@ -23,29 +25,32 @@ Metadata::Metadata(const std::string& folder) {
     if (entry.path().extension() == ".json") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   if (files.empty()) throw std::runtime_error("no metadata files in " + folder + "/api");
-  namespaces_.reserve(files.size());
+  ownNamespaces_.reserve(files.size());
   for (const auto& path : files) {
     std::ifstream in(path, std::ios::binary);
     Namespace ns;
     ns.name = path.stem().string();
     ns.doc = Json::parse(in);
-    namespaces_.push_back(std::move(ns));
+    ownNamespaces_.push_back(std::move(ns));
   }
-  for (const auto& ns : namespaces_)
+  for (const auto& ns : ownNamespaces_)
     for (const auto& t : ns.doc["Types"]) types_[ns.name + "/" + t["Name"].get<std::string>()].push_back(&t);
 }
+
+Metadata::Metadata(const Metadata& base, Arch arch)
+    : namespaces_(base.namespaces_), arch_(arch), pointerSize_(arch == Arch::X86 ? 4 : 8), types_(base.types_) {}
 
 const Json* Metadata::FindType(const std::string& api, const std::string& name) const {
   auto it = types_.find(api + "/" + name);
   if (it == types_.end()) return nullptr;
   for (const Json* def : it->second)
-    if (AppliesToX86(*def)) return def;
+    if (AppliesTo(*def, arch_)) return def;
   return nullptr;
 }
 
 namespace {
 
-TypeInfo Native(const std::string& n) {
+TypeInfo Native(const std::string& n, int pointerSize) {
   TypeInfo t;
   auto integer = [&](int size) {
     t.shape = Shape::Int;
@@ -55,7 +60,10 @@ TypeInfo Native(const std::string& n) {
   else if (n == "Int16" || n == "UInt16") integer(2);
   else if (n == "Int32" || n == "UInt32") integer(4);
   else if (n == "Int64" || n == "UInt64") integer(8);
-  else if (n == "IntPtr" || n == "UIntPtr") integer(4);
+  else if (n == "IntPtr" || n == "UIntPtr") {
+    integer(pointerSize);
+    t.pointerSized = true;
+  }
   else if (n == "Char") {
     t.shape = Shape::WideChar;
     t.size = t.align = 2;
@@ -75,10 +83,10 @@ TypeInfo Native(const std::string& n) {
   return t;
 }
 
-TypeInfo PointerTo(std::shared_ptr<TypeInfo> pointee) {
+TypeInfo PointerTo(std::shared_ptr<TypeInfo> pointee, int pointerSize) {
   TypeInfo t;
   t.shape = Shape::Pointer;
-  t.size = t.align = 4;
+  t.size = t.align = pointerSize;
   t.pointee = std::move(pointee);
   return t;
 }
@@ -97,9 +105,9 @@ const Json* FindNested(const std::vector<const Json*>& scope, const std::string&
 
 TypeInfo Metadata::Resolve(const Json& ref, const std::vector<const Json*>& scope, bool shallow) const {
   const std::string kind = ref.value("Kind", "");
-  if (kind == "Native") return Native(ref["Name"].get<std::string>());
+  if (kind == "Native") return Native(ref["Name"].get<std::string>(), pointerSize_);
   if (kind == "PointerTo" || kind == "LPArray")
-    return PointerTo(std::make_shared<TypeInfo>(Resolve(ref["Child"], scope, true)));
+    return PointerTo(std::make_shared<TypeInfo>(Resolve(ref["Child"], scope, true)), pointerSize_);
   if (kind == "Array") {
     TypeInfo t;
     t.shape = Shape::Array;
@@ -117,13 +125,13 @@ TypeInfo Metadata::Resolve(const Json& ref, const std::vector<const Json*>& scop
   const std::string name = ref["Name"].get<std::string>();
   const std::string target = ref.value("TargetKind", "Default");
   if (target == "Com") {
-    TypeInfo t = PointerTo(std::make_shared<TypeInfo>());
+    TypeInfo t = PointerTo(std::make_shared<TypeInfo>(), pointerSize_);
     t.isCom = true;
     t.typedefName = name;
     return t;
   }
   if (target == "FunctionPointer") {
-    TypeInfo t = PointerTo(std::make_shared<TypeInfo>());
+    TypeInfo t = PointerTo(std::make_shared<TypeInfo>(), pointerSize_);
     t.isFuncPtr = true;
     t.typedefName = name;
     return t;
@@ -151,7 +159,7 @@ TypeInfo Metadata::Resolve(const Json& ref, const std::vector<const Json*>& scop
   if (defKind == "NativeTypedef") {
     TypeInfo t = Resolve((*def)["Def"], scope, shallow);
     t.typedefName = name;
-    if (t.shape == Shape::Int && t.size == 4 && ((*def)["Def"].value("Name", "") == "IntPtr" ||
+    if (t.shape == Shape::Int && t.pointerSized && ((*def)["Def"].value("Name", "") == "IntPtr" ||
                                                  (*def)["Def"].value("Name", "") == "UIntPtr"))
       t.isHandle = name.size() > 1 && name[0] == 'H';
     if (t.shape == Shape::Pointer && t.pointee && t.pointee->shape == Shape::Void) t.isHandle = true;
@@ -160,7 +168,7 @@ TypeInfo Metadata::Resolve(const Json& ref, const std::vector<const Json*>& scop
   if (defKind == "Enum") {
     std::string base = def->value("IntegerBase", "Int32");
     if (!(*def)["IntegerBase"].is_string()) base = "Int32";
-    TypeInfo t = Native(base);
+    TypeInfo t = Native(base, pointerSize_);
     t.isEnum = true;
     t.typedefName = name;
     return t;
@@ -182,13 +190,13 @@ TypeInfo Metadata::Resolve(const Json& ref, const std::vector<const Json*>& scop
     return t;
   }
   if (defKind == "FunctionPointer") {
-    TypeInfo t = PointerTo(std::make_shared<TypeInfo>());
+    TypeInfo t = PointerTo(std::make_shared<TypeInfo>(), pointerSize_);
     t.isFuncPtr = true;
     t.typedefName = name;
     return t;
   }
   if (defKind == "Com") {
-    TypeInfo t = PointerTo(std::make_shared<TypeInfo>());
+    TypeInfo t = PointerTo(std::make_shared<TypeInfo>(), pointerSize_);
     t.isCom = true;
     t.typedefName = name;
     return t;

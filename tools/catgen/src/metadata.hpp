@@ -16,6 +16,10 @@ struct Namespace {
   Json doc;
 };
 
+// The architectures the catalogue is written for. Everything is read for x86 unless
+// a Metadata is made for x64 (VBA 7's 64-bit branch).
+enum class Arch { X86, X64 };
+
 // What a type reference is on 32-bit x86, after typedefs and enums are seen through.
 enum class Shape {
   Void,
@@ -38,6 +42,7 @@ struct TypeInfo {
   bool isEnum = false;
   bool isCom = false;       // a COM interface pointer
   bool isFuncPtr = false;
+  bool pointerSized = false;  // IntPtr / UIntPtr and their typedefs (WPARAM, LPARAM, SIZE_T)
   std::shared_ptr<TypeInfo> pointee;  // Pointer
   std::shared_ptr<TypeInfo> element;  // Array
   int count = 0;                      // Array
@@ -66,10 +71,15 @@ struct CLayout {
 class Metadata {
  public:
   explicit Metadata(const std::string& folder);
+  // The same files read for another architecture: definitions that apply to it, and its
+  // pointer size. Shares the parsed files with `base`, which must outlive it.
+  Metadata(const Metadata& base, Arch arch);
 
-  const std::vector<Namespace>& Namespaces() const { return namespaces_; }
+  Arch Architecture() const { return arch_; }
 
-  // The definition of `name` in namespace `api` that applies to x86, or null.
+  const std::vector<Namespace>& Namespaces() const { return *namespaces_; }
+
+  // The definition of `name` in namespace `api` that applies to the architecture, or null.
   const Json* FindType(const std::string& api, const std::string& name) const;
 
   // Resolves a type reference; `scope` is the chain of enclosing records, innermost
@@ -83,11 +93,15 @@ class Metadata {
 
  private:
   CLayout MeasureRecord(const Json& def, const std::vector<const Json*>& scope) const;
-  std::vector<Namespace> namespaces_;
+  std::vector<Namespace> ownNamespaces_;
+  const std::vector<Namespace>* namespaces_ = &ownNamespaces_;
+  Arch arch_ = Arch::X86;
+  int pointerSize_ = 4;
   std::map<std::string, std::vector<const Json*>> types_;  // "Api/Name" -> definitions
   mutable std::map<const Json*, CLayout> layouts_;
 };
 
 bool AppliesToX86(const Json& def);
+bool AppliesTo(const Json& def, Arch arch);
 
 }  // namespace catgen

@@ -42,6 +42,7 @@ Overlay ReadOverlay(const std::string& path) {
     std::string key = line.substr(0, bar), text = line.substr(bar + 1);
     if (key == "vb6") append(entry->vb6, text);
     else if (key == "net") append(entry->net, text);
+    else if (key == "vba") append(entry->vba, text);
     else if (key == "text") entry->text = text;
     else fail("unknown key " + key);
   }

@@ -242,6 +242,8 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
 
   for (const auto& [name, form] : enumerators) facts.constantForms[name] = form;
   for (const auto& [name, body] : macros) {
+    std::string target;
+    if (FormOf(body, &target) == LiteralForm::None && !target.empty()) facts.aliases[name] = target;
     std::string current = body;
     LiteralForm form = LiteralForm::None;
     for (int hop = 0; hop < 8; ++hop) {

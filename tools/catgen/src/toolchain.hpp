@@ -39,6 +39,7 @@ enum class LiteralForm { None, Hex, Decimal };
 struct HeaderFacts {
   std::map<std::string, LiteralForm> constantForms;  // names the headers define
   std::set<std::string> typeNames;                   // typedef names the headers declare
+  std::map<std::string, std::string> aliases;         // "#define SetWindowLongPtrA SetWindowLongA"
 };
 
 // Preprocesses the catalogue headers with the toolchain's compiler.
