@@ -1,4 +1,4 @@
-// The eight committed catalogue texts, read as the program reads them: whole files,
+// The ten committed catalogue texts, read as the program reads them: whole files,
 // split at CR LF into pieces (the last piece holds the NUL padding).
 #pragma once
 #include <string>
@@ -18,10 +18,11 @@ CatalogueFile ReadCatalogueFile(const std::string& dir, const std::string& name)
 
 struct Catalogue {
   CatalogueFile constantNames, constantTexts, declarationNames, vb6Declarations, netDeclarations, typeNames,
-      vb6Types, netTypes, net64Declarations, net64Types;
+      vb6Types, netTypes, vbaDeclarations, vbaTypes, net64Declarations, net64Types;
   std::vector<const CatalogueFile*> All() const {
-    return {&constantNames, &constantTexts, &declarationNames, &vb6Declarations, &netDeclarations,
-            &typeNames,     &vb6Types,      &netTypes,         &net64Declarations, &net64Types};
+    return {&constantNames,   &constantTexts, &declarationNames,  &vb6Declarations, &netDeclarations, &typeNames,
+            &vb6Types,        &netTypes,      &vbaDeclarations,   &vbaTypes,        &net64Declarations,
+            &net64Types};
   }
 };
 

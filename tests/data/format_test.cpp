@@ -11,8 +11,10 @@
 namespace catalogue_data {
 namespace {
 
+// Files whose entries may span lines joined by LF.
 bool IsRecordFile(const CatalogueFile& f) {
-  return f.name == "TYPES_101.txt" || f.name == "NET_101.txt" || f.name == "NET64_101.txt";
+  return f.name == "TYPES_101.txt" || f.name == "NET_101.txt" || f.name == "VBA_100.txt" || f.name == "VBA_101.txt" ||
+         f.name == "NET64_101.txt";
 }
 
 TEST(CatalogueFormat, EveryFileKeepsTheByteFormat) {
@@ -103,7 +105,8 @@ TEST(CatalogueFormat, ScopeWordsOnlyAtTheStartOfVbNetDeclarations) {
     size_t at = f->bytes.find("Private ");
     EXPECT_EQ(at, std::string::npos) << f->name << ": " << f->bytes.substr(at == std::string::npos ? 0 : at, 60);
   }
-  std::cout << lines << " VB.NET declarations begin with \"Public \"; no other scope word in " << c.All().size() << " files\n";
+  std::cout << lines << " VB.NET declarations begin with \"Public \"; no other scope word in " << c.All().size()
+            << " files\n";
 }
 
 TEST(CatalogueFormat, QuotedRowsStandVerbatim) {

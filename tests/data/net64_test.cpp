@@ -103,11 +103,14 @@ TEST(CatalogueNet64, EveryNameHasItsOwnRowOrACommentAndTheRowsStandAsQuoted) {
     std::string error;
     auto classic = ParseDeclare(vb6[i], Dialect::Vb6, error);
     ASSERT_TRUE(classic) << names[i] << ": " << error;
-    // The same entry: its DLL, and its export or the W form of its ANSI export.
+    // The same entry: its DLL, and its export or the W form of its ANSI export; a name the
+    // 32-bit dialects write with another export (SetWindowLongPtr as SetWindowLongA) is
+    // its own export here.
     EXPECT_EQ(d->lib, classic->lib) << names[i];
     const std::string& a = classic->alias;
-    const bool wideOfAnsi = a.size() > 1 && a.back() == 'A' && d->alias == a.substr(0, a.size() - 1) + "W";
-    EXPECT_TRUE(d->alias == a || wideOfAnsi) << names[i] << ": " << d->alias << " for " << a;
+    auto wideOf = [](const std::string& ansi) { return ansi.substr(0, ansi.size() - 1) + "W"; };
+    const bool wideOfAnsi = (a.size() > 1 && a.back() == 'A' && d->alias == wideOf(a)) || d->alias == names[i] + "W";
+    EXPECT_TRUE(d->alias == a || d->alias == names[i] || wideOfAnsi) << names[i] << ": " << d->alias << " for " << a;
     if (wideOfAnsi) {
       EXPECT_TRUE(d->unicode) << names[i] << ": the W form without Declare Unicode";
     }

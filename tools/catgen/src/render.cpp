@@ -59,6 +59,8 @@ std::optional<Scalar> ScalarOf(const TypeInfo& t) {
   }
 }
 
+}  // namespace
+
 bool IsWideText(const TypeInfo& t) {
   if (t.typedefName == "PWSTR" || t.typedefName == "PCWSTR") return true;
   return t.shape == Shape::Pointer && !t.isHandle && t.typedefName.empty() && t.pointee &&
@@ -77,6 +79,8 @@ bool HasAttr(const Json& attrs, const char* name) {
     if (a.is_string() && a == name) return true;
   return false;
 }
+
+namespace {
 
 struct Param {
   std::string vb6, net;

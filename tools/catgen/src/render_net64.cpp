@@ -47,18 +47,9 @@ std::optional<NetType> ScalarOf(const TypeInfo& t) {
     }
 }
 
-bool IsWideText(const TypeInfo& t) {
-    if (t.typedefName == "PWSTR" || t.typedefName == "PCWSTR")
-        return true;
-    return t.shape == Shape::Pointer && !t.isHandle && t.typedefName.empty() && t.pointee &&
-           t.pointee->shape == Shape::WideChar;
-}
-
+// ANSI text in a function or record: PSTR, PCSTR, a CHAR pointer.
 bool IsAnsiText(const TypeInfo& t) {
-    if (t.typedefName == "PSTR" || t.typedefName == "PCSTR")
-        return true;
-    return t.shape == Shape::Pointer && !t.isHandle && t.typedefName.empty() && t.pointee &&
-           t.pointee->typedefName == "CHAR";
+    return catgen::IsAnsiText(t, nullptr);
 }
 
 bool IsAnsiChar(const TypeInfo& t) {
@@ -74,13 +65,6 @@ bool Is64BitUnion(const Metadata& md, const TypeInfo& t) {
         return false;
     for (const auto& f : l.fields)
         if (f.type.shape == Shape::Int && f.type.size == 8 && !f.type.pointerSized)
-            return true;
-    return false;
-}
-
-bool HasAttr(const Json& attrs, const char* name) {
-    for (const auto& a : attrs)
-        if (a.is_string() && a == name)
             return true;
     return false;
 }

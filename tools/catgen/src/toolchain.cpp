@@ -50,12 +50,7 @@ ImportLibraries::Symbols& ImportLibraries::Load(const std::string& lib) {
     size_t end = data.find('\0', at);
     std::string sym = data.substr(at, end - at);
     at = end + 1;
-    if (sym.rfind("__imp_", 0) == 0 || sym.empty()) continue;
-    if (x64_) {
-      symbols.cdecl.insert(sym);
-      continue;
-    }
-    if (sym[0] != '_') continue;
+    if (sym.rfind("__imp_", 0) == 0 || sym.empty() || sym[0] != '_') continue;
     sym.erase(0, 1);
     size_t atSign = sym.rfind('@');
     if (atSign != std::string::npos && atSign + 1 < sym.size() &&
@@ -247,6 +242,8 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
 
   for (const auto& [name, form] : enumerators) facts.constantForms[name] = form;
   for (const auto& [name, body] : macros) {
+    std::string target;
+    if (FormOf(body, &target) == LiteralForm::None && !target.empty()) facts.aliases[name] = target;
     std::string current = body;
     LiteralForm form = LiteralForm::None;
     for (int hop = 0; hop < 8; ++hop) {
@@ -317,25 +314,6 @@ std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, co
     if (it == failures.end() || kind == ProbeFailure::AssertionFailed) failures[index] = kind;
   }
   return failures;
-}
-
-}  // namespace catgen
-
-namespace catgen {
-
-std::string CompilerLibraryFolder(const std::string& compiler) {
-  const std::string command = compiler + " -print-file-name=libkernel32.a 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run " + compiler);
-  std::string path;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) path.append(buffer, n);
-  const int status = pclose(pipe);
-  while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
-  if (status != 0 || path.empty() || path[0] != '/')
-    throw std::runtime_error(compiler + " is missing: it gives the x86-64 import libraries and headers");
-  return path.substr(0, path.rfind('/'));
 }
 
 }  // namespace catgen
