@@ -33,6 +33,8 @@ using Microsoft.CodeAnalysis.VisualBasic.Syntax;
 static class VbNetCheck {
     class Input {
         public string Group, TextsPath, NamesPath, Kind, Resource;
+        // The module that holds the rows: the resource's name may be a keyword (CONST).
+        public string Module { get { return "Rows_" + Regex.Replace(Resource, @"\W", "_"); } }
         public List<string> Texts, Names;
     }
 
@@ -150,7 +152,7 @@ static class VbNetCheck {
         var flagRows = new List<Tuple<Input, int, string>>();
         foreach (var input in inputs) {
             var s = new Source { Input = input, Path = input.Resource + ".vb" };
-            s.Line("Module " + input.Resource, -1);
+            s.Line("Module " + input.Module, -1);
             for (int row = 0; row < input.Texts.Count; ++row) {
                 if (input.Texts[row].Length == 0)
                     continue; // no text in this dialect
@@ -185,7 +187,7 @@ static class VbNetCheck {
                 }
                 // Qualified by the constants' module: a constant may share its name with a declaration
                 // (ABORTDOC, AbortDoc), which no rule forbids across kinds.
-                s.Line("flags = flags Or " + flagRows[i].Item1.Resource + "." + flagRows[i].Item3, i);
+                s.Line("flags = flags Or " + flagRows[i].Item1.Module + "." + flagRows[i].Item3, i);
             }
             s.Line("End Sub", -1);
             s.Line("End Module", -1);
@@ -338,7 +340,7 @@ static class VbNetCheck {
             return Tuple.Create((Source)null, copied);
         var s = new Source { Input = input, Path = input.Resource + ".view32.vb" };
         s.Line("Namespace ThirtyTwoBit", -1);
-        s.Line("Module " + input.Resource, -1);
+        s.Line("Module " + input.Module, -1);
         for (int row = 0; row < input.Texts.Count; ++row) {
             if (!copied.Contains(input.Names[row]))
                 continue;
@@ -384,9 +386,9 @@ static class VbNetCheck {
             if (input.Texts[row].Length == 0)
                 continue;
             string name = input.Names[row];
-            Type type = assembly.GetType(input.Resource + "+" + name, true, true);
+            Type type = assembly.GetType(input.Module + "+" + name, true, true);
             Type view = copied.Contains(name)
-                            ? assembly.GetType("ThirtyTwoBit." + input.Resource + "+" + name, true, true)
+                            ? assembly.GetType("ThirtyTwoBit." + input.Module + "+" + name, true, true)
                             : type;
             viewed += copied.Contains(name) ? 1 : 0;
             Emit("size", group, input.Resource, row, name, Marshal.SizeOf(type), Marshal.SizeOf(view));
