@@ -193,6 +193,24 @@ TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
     EXPECT_EQ(status, 0) << "the driver's exit status";
     for (const auto& c : counts)
         std::cout << "  " << c << "\n";
+    // The kinds compile in modules of their own. One module cannot hold two members of one
+    // name (BC30260: the CHOOSECOLOR structure and the ChooseColor declaration), which no rule
+    // forbids across kinds; these are the names a user cannot paste together into one module.
+    const Catalogue& c = Committed();
+    std::map<std::string, std::string> kindOf;
+    std::vector<std::string> shared;
+    for (const auto& [file, kind] : {std::pair{&c.declarationNames, "declaration"},
+                                     {&c.typeNames, "type"},
+                                     {&c.constantNames, "constant"}})
+        for (const auto& name : file->Entries()) {
+            const std::string word = Lowered(name.substr(0, name.find(' ')));
+            if (auto [it, added] = kindOf.emplace(word, kind); !added)
+                shared.push_back(name + " (" + it->second + " and " + kind + ")");
+        }
+    std::cout << "  names shared across kinds (not one module in VB.NET): " << shared.size();
+    for (const auto& s : shared)
+        std::cout << (&s == &shared.front() ? ": " : ", ") << s;
+    std::cout << "\n";
     for (const auto& w : wideConstants)
         std::cout << "  wider than 32 bits in VB.NET: " << w << "\n";
 

@@ -34,7 +34,9 @@ static class VbNetCheck {
     class Input {
         public string Group, TextsPath, NamesPath, Kind, Resource;
         // The module that holds the rows: the resource's name may be a keyword (CONST).
-        public string Module { get { return "Rows_" + Regex.Replace(Resource, @"\W", "_"); } }
+        public string Module {
+            get { return "Rows_" + Regex.Replace(Resource, @"\W", "_"); }
+        }
         public List<string> Texts, Names;
     }
 
