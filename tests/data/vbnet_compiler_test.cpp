@@ -134,7 +134,7 @@ TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
     QV_MISSING("the VB.NET compiler check needs " << QV_VBNET_MISSING);
 #else
     if (!CrossCompilerAvailable())
-        QV_MISSING("i686-w64-mingw32-gcc is not installed");
+        QV_MISSING("i686-w64-mingw32-gcc (Debian gcc-mingw-w64-i686-posix) is not installed");
     std::vector<std::array<std::string, 4>> inputs;
     std::map<std::string, Layout> layoutOf;
     for (const Input& in : kInputs) {
