@@ -366,19 +366,25 @@ static class VbNetCheck {
         return Tuple.Create(s, copied);
     }
 
+    // The bytes the marshaller gives a member: characters are one byte in an ANSI record (the
+    // default) and two in a record marked CharSet.Unicode.
     static int MemberSize(FieldInfo f) {
+        var layout = f.DeclaringType.StructLayoutAttribute;
+        int charSize = layout != null && layout.CharSet == CharSet.Unicode ? 2 : 1;
         var marshal =
             (MarshalAsAttribute)f.GetCustomAttributes(typeof(MarshalAsAttribute), false).FirstOrDefault();
         if (marshal != null && marshal.Value == UnmanagedType.ByValTStr)
-            return marshal.SizeConst; // ANSI by default
-        if (marshal != null && marshal.Value == UnmanagedType.ByValArray)
-            return marshal.SizeConst * Marshal.SizeOf(f.FieldType.GetElementType());
+            return marshal.SizeConst * charSize;
+        if (marshal != null && marshal.Value == UnmanagedType.ByValArray) {
+            var element = f.FieldType.GetElementType();
+            return marshal.SizeConst * (element == typeof(char) ? charSize : Marshal.SizeOf(element));
+        }
         if (f.FieldType == typeof(string) || f.FieldType == typeof(object))
             return IntPtr.Size;
         if (f.FieldType == typeof(bool))
             return 4;
         if (f.FieldType == typeof(char))
-            return 1;
+            return charSize;
         return Marshal.SizeOf(f.FieldType);
     }
 
