@@ -22,7 +22,8 @@ namespace {
 
 // Which C layout a structure resource is compared with. Mono here runs 64-bit: the driver
 // measures records that hold pointer-sized members a second time as a 32-bit process lays
-// them out, and the 32-bit dialects are compared through that.
+// them out, and the 32-bit dialects are compared through that. X86_64 is C with UNICODE
+// defined, since VB.NET x64 means the wide structure by a shared name (WIN32_FIND_DATAW).
 enum class Layout { None, I686, X86_64 };
 
 struct Input {
@@ -38,6 +39,8 @@ const Input kInputs[] = {
     {"NET", "NET_100", "DECLARATIONS_100", "declarations", Layout::None},
     {"NET", "NET_101", "TYPES_100", "structures", Layout::I686},
     {"NET", "CONSTANTS_101", "CONSTANTS_100", "constants", Layout::None},
+    {"NET64", "NET64_100", "DECLARATIONS_100", "declarations", Layout::None},
+    {"NET64", "NET64_101", "TYPES_100", "structures", Layout::X86_64},
 };
 
 // The imports of a new VB.NET project (Visual Studio's .NET Framework templates). The rows
@@ -216,7 +219,9 @@ TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
 
     for (const auto& [layout, asserts] : checks) {
         const char* arch = layout == Layout::I686 ? "i686" : "x86-64";
-        ProbeResult probe = CompileChecks(asserts, layout == Layout::I686 ? Arch::I686 : Arch::X86_64);
+        ProbeOptions options;
+        options.unicode = layout == Layout::X86_64;
+        ProbeResult probe = CompileChecks(asserts, layout == Layout::I686 ? Arch::I686 : Arch::X86_64, options);
         ASSERT_TRUE(probe.compiled) << "the " << arch << " compiler did not run";
         size_t vbOnly = 0, failures = 0, sizes = 0;
         for (const auto& l : labels.at(layout))

@@ -391,7 +391,8 @@ static class VbNetCheck {
     static void Measure(string group, Input input, Assembly assembly, HashSet<string> copied) {
         int records = 0, members = 0, viewed = 0;
         for (int row = 0; row < input.Texts.Count; ++row) {
-            if (input.Texts[row].Length == 0)
+            // An empty record, or a comment line for a structure the dialect cannot express.
+            if (input.Texts[row].Length == 0 || input.Texts[row].StartsWith("'"))
                 continue;
             string name = input.Names[row];
             Type type = assembly.GetType(input.Module + "+" + name, true, true);
