@@ -208,7 +208,14 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
                                                : "the 64-bit C headers lack it";
     }
     if (contradicted.size() == before) {
-      // Declarations, with the records as they settled.
+      // Declarations, with the records as they settled; then each against its x86-64 C
+      // prototype: a number takes C's width, any other difference makes a comment line.
+      struct Chosen {
+        const Json* fn;
+        bool unicode;
+        Net64Declaration text;
+      };
+      std::map<std::string, Chosen> chosen;  // by row key
       for (auto& [key, row] : declarations) {
         auto source = declarationSources.find(key);
         if (source == declarationSources.end()) continue;  // overlay rows carry their own
@@ -219,25 +226,43 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
           return fns->second.at(e);
         };
         std::string why;
-        if (const Json* wide = wideName.empty() ? nullptr : exported(wideName)) {
-          auto text = renderer.Declaration(*wide, row.name, lib, /*unicode*/ true);
+        for (const auto& [e, unicode] : {std::pair{wideName, true}, {exportName, false}}) {
+          const Json* fn = e.empty() ? nullptr : exported(e);
+          if (!fn) continue;
+          auto text = renderer.Declaration(*fn, row.name, lib, unicode);
           if (text.value) {
-            row.net64 = *text.value;
-            continue;
+            chosen.emplace(key, Chosen{fn, unicode, *text.value});
+            break;
           }
           why = text.why;
         }
-        if (const Json* fn = exported(exportName)) {
-          auto text = renderer.Declaration(*fn, row.name, lib, /*unicode*/ false);
-          if (text.value) {
-            row.net64 = *text.value;
-            continue;
-          }
-          why = text.why;
-        }
+        if (chosen.count(key)) continue;
         row.net64 = why.empty() ? Net64Renderer::Comment(row.name, "64-bit Windows lacks this function")
                                 : Net64Renderer::Comment(row.name, "VB.NET cannot declare it for 64-bit processes (" +
                                                                        why + ")");
+      }
+      std::vector<std::string> exports;
+      for (const auto& [key, c] : chosen) exports.push_back((*c.fn)["Name"].get<std::string>());
+      const auto cWidths = X64PrototypeWidths(exports);
+      for (auto& [key, c] : chosen) {
+        Row& row = declarations.at(key);
+        const auto w = cWidths.find((*c.fn)["Name"].get<std::string>());
+        if (w != cWidths.end() && w->second != c.text.widths) {
+          bool numbersOnly = w->second.size() == c.text.widths.size();
+          for (size_t i = 0; numbersOnly && i < w->second.size(); ++i)
+            numbersOnly = w->second[i] == c.text.widths[i] || c.text.integral[i];
+          auto again = numbersOnly ? renderer.Declaration(*c.fn, row.name, declarationSources.at(key).lib, c.unicode,
+                                                          &w->second)
+                                   : Result<Net64Declaration>::Fail("");
+          if (!again.value || again.value->widths != w->second) {
+            row.net64 = Net64Renderer::Comment(
+                row.name, "the metadata and the 64-bit C header disagree on its parameters or result; see " +
+                              (*c.fn)["Name"].get<std::string>() + " in the Windows SDK");
+            continue;
+          }
+          c.text = *again.value;
+        }
+        row.net64 = c.text.text;
       }
       break;
     }

@@ -332,3 +332,86 @@ std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, co
 }
 
 }  // namespace catgen
+
+namespace catgen {
+
+namespace {
+
+std::string RunToText(const std::string& command, int* status) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot run " + command);
+  std::string text;
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  *status = pclose(pipe);
+  return text;
+}
+
+}  // namespace
+
+std::map<std::string, std::vector<int>> X64PrototypeWidths(const std::vector<std::string>& functions) {
+  const std::string compiler = "x86_64-w64-mingw32-g++ -std=c++17 -w";
+  char path[] = "/tmp/catgen-widths-XXXXXX.cpp";
+  int fd = mkstemps(path, 4);
+  if (fd < 0) throw std::runtime_error("cannot create a temporary file");
+  close(fd);
+  // The identifiers of the preprocessed headers first: asking the compiler about a name
+  // they lack costs it a search for a similar one.
+  std::ofstream(path, std::ios::binary) << Prelude();
+  int status = 0;
+  const std::string headers = RunToText(compiler + " -E -P '" + path + "' 2>/dev/null", &status);
+  if (status != 0) throw std::runtime_error("the x86-64 preprocessor failed: " + compiler);
+  std::set<std::string> identifiers;
+  for (size_t i = 0; i < headers.size();) {
+    if (IsIdentStart(headers[i])) {
+      size_t j = i;
+      while (j < headers.size() && IsIdentChar(headers[j])) ++j;
+      identifiers.insert(headers.substr(i, j - i));
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+  // `auto qv_3 = *qv::Of(&GetWindowTextW);` fails with "'qv::Widths<4, 8, 8, 4> qv_3' has
+  // incomplete type": the result's width, then the parameters'.
+  std::string source = Prelude() + R"(#include <type_traits>
+namespace qv {
+template <class T> constexpr unsigned long long SizeOf() {
+  if constexpr (std::is_void_v<T>) return 0;
+  else if constexpr (std::is_reference_v<T>) return sizeof(void*);  // REFIID is passed as an address
+  else return sizeof(T);
+}
+template <unsigned long long... N> struct Widths;
+template <class R, class... A> Widths<SizeOf<R>(), SizeOf<A>()...>* Of(R (*)(A...));
+}  // namespace qv
+)";
+  std::vector<std::string> asked;
+  for (const auto& f : functions) {
+    if (!identifiers.count(f)) continue;
+    source += "auto qv_" + std::to_string(asked.size()) + " = *qv::Of(&" + f + ");\n";
+    asked.push_back(f);
+  }
+  std::ofstream(path, std::ios::binary) << source;
+  const std::string out =
+      RunToText(compiler + " -fsyntax-only -fmax-errors=0 -fno-diagnostics-show-caret '" + path + "' 2>&1", &status);
+  std::remove(path);
+  std::map<std::string, std::vector<int>> widths;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t open = line.find("qv::Widths<"), close = line.find("> qv_");
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    const size_t index = std::strtoul(line.c_str() + close + 5, nullptr, 10);
+    if (index >= asked.size()) continue;
+    std::vector<int> w;
+    std::istringstream list(line.substr(open + 11, close - open - 11));
+    std::string item;
+    while (std::getline(list, item, ',')) w.push_back(std::atoi(item.c_str()));
+    widths[asked[index]] = w;
+  }
+  if (!asked.empty() && widths.empty()) throw std::runtime_error("the x86-64 prototype probe gave no answer: " + out.substr(0, 400));
+  return widths;
+}
+
+}  // namespace catgen

@@ -59,4 +59,10 @@ enum class ProbeFailure { AssertionFailed, Undeclared, Other };
 std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines,
                                             const std::string& compiler = "i686-w64-mingw32-gcc");
 
+// The widths on x86-64 of each function's result (0: void) and parameters, in that order,
+// as the x86-64 headers declare it: a C++ probe compiled with x86_64-w64-mingw32-g++
+// names them in its diagnostics. A function the headers do not declare, or overload in
+// C++, is missing from the answer.
+std::map<std::string, std::vector<int>> X64PrototypeWidths(const std::vector<std::string>& functions);
+
 }  // namespace catgen
