@@ -12,16 +12,16 @@ namespace catalogue_data {
 bool CrossCompilerAvailable();
 
 struct ProbeResult {
-    bool compiled = false;                             // the compiler ran and reported by line
-    std::map<size_t, std::vector<std::string>> errors; // line index -> messages
+  bool compiled = false;  // the compiler ran and reported by line
+  std::map<size_t, std::vector<std::string>> errors;  // line index -> messages
 };
 
 enum class Arch { I686, X86_64 };
 
 struct ProbeOptions {
-    bool unicode = false; // UNICODE defined: a plain name (WIN32_FIND_DATA) means the wide structure
-    bool cxx = false;     // compiled as C++ (g++), for checks that take a function's parameter types
-    std::string prelude;  // code between the headers and the lines
+  bool unicode = false;  // UNICODE defined: a plain name (WIN32_FIND_DATA) means the wide structure
+  bool cxx = false;      // compiled as C++ (g++), for checks that take a function's parameter types
+  std::string prelude;   // code between the headers and the lines
 };
 
 // Compiles the lines after the Windows headers with the mingw-w64 compiler of `arch`.
@@ -35,4 +35,4 @@ std::set<std::string> HeaderIdentifiers(Arch arch);
 // Runs a command and returns its standard output (and error output, when asked).
 std::string RunCommand(const std::string& command, int* status = nullptr);
 
-} // namespace catalogue_data
+}  // namespace catalogue_data
