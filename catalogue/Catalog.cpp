@@ -173,6 +173,9 @@ void Catalog::SwitchDialect(std::int16_t dialect) {
     } else if (dialect == 1) {
         LoadCutTexts(DeclarationTable, "NET", 100);
         LoadRecordTexts(TypeTable, "NET", 101);
+    } else if (dialect == 2) {
+        LoadRecordTexts(DeclarationTable, "VBA", 100);
+        LoadRecordTexts(TypeTable, "VBA", 101);
     } else if (dialect == static_cast<std::int16_t>(Dialect::VBNet64)) {
         // One declaration a line, no scope keyword to cut; a record's attribute line
         // and its Structure lines are joined by LF like any record's.

@@ -39,7 +39,7 @@ using LetterIndex = std::vector<LetterMark>;
 // Kinds by their position in the category list.
 enum class Category : std::int16_t { Declarations = 0, Constants = 1, Types = 2 };
 // Syntaxes by their position in the dialect list.
-enum class Dialect : std::int16_t { VB6 = 0, VBNet = 1, VBNet64 = 3 };
+enum class Dialect : std::int16_t { VB6 = 0, VBNet = 1, VBA7 = 2, VBNet64 = 3 };
 
 class Catalog {
   public:
@@ -71,7 +71,9 @@ class Catalog {
     // The start-up build: names and VB 6 texts of all three kinds.
     void Build();
     // Rewrites the declaration and structure texts in the syntax at dialect
-    // position d (0 VB 6, 1 VB.NET, 3 VB.NET x64); any other value runs no pass.
+    // position d (0 VB 6, 1 VB.NET, 2 VBA 7, 3 VB.NET x64); any other value runs no pass.
+    // VBA 7 entries may span lines (#If Win64 blocks), so both of its texts go
+    // through the record pass.
     void SwitchDialect(std::int16_t dialect);
 
   private:

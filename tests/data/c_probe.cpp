@@ -1,5 +1,6 @@
 #include "c_probe.hpp"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -35,22 +36,27 @@ bool CrossCompilerAvailable() {
   return status == 0;
 }
 
-ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch) {
+ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch, const ProbeOptions& options) {
   ProbeResult result;
-  char path[] = "/tmp/quorvel-data-check-XXXXXX.c";
-  int fd = mkstemps(path, 2);
+  char cPath[] = "/tmp/quorvel-data-check-XXXXXX.c", cxxPath[] = "/tmp/quorvel-data-check-XXXXXX.cpp";
+  char* path = options.cxx ? cxxPath : cPath;
+  int fd = mkstemps(path, options.cxx ? 4 : 2);
   if (fd < 0) return result;
   close(fd);
   std::string source = "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n";
+  if (options.unicode) source += "#define UNICODE\n#define _UNICODE\n";
   for (const char* h : kHeaders) source += std::string("#include <") + h + ">\n";
+  source += options.prelude;
   size_t first = 1;
   for (char c : source) first += c == '\n';
   for (const auto& l : lines) source += l + "\n";
   std::ofstream(path, std::ios::binary) << source;
   int status = -1;
   // The x86-64 compiler reads its own headers: the include folder is the i686 toolchain's.
-  const std::string compiler = arch == Arch::I686 ? std::string("i686-w64-mingw32-gcc -I'") + QV_MINGW_INCLUDE_DIR + "'"
-                                                  : std::string("x86_64-w64-mingw32-gcc");
+  const std::string tool = options.cxx ? "g++ -std=c++17" : "gcc";
+  const std::string compiler = arch == Arch::I686
+                                   ? "i686-w64-mingw32-" + tool + " -I'" + QV_MINGW_INCLUDE_DIR + "'"
+                                   : "x86_64-w64-mingw32-" + tool;
   std::string out = RunCommand(compiler + " -fsyntax-only -w -fmax-errors=0 -fno-diagnostics-show-caret '" + path +
                                    "' 2>&1",
                                &status);
@@ -67,8 +73,38 @@ ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch) {
     if (number < first) return result;
     result.errors[number - first].push_back(line.substr(line.find("error:") + 7));
   }
-  result.compiled = status == 0 || anyError;
+  // 1 with errors on the checked lines is a verdict; a compiler that died (a signal, an
+  // internal error) has not checked every line.
+  result.compiled = status == 0 || (status == 1 && anyError);
   return result;
+}
+
+std::set<std::string> HeaderIdentifiers(Arch arch) {
+  std::set<std::string> names;
+  char path[] = "/tmp/quorvel-data-names-XXXXXX.cpp";
+  int fd = mkstemps(path, 4);
+  if (fd < 0) return names;
+  close(fd);
+  std::string source = "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n";
+  for (const char* h : kHeaders) source += std::string("#include <") + h + ">\n";
+  std::ofstream(path, std::ios::binary) << source;
+  const std::string compiler = arch == Arch::I686
+                                   ? std::string("i686-w64-mingw32-g++ -I'") + QV_MINGW_INCLUDE_DIR + "'"
+                                   : std::string("x86_64-w64-mingw32-g++");
+  const std::string text = RunCommand(compiler + " -std=c++17 -E -P -w '" + path + "' 2>/dev/null");
+  std::remove(path);
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (std::isalpha(c) || c == '_') {
+      size_t j = i;
+      while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_')) ++j;
+      names.insert(text.substr(i, j - i));
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+  return names;
 }
 
 }  // namespace catalogue_data

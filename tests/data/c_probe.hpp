@@ -3,6 +3,7 @@
 // by line.
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,19 @@ struct ProbeResult {
 
 enum class Arch { I686, X86_64 };
 
+struct ProbeOptions {
+  bool unicode = false;  // UNICODE defined: a plain name (WIN32_FIND_DATA) means the wide structure
+  bool cxx = false;      // compiled as C++ (g++), for checks that take a function's parameter types
+  std::string prelude;   // code between the headers and the lines
+};
+
 // Compiles the lines after the Windows headers with the mingw-w64 compiler of `arch`.
-ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch = Arch::I686);
+ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch = Arch::I686,
+                          const ProbeOptions& options = {});
+
+// Every identifier of the Windows headers as the compiler of `arch` preprocesses them
+// (C++ mode): a name missing here has no declaration to check against.
+std::set<std::string> HeaderIdentifiers(Arch arch);
 
 // Runs a command and returns its standard output (and error output, when asked).
 std::string RunCommand(const std::string& command, int* status = nullptr);

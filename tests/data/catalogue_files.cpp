@@ -35,6 +35,8 @@ Catalogue ReadCatalogue(const std::string& dir) {
           ReadCatalogueFile(dir, "DECLARATIONS_100.txt"), ReadCatalogueFile(dir, "DECLARATIONS_101.txt"),
           ReadCatalogueFile(dir, "NET_100.txt"),          ReadCatalogueFile(dir, "TYPES_100.txt"),
           ReadCatalogueFile(dir, "TYPES_101.txt"),        ReadCatalogueFile(dir, "NET_101.txt"),
+          ReadCatalogueFile(dir, "VBA_100.txt"),          ReadCatalogueFile(dir, "VBA_101.txt"),
+          ReadCatalogueFile(dir, "NET64_100.txt"),        ReadCatalogueFile(dir, "NET64_101.txt"),
           ReadCatalogueFile(dir, "NEEDS_100.txt"),        ReadCatalogueFile(dir, "NEEDS_101.txt")};
 }
 

@@ -18,11 +18,12 @@ CatalogueFile ReadCatalogueFile(const std::string& dir, const std::string& name)
 
 struct Catalogue {
   CatalogueFile constantNames, constantTexts, declarationNames, vb6Declarations, netDeclarations, typeNames,
-      vb6Types, netTypes;
+      vb6Types, netTypes, vbaDeclarations, vbaTypes, net64Declarations, net64Types;
   CatalogueFile declarationNeeds, typeNeeds;  // NEEDS 100 and 101
   std::vector<const CatalogueFile*> All() const {
-    return {&constantNames, &constantTexts, &declarationNames, &vb6Declarations, &netDeclarations,
-            &typeNames,     &vb6Types,      &netTypes,         &declarationNeeds, &typeNeeds};
+    return {&constantNames, &constantTexts,     &declarationNames, &vb6Declarations,  &netDeclarations,
+            &typeNames,     &vb6Types,          &netTypes,         &vbaDeclarations,  &vbaTypes,
+            &net64Declarations, &net64Types,    &declarationNeeds, &typeNeeds};
   }
 };
 

@@ -11,7 +11,11 @@
 namespace catalogue_data {
 namespace {
 
-bool IsRecordFile(const CatalogueFile& f) { return f.name == "TYPES_101.txt" || f.name == "NET_101.txt"; }
+// Files whose entries may span lines joined by LF.
+bool IsRecordFile(const CatalogueFile& f) {
+  return f.name == "TYPES_101.txt" || f.name == "NET_101.txt" || f.name == "VBA_100.txt" || f.name == "VBA_101.txt" ||
+         f.name == "NET64_101.txt";
+}
 
 TEST(CatalogueFormat, EveryFileKeepsTheByteFormat) {
   for (const CatalogueFile* f : Committed().All()) {
@@ -101,7 +105,8 @@ TEST(CatalogueFormat, ScopeWordsOnlyAtTheStartOfVbNetDeclarations) {
     size_t at = f->bytes.find("Private ");
     EXPECT_EQ(at, std::string::npos) << f->name << ": " << f->bytes.substr(at == std::string::npos ? 0 : at, 60);
   }
-  std::cout << lines << " VB.NET declarations begin with \"Public \"; no other scope word in 8 files\n";
+  std::cout << lines << " VB.NET declarations begin with \"Public \"; no other scope word in " << c.All().size()
+            << " files\n";
 }
 
 TEST(CatalogueFormat, QuotedRowsStandVerbatim) {

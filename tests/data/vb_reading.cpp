@@ -84,6 +84,7 @@ std::optional<VbDeclaration> ParseDeclare(const std::string& line, Dialect diale
   size_t at = 0;
   if (dialect == Dialect::Net && !Eat(line, at, "Public ")) return error = "no Public", std::nullopt;
   if (!Eat(line, at, "Declare ")) return error = "no Declare", std::nullopt;
+  if (dialect == Dialect::Net64 && Eat(line, at, "Unicode ")) d.unicode = true;
   if (Eat(line, at, "Sub ")) d.isSub = true;
   else if (!Eat(line, at, "Function ")) return error = "neither Sub nor Function", std::nullopt;
   d.name = Word(line, at);
@@ -132,7 +133,7 @@ std::optional<VbDeclaration> ParseDeclare(const std::string& line, Dialect diale
       p.attribute = part.substr(0, close + 1);
       i = close + 2;
     }
-    p.byVal = dialect == Dialect::Net;
+    p.byVal = dialect != Dialect::Vb6;
     if (Eat(part, i, "ByVal ")) p.byVal = true;
     else if (Eat(part, i, "ByRef ")) p.byVal = false;
     p.name = Word(part, i);
@@ -158,8 +159,12 @@ std::optional<int> StackBytes(const VbDeclaration& d, Dialect dialect, const std
   std::set<std::string> names;
   for (const VbParam& p : d.params) {
     if (!names.insert(Lowered(p.name)).second) return error = "parameter named twice: " + p.name, std::nullopt;
+    // VB.NET: BC30530, a parameter cannot have the name of its function.
+    if (Lowered(p.name) == Lowered(d.name)) return error = "parameter named as its function: " + p.name, std::nullopt;
     if (!p.attribute.empty()) {
-      if (dialect != Dialect::Net || p.attribute != "<MarshalAs(UnmanagedType.LPWStr)>" ||
+      // Qualified from System: a VB.NET project does not import System.Runtime.InteropServices.
+      if (dialect != Dialect::Net ||
+          p.attribute != "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)>" ||
           (p.type != "String" && p.type != "System.Text.StringBuilder"))
         return error = "unexpected attribute on " + p.name, std::nullopt;
     }
@@ -191,9 +196,16 @@ std::optional<VbRecord> ParseRecord(const std::string& record, Dialect dialect, 
   std::vector<std::string> lines = SplitAt(record, "\n");
   const std::string open = dialect == Dialect::Vb6 ? "Type " : "Structure ";
   const std::string close = dialect == Dialect::Vb6 ? "End Type" : "End Structure";
+  VbRecord r;
+  static const std::string kUnicodeLayout =
+      "<Runtime.InteropServices.StructLayout(Runtime.InteropServices.LayoutKind.Sequential, "
+      "CharSet:=Runtime.InteropServices.CharSet.Unicode)>";
+  if (dialect == Dialect::Net64 && lines.front() == kUnicodeLayout) {
+    r.unicode = true;
+    lines.erase(lines.begin());
+  }
   if (lines.size() < 3 || lines.front().rfind(open, 0) != 0 || lines.back() != close)
     return error = "not a record: " + lines.front(), std::nullopt;
-  VbRecord r;
   r.name = lines.front().substr(open.size());
   if (!IsIdentifier(r.name)) return error = "bad record name " + r.name, std::nullopt;
   for (size_t li = 1; li + 1 < lines.size(); ++li) {
@@ -204,8 +216,8 @@ std::optional<VbRecord> ParseRecord(const std::string& record, Dialect dialect, 
     if (!Eat(line, at, "  ")) return bad();
     int sizeConst = -1;
     std::string marshal;
-    if (dialect == Dialect::Net) {
-      if (Eat(line, at, "<MarshalAs(UnmanagedType.")) {
+    if (dialect != Dialect::Vb6) {
+      if (Eat(line, at, "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.")) {
         marshal = Word(line, at);
         if (!Eat(line, at, ", SizeConst:=")) return bad();
         sizeConst = std::atoi(line.c_str() + at);
@@ -221,7 +233,7 @@ std::optional<VbRecord> ParseRecord(const std::string& record, Dialect dialect, 
       while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
       if (!Eat(line, at, ")") || m.count <= 0) return bad();
     }
-    bool arrayDim = dialect == Dialect::Net && Eat(line, at, "()");
+    bool arrayDim = dialect != Dialect::Vb6 && Eat(line, at, "()");
     if (!Eat(line, at, " As ")) return bad();
     m.type = Word(line, at);
     if (dialect == Dialect::Vb6 && m.type == "String") {
@@ -231,10 +243,10 @@ std::optional<VbRecord> ParseRecord(const std::string& record, Dialect dialect, 
       if (m.fixedString <= 0) return bad();
     }
     if (at != line.size()) return bad();
-    if (dialect == Dialect::Net) {
+    if (dialect != Dialect::Vb6) {
       if (marshal == "ByValArray" && arrayDim) m.count = sizeConst;
       else if (marshal == "ByValTStr" && !arrayDim && m.type == "String") m.fixedString = sizeConst;
-      else if (!marshal.empty() || arrayDim || m.type == "String") return bad();
+      else if (!marshal.empty() || arrayDim || (m.type == "String" && dialect == Dialect::Net)) return bad();
     }
     r.members.push_back(m);
   }
@@ -250,7 +262,10 @@ std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records
   static const std::map<std::string, std::pair<int, int>> net = {
       {"Byte", {1, 1}},   {"Short", {2, 2}},  {"Integer", {4, 4}}, {"Single", {4, 4}},
       {"Double", {8, 8}}, {"Long", {8, 8}}};
-  const auto& scalars = dialect == Dialect::Vb6 ? vb6 : net;
+  static const std::map<std::string, std::pair<int, int>> net64 = {
+      {"Byte", {1, 1}},   {"Short", {2, 2}}, {"Integer", {4, 4}}, {"Single", {4, 4}},
+      {"Double", {8, 8}}, {"Long", {8, 8}},  {"IntPtr", {8, 8}},  {"String", {8, 8}}};
+  const auto& scalars = dialect == Dialect::Vb6 ? vb6 : dialect == Dialect::Net ? net : net64;
   std::map<std::string, const VbRecord*> byName;
   for (const auto& r : records) byName[r.name] = &r;
   std::map<std::string, RecordLayout> done;
@@ -265,8 +280,10 @@ std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records
     for (const VbMember& m : rec->second->members) {
       int size, align;
       if (m.fixedString) {
-        size = m.fixedString;  // ANSI once converted for the call
-        align = 1;
+        // ANSI once converted for the call; UTF-16 in a VB.NET x64 Unicode record
+        const int unit = dialect == Dialect::Net64 && rec->second->unicode ? 2 : 1;
+        size = m.fixedString * unit;
+        align = unit;
       } else if (auto s = scalars.find(m.type); s != scalars.end()) {
         size = s->second.first;
         align = s->second.second;
@@ -290,6 +307,43 @@ std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records
   };
   for (const auto& r : records) layOut(r.name);
   return done;
+}
+
+std::optional<Widths> Net64Widths(const VbDeclaration& d, const std::map<std::string, RecordLayout>& records,
+                                  std::string& error) {
+  static const std::map<std::string, int> byValue = {
+      {"Byte", 1},   {"Short", 2},  {"Integer", 4}, {"Long", 8},
+      {"Single", 4}, {"Double", 8}, {"IntPtr", 8},  {"String", 8}, {"System.Text.StringBuilder", 8}};
+  static const std::string kWide =
+      "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)>";
+  Widths w;
+  std::set<std::string> names;
+  for (const VbParam& p : d.params) {
+    if (!names.insert(Lowered(p.name)).second) return error = "parameter named twice: " + p.name, std::nullopt;
+    if (Lowered(p.name) == Lowered(d.name)) return error = "parameter named as its function", std::nullopt;
+    if (!p.attribute.empty() && (p.attribute != kWide || d.unicode || !p.byVal ||
+                                 (p.type != "String" && p.type != "System.Text.StringBuilder")))
+      return error = "unexpected attribute on " + p.name, std::nullopt;
+    if (p.array) return error = "array parameter " + p.name, std::nullopt;
+    const auto scalar = byValue.find(p.type);
+    const auto record = records.find(p.type);
+    if (scalar == byValue.end() && record == records.end()) return error = "unknown type " + p.type, std::nullopt;
+    if (!p.byVal) w.params.push_back(8);  // a reference is an address
+    else if (scalar != byValue.end()) w.params.push_back(scalar->second);
+    else w.params.push_back(record->second.size);
+  }
+  if (!d.isSub) {
+    const auto scalar = byValue.find(d.result);
+    if (scalar == byValue.end() || d.result == "String" || d.result == "System.Text.StringBuilder")
+      return error = "result type " + d.result, std::nullopt;
+    w.result = scalar->second;
+  }
+  return w;
+}
+
+bool IsCommentFor(const std::string& text, const std::string& name) {
+  return text.rfind("' " + name + ": ", 0) == 0 && text.size() > name.size() + 4 &&
+         text.find_first_of("\r\n") == std::string::npos;
 }
 
 std::optional<VbConst> ParseConst(const std::string& line) {
@@ -353,10 +407,13 @@ VbValue ReadLiteral(const std::string& literal, Dialect dialect) {
   size_t digitsEnd = literal.find_first_not_of("0123456789", at);
   if (digitsEnd == at) return v;
   if (digitsEnd == std::string::npos) {
+    // The literal is the digits; a minus is an operator applied to it, which keeps its
+    // type: VB 6 reads -2147483648 as -(2147483648), a Double, and VB.NET as a 64-bit Long.
     if (literal.size() - at > 18) return v;
-    int64_t n = std::strtoll(literal.c_str(), nullptr, 10);
-    if (n >= -32768 && n <= 32767 && dialect == Dialect::Vb6) v.kind = VbKind::Integer;
-    else if (n >= INT32_MIN && n <= INT32_MAX) v.kind = VbKind::Long;
+    const int64_t magnitude = std::strtoll(literal.c_str() + at, nullptr, 10);
+    const int64_t n = at ? -magnitude : magnitude;
+    if (magnitude <= 32767 && dialect == Dialect::Vb6) v.kind = VbKind::Integer;
+    else if (magnitude <= INT32_MAX) v.kind = VbKind::Long;
     else if (dialect == Dialect::Vb6) {
       v.kind = VbKind::Double;  // VB 6 has no wider integer literal
       v.real = static_cast<double>(n);

@@ -10,7 +10,8 @@
 
 namespace catalogue_data {
 
-enum class Dialect { Vb6, Net };
+// Net64: VB.NET x64 (NET64 100/101), rows without a scope keyword, qualified attributes.
+enum class Dialect { Vb6, Net, Net64 };
 
 bool IsVbKeyword(const std::string& word);
 
@@ -27,11 +28,12 @@ struct VbParam {
 
 struct VbDeclaration {
   bool isSub = false;
+  bool unicode = false;  // VB.NET x64 `Declare Unicode`
   std::string name, lib, alias, result;
   std::vector<VbParam> params;
 };
 
-// Parses "Declare ..." (VB 6) or "Public Declare ..." (VB.NET); empty with `error` set when malformed.
+// Parses "Declare ..." (VB 6, VB.NET x64) or "Public Declare ..." (VB.NET); empty with `error` set when malformed.
 std::optional<VbDeclaration> ParseDeclare(const std::string& line, Dialect dialect, std::string& error);
 
 // The bytes the caller pushes, by the dialect's rules; empty with `error` when a
@@ -41,13 +43,14 @@ std::optional<int> StackBytes(const VbDeclaration& d, Dialect dialect, const std
 
 // ---- Records
 struct VbMember {
-  std::string name, type;
+  std::string name, type;  // VB.NET x64: a String without MarshalAs is a string pointer
   int count = 0;        // elements of a fixed array; 0 for a single value
   int fixedString = 0;  // VB 6 "String * n" / VB.NET ByValTStr
 };
 
 struct VbRecord {
   std::string name;
+  bool unicode = false;  // VB.NET x64: a Unicode StructLayout line before the Structure line
   std::vector<VbMember> members;
 };
 
@@ -65,9 +68,24 @@ struct RecordLayout {
 
 // Layouts of all records by the dialect's rules: VB 6 aligns a member to its size up to
 // 4 (a fixed string counts a byte a character); .NET's sequential layout aligns to the
-// size up to 8. Problems go to `errors`.
+// size up to 8, and for VB.NET x64 an IntPtr or string pointer is 8 bytes and a fixed
+// string of a Unicode record 2 bytes a character. Problems go to `errors`.
 std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records, Dialect dialect,
                                             std::vector<std::string>& errors);
+
+// ---- VB.NET x64 declarations
+// The bytes each parameter of a VB.NET x64 declaration takes on x86-64 (a reference, a
+// string, an IntPtr: 8; a structure by value: its layout's size), and the result's (0 for
+// a Sub); empty with `error` when a parameter cannot be passed so.
+struct Widths {
+  std::vector<int> params;
+  int result = 0;
+};
+std::optional<Widths> Net64Widths(const VbDeclaration& d, const std::map<std::string, RecordLayout>& records,
+                                  std::string& error);
+
+// A VB comment line that stands for an entry a dialect cannot express: "' NAME: why".
+bool IsCommentFor(const std::string& text, const std::string& name);
 
 // ---- Constants
 struct VbConst {
@@ -86,7 +104,9 @@ struct VbValue {
 };
 
 // The value and type a dialect gives a literal: VB 6 reads &H8000 as the Integer -32768,
-// &H8000& as a Long, a decimal over 2^31-1 as a Double; VB.NET reads &H8000 as 32768.
+// &H8000& as a Long, a decimal over 2^31-1 (and -2147483648, the negation of one) as a
+// Double; VB.NET reads &H8000 as the Integer 32768, &H8000& and a decimal beyond 32 bits
+// as a 64-bit Long. Kinds: Integer 16 bits, Long 32 bits (VB.NET's Integer), LongLong 64.
 VbValue ReadLiteral(const std::string& literal, Dialect dialect);
 
 // ---- Modules

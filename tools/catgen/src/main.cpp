@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "render.hpp"
 #include "render_net64.hpp"
 #include "toolchain.hpp"
+#include "vba.hpp"
 
 #ifndef CATGEN_DEFAULT_OVERLAY
 #define CATGEN_DEFAULT_OVERLAY "overlay.txt"
@@ -74,6 +76,7 @@ class Report {
 struct Row {
   std::string name;
   std::string first, second;  // texts: constants use `first`; declarations vb6/net; types vb6/net
+  std::string vba;            // declarations and types: VBA 7
   std::string net64;          // declarations and types: VB.NET x64
 };
 
@@ -145,8 +148,8 @@ void WriteCatalogueFile(const std::filesystem::path& path, const std::vector<std
 // comment line where 64-bit Windows lacks it or this dialect cannot express it. Records
 // are checked against x86-64 C as they are rendered; one that C contradicts becomes a
 // comment, and so does everything that uses it.
-void Net64Texts(const Metadata& md, const Metadata& md64, ImportLibraries& libs64, const std::string& compiler,
-                const std::string& includeDir, const Overlay& overlay,
+void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::string, const Json*>>& byLib64,
+                X64ImportLibraries& libs64, const Overlay& overlay,
                 const std::map<std::string, DeclarationSource>& declarationSources,
                 const std::map<std::string, TypeSource>& typeSources, std::map<std::string, Row>& declarations,
                 std::map<std::string, Row>& types, Report& report) {
@@ -162,6 +165,7 @@ void Net64Texts(const Metadata& md, const Metadata& md64, ImportLibraries& libs6
     if (!def64) def64 = md64.FindType(ns, own);
     typeDefs[key] = def64;
   }
+  const std::string compiler = "x86_64-w64-mingw32-gcc", includeDir = X64LibraryFolder() + "/../include";
   std::set<const Json*> contradicted;  // by x86-64 C
   std::map<const Json*, std::string> contradictedWhy;
   for (int pass = 0;; ++pass) {
@@ -213,13 +217,14 @@ void Net64Texts(const Metadata& md, const Metadata& md64, ImportLibraries& libs6
                                                : "the 64-bit C headers lack it";
     }
     if (contradicted.size() == before) {
-      // Declarations, with the records as they settled.
-      std::map<std::string, std::map<std::string, const Json*>> byLib64;  // lib -> export -> x86-64 function
-      for (const auto& ns : md.Namespaces())
-        for (const auto& fn : ns.doc["Functions"]) {
-          if (!AppliesTo(fn, Arch::X64)) continue;
-          byLib64[LibName(fn["DllImport"].get<std::string>())].emplace(fn["Name"].get<std::string>(), &fn);
-        }
+      // Declarations, with the records as they settled; then each against its x86-64 C
+      // prototype: a number takes C's width, any other difference makes a comment line.
+      struct Chosen {
+        const Json* fn;
+        bool unicode;
+        Net64Declaration text;
+      };
+      std::map<std::string, Chosen> chosen;  // by row key
       for (auto& [key, row] : declarations) {
         auto source = declarationSources.find(key);
         if (source == declarationSources.end()) continue;  // overlay rows carry their own
@@ -230,25 +235,43 @@ void Net64Texts(const Metadata& md, const Metadata& md64, ImportLibraries& libs6
           return fns->second.at(e);
         };
         std::string why;
-        if (const Json* wide = wideName.empty() ? nullptr : exported(wideName)) {
-          auto text = renderer.Declaration(*wide, row.name, lib, /*unicode*/ true);
+        for (const auto& [e, unicode] : {std::pair{wideName, true}, {exportName, false}}) {
+          const Json* fn = e.empty() ? nullptr : exported(e);
+          if (!fn) continue;
+          auto text = renderer.Declaration(*fn, row.name, lib, unicode);
           if (text.value) {
-            row.net64 = *text.value;
-            continue;
+            chosen.emplace(key, Chosen{fn, unicode, *text.value});
+            break;
           }
           why = text.why;
         }
-        if (const Json* fn = exported(exportName)) {
-          auto text = renderer.Declaration(*fn, row.name, lib, /*unicode*/ false);
-          if (text.value) {
-            row.net64 = *text.value;
-            continue;
-          }
-          why = text.why;
-        }
+        if (chosen.count(key)) continue;
         row.net64 = why.empty() ? Net64Renderer::Comment(row.name, "64-bit Windows lacks this function")
                                 : Net64Renderer::Comment(row.name, "VB.NET cannot declare it for 64-bit processes (" +
                                                                        why + ")");
+      }
+      std::vector<std::string> exports;
+      for (const auto& [key, c] : chosen) exports.push_back((*c.fn)["Name"].get<std::string>());
+      const auto cWidths = X64PrototypeWidths(exports);
+      for (auto& [key, c] : chosen) {
+        Row& row = declarations.at(key);
+        const auto w = cWidths.find((*c.fn)["Name"].get<std::string>());
+        if (w != cWidths.end() && w->second != c.text.widths) {
+          bool numbersOnly = w->second.size() == c.text.widths.size();
+          for (size_t i = 0; numbersOnly && i < w->second.size(); ++i)
+            numbersOnly = w->second[i] == c.text.widths[i] || c.text.integral[i];
+          auto again = numbersOnly ? renderer.Declaration(*c.fn, row.name, declarationSources.at(key).lib, c.unicode,
+                                                          &w->second)
+                                   : Result<Net64Declaration>::Fail("");
+          if (!again.value || again.value->widths != w->second) {
+            row.net64 = Net64Renderer::Comment(
+                row.name, "the metadata and the 64-bit C header disagree on its parameters or result; see " +
+                              (*c.fn)["Name"].get<std::string>() + " in the Windows SDK");
+            continue;
+          }
+          c.text = *again.value;
+        }
+        row.net64 = c.text.text;
       }
       break;
     }
@@ -281,9 +304,7 @@ int Run(int argc, char** argv) {
   Metadata md(metadataDir);
   const Metadata md64(md, Arch::X64);
   ImportLibraries libs(libDir);
-  const std::string x64Compiler = "x86_64-w64-mingw32-gcc";
-  const std::string x64LibDir = CompilerLibraryFolder(x64Compiler);
-  ImportLibraries libs64(x64LibDir, /*x64*/ true);
+  X64ImportLibraries libs64(X64LibraryFolder());
   const HeaderFacts headers = ScanHeaders(includeDir);
   const Overlay overlay = ReadOverlay(overlayPath);
   Report report;
@@ -329,13 +350,15 @@ int Run(int argc, char** argv) {
     std::string ns, lib;
   };
   std::vector<Candidate> candidates;
-  std::map<std::string, std::map<std::string, const Json*>> byLib;  // lib -> name -> fn
+  std::map<std::string, std::map<std::string, const Json*>> byLib;    // lib -> name -> fn
+  std::map<std::string, std::map<std::string, const Json*>> byLib64;  // the same on x64
   for (const auto& ns : md.Namespaces())
     for (const auto& fn : ns.doc["Functions"]) {
       std::string dll = Lower(fn["DllImport"].get<std::string>());
       if (!kDlls.count(dll)) continue;
       std::string lib = LibName(dll);
       std::string name = fn["Name"].get<std::string>();
+      if (AppliesTo(fn, Arch::X64) && !byLib64[lib].count(name)) byLib64[lib][name] = &fn;
       if (byLib[lib].count(name)) {
         if (!AppliesToX86(*byLib[lib][name]) && AppliesToX86(fn)) byLib[lib][name] = &fn;
         continue;
@@ -351,12 +374,17 @@ int Run(int argc, char** argv) {
   std::map<std::string, size_t> perDll;
   std::set<std::string> usedNamespaces, typeNamespaces;
   Report passReport;
+  std::map<std::string, size_t> vbaCounts;
   for (int pass = 0;; ++pass) {
   std::map<const Json*, std::string> names = recordNames;
   for (const auto& [def, why] : layoutMismatch) names.erase(def);
   Renderer renderer(md);
   renderer.SetRecordNames(names);
   renderer.SetGuidAvailable(overlay.types.count("GUID") != 0);
+  VbaRenderer vba(md, md64);
+  vba.SetRecordNames(names, overlay.types.count("GUID") != 0,
+                     [&renderer](const Json& def) { return renderer.Record(def).value.has_value(); });
+  std::list<Json> mapped;  // 64-bit-only functions under the 32-bit export the headers name
   Report& report = passReport;
   report = Report();
   declarations.clear();
@@ -368,22 +396,32 @@ int Run(int argc, char** argv) {
   typeNamespaces.clear();
   std::map<std::string, std::string> declarationLib;
   for (const auto& c : candidates) {
-    const Json& fn = *byLib[c.lib][(*c.fn)["Name"].get<std::string>()];
-    const std::string exportName = fn["Name"].get<std::string>();
-    auto leave = [&](const std::string& why) { report.Leave("declarations", why, exportName); };
+    const Json* fnp = byLib[c.lib][(*c.fn)["Name"].get<std::string>()];
+    const std::string metadataName = (*fnp)["Name"].get<std::string>();
+    auto leave = [&](const std::string& why) { report.Leave("declarations", why, metadataName); };
     const auto& names = byLib[c.lib];
-    const std::string stem = exportName.substr(0, exportName.size() - 1);
-    if (!AppliesToX86(fn)) {
-      leave("64-bit only");
-      continue;
+    const std::string stem = metadataName.substr(0, metadataName.size() - 1);
+    if (!AppliesToX86(*fnp)) {
+      // A name only 64-bit Windows exports is written with the 32-bit export that the
+      // headers map it to (SetWindowLongPtrA is SetWindowLongA); without one it stays out.
+      auto alias = headers.aliases.find(metadataName);
+      if (alias == headers.aliases.end() || !libs.StdcallBytes(LibFile(c.lib), alias->second)) {
+        leave("64-bit only");
+        continue;
+      }
+      mapped.push_back(*fnp);
+      mapped.back()["Name"] = alias->second;
+      fnp = &mapped.back();
     }
-    if (EndsWith(exportName, "W") && names.count(stem + "A")) {
+    const Json& fn = *fnp;
+    const std::string exportName = fn["Name"].get<std::string>();
+    if (EndsWith(metadataName, "W") && names.count(stem + "A")) {
       leave("wide form of an ANSI entry");
       continue;
     }
-    std::string name = exportName;
+    std::string name = metadataName;
     const Json* wideTwin = nullptr;
-    if (EndsWith(exportName, "A") && names.count(stem + "W")) {
+    if (EndsWith(metadataName, "A") && names.count(stem + "W")) {
       name = stem;
       wideTwin = names.at(stem + "W");
     }
@@ -418,13 +456,31 @@ int Run(int argc, char** argv) {
       leave("duplicate name");
       continue;
     }
-    declarations[Lower(name)] = {name, text.value->vb6, text.value->net, {}};
-    declarationSources[Lower(name)] = {c.lib, exportName, wideTwin ? stem + "W" : std::string()};
+    // VBA 7: each architecture from its own definition and export.
+    VbaFunction x86{&fn, wideTwin, exportName, {}}, x64;
+    const auto& names64 = byLib64[c.lib];
+    if (auto it = names64.find(metadataName); it != names64.end()) {
+      x64.fn = it->second;
+      x64.exportName = metadataName;
+      if (auto twin = names64.find(stem + "W"); wideTwin && twin != names64.end()) x64.wideTwin = twin->second;
+      if (!libs64.Exports(LibFile(c.lib), metadataName)) {
+        x64.fn = nullptr;
+        x64.lacking = "not exported by the 64-bit " + c.lib;
+      }
+    } else {
+      x64.lacking = "32-bit Windows only";
+    }
+    declarations[Lower(name)] = {name, text.value->vb6, text.value->net,
+                                 vba.Declaration(name, c.lib, x86, x64, *bytes), {}};
+    // VB.NET x64: the x64 definition under the metadata's name, its W twin where there is one.
+    declarationSources[Lower(name)] = {c.lib, metadataName, wideTwin ? stem + "W" : std::string()};
     declarationLib[Lower(name)] = c.lib;
     usedNamespaces.insert(c.ns);
   }
   for (const auto& [name, e] : overlay.declarations) {
-    declarations[Lower(name)] = {name, e.vb6, e.net, e.net64};
+    if (e.vba.empty()) throw std::runtime_error("overlay declaration " + name + " has no vba| text");
+    if (e.net64.empty()) throw std::runtime_error("overlay declaration " + name + " has no net64| text");
+    declarations[Lower(name)] = {name, e.vb6, e.net, e.vba, e.net64};
     std::string lib = e.vb6.substr(e.vb6.find("Lib \"") + 5);
     declarationLib[Lower(name)] = lib.substr(0, lib.find('"'));
   }
@@ -456,7 +512,7 @@ int Run(int argc, char** argv) {
       if (!names.count(&t)) continue;
       const RecordText* r = renderer.Rendered(t);
       if (!r) continue;
-      types[Lower(names[&t])] = {names[&t], r->vb6, r->net, {}};
+      types[Lower(names[&t])] = {names[&t], r->vb6, r->net, vba.Record(t), {}};
       typeSources[Lower(names[&t])] = TypeSource{&t, ns.name};
       typeNamespaces.insert(ns.name);
       rendered.push_back(&t);
@@ -479,6 +535,7 @@ int Run(int argc, char** argv) {
       probeRecord.push_back(def);
     }
   }
+  vbaCounts = vba.counts;
   size_t before = layoutMismatch.size();
   for (const auto& [line, failure] : CompileProbe(includeDir, probe))
     layoutMismatch.emplace(probeRecord[line], failure != ProbeFailure::AssertionFailed && sizeLines.count(line)
@@ -488,13 +545,12 @@ int Run(int argc, char** argv) {
   if (pass >= 10) throw std::runtime_error("record layouts do not settle");
   }
   report = std::move(passReport);
-  for (const auto& [name, e] : overlay.types) types[Lower(name)] = {name, e.vb6, e.net, e.net64};
-  for (const auto& [name, e] : overlay.declarations)
-    if (e.net64.empty()) throw std::runtime_error("overlay declaration " + name + " has no net64 text");
-  for (const auto& [name, e] : overlay.types)
-    if (e.net64.empty()) throw std::runtime_error("overlay type " + name + " has no net64 text");
-  Net64Texts(md, md64, libs64, x64Compiler, x64LibDir + "/../include", overlay, declarationSources, typeSources,
-             declarations, types, report);
+  for (const auto& [name, e] : overlay.types) {
+    if (e.vba.empty()) throw std::runtime_error("overlay type " + name + " has no vba| text");
+    if (e.net64.empty()) throw std::runtime_error("overlay type " + name + " has no net64| text");
+    types[Lower(name)] = {name, e.vb6, e.net, e.vba, e.net64};
+  }
+  Net64Texts(md64, byLib64, libs64, overlay, declarationSources, typeSources, declarations, types, report);
 
   // ---- The metadata behind each kept row, for what it needs (needs.cpp).
   NeedsSources needs;
@@ -534,7 +590,7 @@ int Run(int argc, char** argv) {
     const std::string key = Lower(name);
     auto it = constants.find(key);
     if (it == constants.end()) {
-      constants[key] = {name, *text.value, ProbeOf(name, value, valueType), {}};
+      constants[key] = {name, *text.value, ProbeOf(name, value, valueType), {}, {}};
     } else if (it->second.first != *text.value) {
       conflicting.insert(key);
     }
@@ -587,7 +643,7 @@ int Run(int argc, char** argv) {
   for (const auto& [name, e] : overlay.constants) {
     std::string base = name.substr(0, name.find(' '));
     if (constants.erase(Lower(base))) report.Leave("constants", "replaced by the overlay", base);
-    constants[Lower(name)] = {name, e.text, {}, {}};
+    constants[Lower(name)] = {name, e.text, {}, {}, {}};
   }
 
   // ---- Write: names in catalogue order, texts paired by position.
@@ -612,12 +668,16 @@ int Run(int argc, char** argv) {
   write("TYPES_100.txt", t, [](const Row& r) { return r.name; });
   write("TYPES_101.txt", t, [](const Row& r) { return r.first; });
   write("NET_101.txt", t, [](const Row& r) { return r.second; });
+  write("VBA_100.txt", d, [](const Row& r) { return r.vba; });
+  write("VBA_101.txt", t, [](const Row& r) { return r.vba; });
   write("NET64_100.txt", d, [](const Row& r) { return r.net64; });
   write("NET64_101.txt", t, [](const Row& r) { return r.net64; });
 
   const std::string needsLine = WriteNeeds(md, needs, report.Reasons("constants"), outDir);
 
   report.Print({{"constants", c.size()}, {"declarations", d.size()}, {"types", t.size()}}, perDll);
+  std::cout << "VBA 7 texts (the overlay's rows aside):\n";
+  for (const auto& [what, n] : vbaCounts) std::cout << "  " << what << ": " << n << "\n";
   std::cout << "Needs: " << needsLine << "\n";
   return 0;
 }

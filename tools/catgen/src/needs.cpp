@@ -14,8 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every dialect's texts of a kind, in the order their structures are listed.
-const char* const kDeclarationTexts[] = {"DECLARATIONS_101", "NET_100", "NET64_100"};
-const char* const kTypeTexts[] = {"TYPES_101", "NET_101", "NET64_101"};
+const char* const kDeclarationTexts[] = {"DECLARATIONS_101", "NET_100", "VBA_100", "NET64_100"};
+const char* const kTypeTexts[] = {"TYPES_101", "NET_101", "VBA_101", "NET64_101"};
 
 // The pieces of a catalogue file, the padding after the last CR LF dropped.
 std::vector<std::string> ReadPieces(const fs::path& path) {

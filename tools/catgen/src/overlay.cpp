@@ -43,6 +43,7 @@ Overlay ReadOverlay(const std::string& path) {
     if (key == "vb6") append(entry->vb6, text);
     else if (key == "net") append(entry->net, text);
     else if (key == "net64") append(entry->net64, text);
+    else if (key == "vba") append(entry->vba, text);
     else if (key == "text") entry->text = text;
     else fail("unknown key " + key);
   }

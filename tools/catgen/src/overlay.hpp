@@ -1,7 +1,7 @@
 // Our own rows: the classic entries the metadata lacks and the rows quoted exactly.
 // Format (overlay.txt): "# ..." and blank lines are ignored; "= declaration NAME",
 // "= constant NAME" or "= type NAME" starts an entry; the entry's lines follow as
-// "vb6|text", "net|text", "net64|text" (declarations and types; a type's lines are joined by LF) or
+// "vb6|text", "net|text", "vba|text", "net64|text" (declarations and types; a type's lines are joined by LF) or
 // "text|text" (constants). Everything after the bar is taken verbatim.
 #pragma once
 #include <map>
@@ -12,6 +12,7 @@ namespace catgen {
 struct OverlayEntry {
   std::string name;
   std::string vb6, net;  // declarations, types
+  std::string vba;       // declarations, types: the VBA 7 text (lines joined by LF)
   std::string net64;     // VB.NET x64: declarations, types
   std::string text;      // constants
 };

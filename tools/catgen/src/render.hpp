@@ -32,6 +32,12 @@ struct Result {
   static Result Fail(std::string reason) { return Result{std::nullopt, std::move(reason)}; }
 };
 
+// What a parameter's type says about text: a wide string (PWSTR, a WCHAR pointer), an
+// ANSI string (PSTR, a CHAR pointer, or a byte pointer where the W twin takes text).
+bool IsWideText(const TypeInfo& t);
+bool IsAnsiText(const TypeInfo& t, const TypeInfo* wideTwin);
+bool HasAttr(const Json& attrs, const char* name);
+
 class Renderer {
  public:
   explicit Renderer(const Metadata& md) : md_(md) {}

@@ -47,18 +47,16 @@ std::optional<NetType> ScalarOf(const TypeInfo& t) {
     }
 }
 
-bool IsWideText(const TypeInfo& t) {
-    if (t.typedefName == "PWSTR" || t.typedefName == "PCWSTR")
-        return true;
-    return t.shape == Shape::Pointer && !t.isHandle && t.typedefName.empty() && t.pointee &&
-           t.pointee->shape == Shape::WideChar;
+// ANSI text in a function or record: PSTR, PCSTR, a CHAR pointer.
+bool IsAnsiText(const TypeInfo& t) {
+    return catgen::IsAnsiText(t, nullptr);
 }
 
-bool IsAnsiText(const TypeInfo& t) {
-    if (t.typedefName == "PSTR" || t.typedefName == "PCSTR")
-        return true;
-    return t.shape == Shape::Pointer && !t.isHandle && t.typedefName.empty() && t.pointee &&
-           t.pointee->typedefName == "CHAR";
+std::optional<NetType> IntegerOfWidth(int width) {
+    TypeInfo t;
+    t.shape = Shape::Int;
+    t.size = width;
+    return width == 1 || width == 2 || width == 4 || width == 8 ? ScalarOf(t) : std::nullopt;
 }
 
 bool IsAnsiChar(const TypeInfo& t) {
@@ -74,13 +72,6 @@ bool Is64BitUnion(const Metadata& md, const TypeInfo& t) {
         return false;
     for (const auto& f : l.fields)
         if (f.type.shape == Shape::Int && f.type.size == 8 && !f.type.pointerSized)
-            return true;
-    return false;
-}
-
-bool HasAttr(const Json& attrs, const char* name) {
-    for (const auto& a : attrs)
-        if (a.is_string() && a == name)
             return true;
     return false;
 }
@@ -286,9 +277,13 @@ Result<Net64Record> Net64Renderer::Record(const Json& def) {
     return finish(R{out, {}});
 }
 
-Result<std::string> Net64Renderer::Declaration(const Json& fn, const std::string& name,
-                                               const std::string& lib, bool unicode) {
-    using R = Result<std::string>;
+Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::string& name,
+                                                    const std::string& lib, bool unicode,
+                                                    const std::vector<int>* cWidths) {
+    using R = Result<Net64Declaration>;
+    Net64Declaration decl;
+    decl.widths.push_back(0); // the result's, set below
+    decl.integral.push_back(false);
     const std::vector<const Json*> noScope;
     const auto& params = fn["Params"];
     std::vector<TypeInfo> types;
@@ -317,8 +312,14 @@ Result<std::string> Net64Renderer::Declaration(const Json& fn, const std::string
         while (!usedNames.insert(Lower(pname)).second)
             pname += std::to_string(i + 1);
         const bool out = HasAttr(params[i]["Attrs"], "Out");
-        auto byVal = [&](const std::string& type) { rendered.push_back("ByVal " + pname + " As " + type); };
+        auto byVal = [&](const std::string& type, int width = 8, bool integral = false) {
+            rendered.push_back("ByVal " + pname + " As " + type);
+            decl.widths.push_back(width);
+            decl.integral.push_back(integral);
+        };
         auto byRef = [&](const std::string& type) {
+            decl.widths.push_back(8); // a reference is an address
+            decl.integral.push_back(false);
             // Rule "by reference": `ByRef lpRect As RECT`, `ByRef lpdwProcessId As Integer`.
             std::string n = pname;
             if (Lower(n) == Lower(type))
@@ -330,11 +331,14 @@ Result<std::string> Net64Renderer::Declaration(const Json& fn, const std::string
             // Rule "strings": `ByVal lpString As String` in, `ByVal lpString As System.Text.StringBuilder`
             // out.
             const std::string type = out ? "System.Text.StringBuilder" : "String";
-            if (markWide && IsWideText(t))
+            if (markWide && IsWideText(t)) {
+                decl.widths.push_back(8);
+                decl.integral.push_back(false);
                 rendered.push_back("<" + Interop("MarshalAs") + "(" + Interop("UnmanagedType.LPWStr") +
                                    ")> ByVal " + pname + " As " + type);
-            else
+            } else {
                 byVal(type);
+            }
             continue;
         }
         if (t.shape == Shape::Pointer && !(t.isCom || t.isFuncPtr || t.isHandle || t.typedefName == "BSTR")) {
@@ -367,19 +371,26 @@ Result<std::string> Net64Renderer::Declaration(const Json& fn, const std::string
             auto named = recordNames_.find(t.def);
             if (t.isUnion || t.isNested || named == recordNames_.end() || !Record(*t.def).value)
                 return R::Fail("structure by value");
-            byVal(named->second);
+            byVal(named->second, Record(*t.def).value->size);
             continue;
         }
         if (t.shape == Shape::Guid) {
             if (!guidAvailable_)
                 return R::Fail("structure by value");
-            byVal("GUID");
+            byVal("GUID", 16);
             continue;
         }
         auto s = ScalarOf(t);
         if (!s)
             return R::Fail("parameter cannot be expressed");
-        byVal(s->name); // Rule "values": `ByVal nMaxCount As Integer`, `ByVal wParam As IntPtr`
+        // Rule "C's widths": a number is as wide as the x86-64 C prototype has it, where the
+        // metadata says otherwise (DescribePixelFormat's iPixelFormat is an int).
+        const bool integral = t.shape == Shape::Int && !t.pointerSized;
+        const size_t slot = decl.widths.size();
+        if (integral && cWidths && slot < cWidths->size() && IntegerOfWidth((*cWidths)[slot]))
+            s = IntegerOfWidth((*cWidths)[slot]);
+        byVal(s->name, s->size,
+              integral); // Rule "values": `ByVal nMaxCount As Integer`, `ByVal wParam As IntPtr`
     }
 
     // Rule "results": void gives `Sub`; a handle, pointer or string result is `IntPtr`.
@@ -392,7 +403,12 @@ Result<std::string> Net64Renderer::Declaration(const Json& fn, const std::string
         auto s = ScalarOf(result);
         if (!s)
             return R::Fail("result cannot be expressed");
+        const bool integral = result.shape == Shape::Int && !result.pointerSized;
+        if (integral && cWidths && !cWidths->empty() && IntegerOfWidth((*cWidths)[0]))
+            s = IntegerOfWidth((*cWidths)[0]);
         resultType = s->name;
+        decl.widths[0] = s->size;
+        decl.integral[0] = integral;
     }
 
     // `Declare Unicode Function GetWindowText Lib "user32" Alias "GetWindowTextW" (ByVal hWnd As IntPtr,
@@ -407,7 +423,8 @@ Result<std::string> Net64Renderer::Declaration(const Json& fn, const std::string
         text += " As " + resultType;
     if (HoldsScopeWord(text))
         return R::Fail("scope word in text");
-    return R{text, {}};
+    decl.text = text;
+    return R{decl, {}};
 }
 
 } // namespace catgen

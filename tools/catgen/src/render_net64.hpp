@@ -25,6 +25,12 @@ struct Net64Record {
     std::string Text(const std::string& name) const;
 };
 
+struct Net64Declaration {
+    std::string text;
+    std::vector<int> widths;    // bytes on x86-64: the result's (0 for a Sub), then each parameter's
+    std::vector<bool> integral; // which of them are plain numbers, whose width C decides
+};
+
 class Net64Renderer {
   public:
     // `x64` reads the metadata for x86-64.
@@ -37,9 +43,10 @@ class Net64Renderer {
     Result<Net64Record> Record(const Json& def);
 
     // `fn` (the x64 definition of the export to call) under the shared name `name`;
-    // `unicode` when fn is the W form of an A/W pair.
-    Result<std::string> Declaration(const Json& fn, const std::string& name, const std::string& lib,
-                                    bool unicode);
+    // `unicode` when fn is the W form of an A/W pair. `cWidths` (result first, then the
+    // parameters) are the x86-64 C prototype's: a number takes C's width.
+    Result<Net64Declaration> Declaration(const Json& fn, const std::string& name, const std::string& lib,
+                                         bool unicode, const std::vector<int>* cWidths = nullptr);
 
     // The one comment line of an entry this dialect cannot express:
     // `' FLOATING_SAVE_AREA: 64-bit Windows lacks this structure`.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace catgen {
@@ -50,12 +51,7 @@ ImportLibraries::Symbols& ImportLibraries::Load(const std::string& lib) {
     size_t end = data.find('\0', at);
     std::string sym = data.substr(at, end - at);
     at = end + 1;
-    if (sym.rfind("__imp_", 0) == 0 || sym.empty()) continue;
-    if (x64_) {
-      symbols.cdecl.insert(sym);
-      continue;
-    }
-    if (sym[0] != '_') continue;
+    if (sym.rfind("__imp_", 0) == 0 || sym.empty() || sym[0] != '_') continue;
     sym.erase(0, 1);
     size_t atSign = sym.rfind('@');
     if (atSign != std::string::npos && atSign + 1 < sym.size() &&
@@ -259,6 +255,8 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
 
   for (const auto& [name, form] : enumerators) facts.constantForms[name] = form;
   for (const auto& [name, body] : macros) {
+    std::string target;
+    if (FormOf(body, &target) == LiteralForm::None && !target.empty()) facts.aliases[name] = target;
     std::string current = body;
     LiteralForm form = LiteralForm::None;
     for (int hop = 0; hop < 8; ++hop) {
@@ -308,17 +306,28 @@ std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, co
   char buffer[1 << 16];
   size_t n;
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  pclose(pipe);
+  const int status = pclose(pipe);
   std::remove(path);
+  // The compiler exits with 1 when a probe line fails, which is how rows are refused. Any
+  // other end (a signal, an internal error, a missing compiler) leaves rows unprobed, and
+  // reading them as passed would keep rows nothing checked.
+  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+    throw std::runtime_error("the compiler did not finish its probe batch (" +
+                             (status != -1 && WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                                  : "exit status " + std::to_string(WEXITSTATUS(status))) +
+                             "): " + command + "\n" + text.substr(0, 2000));
 
   std::map<size_t, ProbeFailure> failures;
   const std::string marker = std::string(path) + ":";
   std::istringstream in(text);
   std::string line;
+  bool probeError = false;
   while (std::getline(in, line)) {
-    if (line.rfind(marker, 0) != 0) continue;
-    size_t number = std::strtoul(line.c_str() + marker.size(), nullptr, 10);
-    if (number < firstLine || line.find("error:") == std::string::npos) continue;
+    if (line.find("error:") == std::string::npos) continue;
+    size_t number = line.rfind(marker, 0) == 0 ? std::strtoul(line.c_str() + marker.size(), nullptr, 10) : 0;
+    // An error in a header or the prelude: the batch says nothing about its lines.
+    if (number < firstLine) throw std::runtime_error("the probe batch failed outside its lines: " + line);
+    probeError = true;
     size_t index = number - firstLine;
     ProbeFailure kind = ProbeFailure::Other;
     if (line.find("static assertion failed") != std::string::npos) kind = ProbeFailure::AssertionFailed;
@@ -328,6 +337,9 @@ std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, co
     auto it = failures.find(index);
     if (it == failures.end() || kind == ProbeFailure::AssertionFailed) failures[index] = kind;
   }
+  if (WEXITSTATUS(status) != 0 && !probeError)
+    throw std::runtime_error("the compiler failed without an error on a probe line: " + command + "\n" +
+                             text.substr(0, 2000));
   return failures;
 }
 
@@ -335,19 +347,83 @@ std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, co
 
 namespace catgen {
 
-std::string CompilerLibraryFolder(const std::string& compiler) {
-  const std::string command = compiler + " -print-file-name=libkernel32.a 2>/dev/null";
+namespace {
+
+std::string RunToText(const std::string& command, int* status) {
   FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run " + compiler);
-  std::string path;
-  char buffer[4096];
+  if (!pipe) throw std::runtime_error("cannot run " + command);
+  std::string text;
+  char buffer[1 << 16];
   size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) path.append(buffer, n);
-  const int status = pclose(pipe);
-  while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
-  if (status != 0 || path.empty() || path[0] != '/')
-    throw std::runtime_error(compiler + " is missing: it gives the x86-64 import libraries and headers");
-  return path.substr(0, path.rfind('/'));
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  *status = pclose(pipe);
+  return text;
+}
+
+}  // namespace
+
+std::map<std::string, std::vector<int>> X64PrototypeWidths(const std::vector<std::string>& functions) {
+  const std::string compiler = "x86_64-w64-mingw32-g++ -std=c++17 -w";
+  char path[] = "/tmp/catgen-widths-XXXXXX.cpp";
+  int fd = mkstemps(path, 4);
+  if (fd < 0) throw std::runtime_error("cannot create a temporary file");
+  close(fd);
+  // The identifiers of the preprocessed headers first: asking the compiler about a name
+  // they lack costs it a search for a similar one.
+  std::ofstream(path, std::ios::binary) << Prelude();
+  int status = 0;
+  const std::string headers = RunToText(compiler + " -E -P '" + path + "' 2>/dev/null", &status);
+  if (status != 0) throw std::runtime_error("the x86-64 preprocessor failed: " + compiler);
+  std::set<std::string> identifiers;
+  for (size_t i = 0; i < headers.size();) {
+    if (IsIdentStart(headers[i])) {
+      size_t j = i;
+      while (j < headers.size() && IsIdentChar(headers[j])) ++j;
+      identifiers.insert(headers.substr(i, j - i));
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+  // `auto qv_3 = *qv::Of(&GetWindowTextW);` fails with "'qv::Widths<4, 8, 8, 4> qv_3' has
+  // incomplete type": the result's width, then the parameters'.
+  std::string source = Prelude() + R"(#include <type_traits>
+namespace qv {
+template <class T> constexpr unsigned long long SizeOf() {
+  if constexpr (std::is_void_v<T>) return 0;
+  else if constexpr (std::is_reference_v<T>) return sizeof(void*);  // REFIID is passed as an address
+  else return sizeof(T);
+}
+template <unsigned long long... N> struct Widths;
+template <class R, class... A> Widths<SizeOf<R>(), SizeOf<A>()...>* Of(R (*)(A...));
+}  // namespace qv
+)";
+  std::vector<std::string> asked;
+  for (const auto& f : functions) {
+    if (!identifiers.count(f)) continue;
+    source += "auto qv_" + std::to_string(asked.size()) + " = *qv::Of(&" + f + ");\n";
+    asked.push_back(f);
+  }
+  std::ofstream(path, std::ios::binary) << source;
+  const std::string out =
+      RunToText(compiler + " -fsyntax-only -fmax-errors=0 -fno-diagnostics-show-caret '" + path + "' 2>&1", &status);
+  std::remove(path);
+  std::map<std::string, std::vector<int>> widths;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t open = line.find("qv::Widths<"), close = line.find("> qv_");
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    const size_t index = std::strtoul(line.c_str() + close + 5, nullptr, 10);
+    if (index >= asked.size()) continue;
+    std::vector<int> w;
+    std::istringstream list(line.substr(open + 11, close - open - 11));
+    std::string item;
+    while (std::getline(list, item, ',')) w.push_back(std::atoi(item.c_str()));
+    widths[asked[index]] = w;
+  }
+  if (!asked.empty() && widths.empty()) throw std::runtime_error("the x86-64 prototype probe gave no answer: " + out.substr(0, 400));
+  return widths;
 }
 
 }  // namespace catgen

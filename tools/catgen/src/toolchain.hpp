@@ -15,16 +15,13 @@ extern const std::vector<std::string> kCatalogueHeaders;
 
 class ImportLibraries {
  public:
-  // `x64`: the x86-64 libraries, whose symbols carry neither `_` nor `@N`.
-  explicit ImportLibraries(std::string folder, bool x64 = false) : folder_(std::move(folder)), x64_(x64) {}
+  explicit ImportLibraries(std::string folder) : folder_(std::move(folder)) {}
 
   // Argument bytes of the stdcall export `name` of `lib` ("gdi32"), or nothing.
   std::optional<int> StdcallBytes(const std::string& lib, const std::string& name);
   // True when the library exports `name` undecorated (cdecl).
   bool HasCdecl(const std::string& lib, const std::string& name);
   bool Exists(const std::string& lib);
-  // True when an x86-64 library exports `name`.
-  bool Exports(const std::string& lib, const std::string& name) { return HasCdecl(lib, name); }
 
  private:
   struct Symbols {
@@ -34,7 +31,6 @@ class ImportLibraries {
   };
   Symbols& Load(const std::string& lib);
   std::string folder_;
-  bool x64_ = false;
   std::map<std::string, Symbols> libs_;
 };
 
@@ -43,6 +39,7 @@ enum class LiteralForm { None, Hex, Decimal };
 struct HeaderFacts {
   std::map<std::string, LiteralForm> constantForms;  // names the headers define
   std::set<std::string> typeNames;                   // typedef names the headers declare
+  std::map<std::string, std::string> aliases;         // "#define SetWindowLongPtrA SetWindowLongA"
 };
 
 // Preprocesses the catalogue headers with the toolchain's compiler.
@@ -62,7 +59,10 @@ enum class ProbeFailure { AssertionFailed, Undeclared, Other };
 std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines,
                                             const std::string& compiler = "i686-w64-mingw32-gcc");
 
-// The library folder of a mingw-w64 compiler ("x86_64-w64-mingw32-gcc"), as it reports it.
-std::string CompilerLibraryFolder(const std::string& compiler);
+// The widths on x86-64 of each function's result (0: void) and parameters, in that order,
+// as the x86-64 headers declare it: a C++ probe compiled with x86_64-w64-mingw32-g++
+// names them in its diagnostics. A function the headers do not declare, or overload in
+// C++, is missing from the answer.
+std::map<std::string, std::vector<int>> X64PrototypeWidths(const std::vector<std::string>& functions);
 
 }  // namespace catgen

@@ -1,0 +1,298 @@
+// The VB.NET x64 texts (NET64 100, 101): every shared name has a row of its own or a
+// comment that says why not; every declaration names an export of the x86-64 import
+// library and each parameter is as wide as C's on x86-64; every structure, laid out by
+// .NET's sequential rules with an 8-byte IntPtr, has the x86-64 C layout of the wide
+// structure the shared name means there (UNICODE defined).
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <set>
+#include <sstream>
+
+#include "c_probe.hpp"
+#include "test_support.hpp"
+#include "vb_reading.hpp"
+
+namespace catalogue_data {
+namespace {
+
+bool X64CompilerAvailable() {
+    int status = -1;
+    RunCommand("x86_64-w64-mingw32-gcc --version >/dev/null 2>&1", &status);
+    return status == 0;
+}
+
+std::string X64LibraryFolder() {
+    std::string path = RunCommand("x86_64-w64-mingw32-gcc -print-file-name=libkernel32.a 2>/dev/null");
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
+        path.pop_back();
+    return path.substr(0, path.rfind('/'));
+}
+
+// Every symbol an x86-64 import library defines ("0000000000000000 T GetWindowTextW").
+std::set<std::string> X64Exports(const std::string& folder, const std::string& lib, bool& found) {
+    int status = -1;
+    std::string out =
+        RunCommand("x86_64-w64-mingw32-nm '" + folder + "/lib" + lib + ".a' 2>/dev/null", &status);
+    found = status == 0;
+    std::set<std::string> exports;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.size() > 19 && line[17] == 'T' && line[16] == ' ' && line[18] == ' ')
+            exports.insert(line.substr(19));
+    return exports;
+}
+
+struct Parsed {
+    std::vector<std::optional<VbDeclaration>> declarations; // empty: a comment line
+    std::vector<VbRecord> records;
+    std::map<std::string, RecordLayout> layouts;
+    size_t declarationComments = 0, typeComments = 0;
+};
+
+// Reads both NET64 texts, failing on every row that is neither a row for its own name nor
+// a comment for it.
+const Parsed& Net64() {
+    static const Parsed parsed = [] {
+        Parsed p;
+        const Catalogue& c = Committed();
+        const auto names = c.declarationNames.Entries(), texts = c.net64Declarations.Entries();
+        EXPECT_EQ(texts.size(), names.size());
+        for (size_t i = 0; i < names.size() && i < texts.size(); ++i) {
+            if (IsCommentFor(texts[i], names[i])) {
+                ++p.declarationComments;
+                p.declarations.emplace_back();
+                continue;
+            }
+            std::string error;
+            auto d = ParseDeclare(texts[i], Dialect::Net64, error);
+            EXPECT_TRUE(d) << names[i] << ": " << error << ": " << texts[i];
+            if (d) {
+                EXPECT_EQ(d->name, names[i]) << texts[i];
+            }
+            p.declarations.push_back(d);
+        }
+        const auto typeNames = c.typeNames.Entries(), records = c.net64Types.Entries();
+        EXPECT_EQ(records.size(), typeNames.size());
+        for (size_t i = 0; i < typeNames.size() && i < records.size(); ++i) {
+            if (IsCommentFor(records[i], typeNames[i])) {
+                ++p.typeComments;
+                continue;
+            }
+            std::string error;
+            auto r = ParseRecord(records[i], Dialect::Net64, error);
+            EXPECT_TRUE(r) << typeNames[i] << ": " << error;
+            if (!r)
+                continue;
+            EXPECT_EQ(r->name, typeNames[i]);
+            p.records.push_back(*r);
+        }
+        std::vector<std::string> errors;
+        p.layouts = Layouts(p.records, Dialect::Net64, errors);
+        for (const auto& e : errors)
+            ADD_FAILURE() << "VB.NET x64: " << e;
+        return p;
+    }();
+    return parsed;
+}
+
+TEST(CatalogueNet64, EveryNameHasItsOwnRowOrACommentAndTheRowsStandAsQuoted) {
+    const Catalogue& c = Committed();
+    const Parsed& p = Net64();
+    const auto names = c.declarationNames.Entries(), vb6 = c.vb6Declarations.Entries();
+    size_t unicode = 0;
+    for (size_t i = 0; i < p.declarations.size() && i < vb6.size(); ++i) {
+        const auto& d = p.declarations[i];
+        if (!d)
+            continue;
+        std::string error;
+        auto classic = ParseDeclare(vb6[i], Dialect::Vb6, error);
+        ASSERT_TRUE(classic) << names[i] << ": " << error;
+        // The same entry: its DLL, and its export or the W form of its ANSI export; a name the
+        // 32-bit dialects write with another export (SetWindowLongPtr as SetWindowLongA) is
+        // its own export here.
+        EXPECT_EQ(d->lib, classic->lib) << names[i];
+        const std::string& a = classic->alias;
+        auto wideOf = [](const std::string& ansi) { return ansi.substr(0, ansi.size() - 1) + "W"; };
+        const bool wideOfAnsi =
+            (a.size() > 1 && a.back() == 'A' && d->alias == wideOf(a)) || d->alias == names[i] + "W";
+        EXPECT_TRUE(d->alias == a || d->alias == names[i] || wideOfAnsi)
+            << names[i] << ": " << d->alias << " for " << a;
+        if (wideOfAnsi) {
+            EXPECT_TRUE(d->unicode) << names[i] << ": the W form without Declare Unicode";
+        }
+        unicode += d->unicode;
+    }
+    size_t wideRecords = 0;
+    for (const VbRecord& r : p.records)
+        wideRecords += r.unicode;
+
+    auto rowOf = [](const CatalogueFile& namesFile, const CatalogueFile& texts, const std::string& name) {
+        auto n = namesFile.Entries();
+        for (size_t i = 0; i < n.size(); ++i)
+            if (n[i] == name)
+                return texts.pieces.at(i);
+        return std::string("<missing " + name + ">");
+    };
+    EXPECT_EQ(rowOf(c.declarationNames, c.net64Declarations, "GetWindowText"),
+              "Declare Unicode Function GetWindowText Lib \"user32\" Alias \"GetWindowTextW\" (ByVal hWnd As "
+              "IntPtr, "
+              "ByVal lpString As System.Text.StringBuilder, ByVal nMaxCount As Integer) As Integer");
+    EXPECT_EQ(
+        rowOf(c.typeNames, c.net64Types, "WIN32_FIND_DATA")
+            .rfind("<Runtime.InteropServices.StructLayout(Runtime.InteropServices.LayoutKind.Sequential, "
+                   "CharSet:=Runtime.InteropServices.CharSet.Unicode)>\nStructure WIN32_FIND_DATA\n",
+                   0),
+        0u);
+    ASSERT_TRUE(p.layouts.count("WIN32_FIND_DATA"));
+    EXPECT_EQ(p.layouts.at("WIN32_FIND_DATA").size, 592); // C's WIN32_FIND_DATAW on x86-64
+
+    std::cout << "VB.NET x64: " << p.declarations.size() - p.declarationComments << " declarations ("
+              << unicode << " Declare Unicode), " << p.declarationComments << " comment lines; "
+              << p.records.size() << " structures (" << wideRecords << " Unicode), " << p.typeComments
+              << " comment lines\n";
+}
+
+TEST(CatalogueNet64, EveryDeclarationNamesAnX64ExportWithCsParameterWidths) {
+    if (!X64CompilerAvailable())
+        QV_MISSING("x86_64-w64-mingw32-gcc is not installed");
+    const Catalogue& c = Committed();
+    const Parsed& p = Net64();
+    const auto names = c.declarationNames.Entries();
+    const std::string folder = X64LibraryFolder();
+    std::map<std::string, std::set<std::string>> libraries;
+    std::map<std::string, int> perDll;
+    std::vector<std::string> lines, labels;
+    // Exported, but no header declares a prototype to compare with.
+    const std::set<std::string> declared = HeaderIdentifiers(Arch::X86_64);
+    ASSERT_TRUE(declared.count("GetWindowTextW")) << "the x86-64 headers did not preprocess";
+    std::vector<std::string> undeclared;
+    for (size_t i = 0; i < p.declarations.size(); ++i) {
+        const auto& d = p.declarations[i];
+        if (!d)
+            continue;
+        const std::string libFile = d->lib.substr(0, d->lib.find('.'));
+        if (!libraries.count(libFile)) {
+            bool found = false;
+            libraries[libFile] = X64Exports(folder, libFile, found);
+            EXPECT_TRUE(found) << "no x86-64 import library lib" << libFile << ".a";
+        }
+        if (!libraries[libFile].count(d->alias)) {
+            ADD_FAILURE() << names[i] << ": the x86-64 lib" << libFile << ".a has no export " << d->alias;
+            continue;
+        }
+        ++perDll[d->lib];
+        if (!declared.count(d->alias)) {
+            undeclared.push_back(names[i]);
+            continue;
+        }
+        std::string error;
+        auto widths = Net64Widths(*d, p.layouts, error);
+        if (!widths) {
+            ADD_FAILURE() << names[i] << ": " << error;
+            continue;
+        }
+        std::string list;
+        for (int w : widths->params)
+            list += (list.empty() ? "" : ", ") + std::to_string(w);
+        unsigned long long folded = static_cast<unsigned long long>(widths->result);
+        for (int w : widths->params)
+            folded = folded * 131 + static_cast<unsigned long long>(w);
+        folded = folded * 131 + widths->params.size();
+        lines.push_back("static_assert(qv::Widths(&" + d->alias + ") == " + std::to_string(folded) +
+                        "ull, \"\");");
+        labels.push_back(names[i] + " (" + d->alias + "): result " + std::to_string(widths->result) +
+                         ", parameters {" + list + "}");
+    }
+    // The parameter and result types of the declared function, from the headers.
+    ProbeOptions options;
+    options.cxx = true;
+    options.prelude = R"(#include <type_traits>
+namespace qv {
+// A C++ reference (REFIID) is passed as an address.
+template <class T> constexpr unsigned long long SizeOf() {
+  if constexpr (std::is_void_v<T>) return 0;
+  else if constexpr (std::is_reference_v<T>) return sizeof(void*);
+  else return sizeof(T);
+}
+// The result's and parameters' widths and their count, folded into one number.
+template <class R, class... A> constexpr unsigned long long Widths(R (*)(A...)) {
+  unsigned long long h = SizeOf<R>();
+  ((h = h * 131 + SizeOf<A>()), ...);
+  return h * 131 + sizeof...(A);
+}
+}  // namespace qv
+)";
+    ProbeResult probe = CompileChecks(lines, Arch::X86_64, options);
+    ASSERT_TRUE(probe.compiled) << "x86_64-w64-mingw32-g++ did not run";
+    size_t failures = 0;
+    std::vector<std::string> overloaded; // C++ overloads of the name leave its C prototype unknown here
+    for (const auto& [line, messages] : probe.errors) {
+        if (messages.front().find("unresolved overloaded function type") != std::string::npos) {
+            overloaded.push_back(labels[line].substr(0, labels[line].find(' ')));
+            continue;
+        }
+        if (failures++ < 40)
+            ADD_FAILURE() << labels[line] << ": " << messages.front();
+    }
+    EXPECT_EQ(failures, 0u) << "declarations whose widths differ from the x86-64 C prototype";
+    std::cout << lines.size() + undeclared.size() << " VB.NET x64 declarations name an export of "
+              << libraries.size() << " x86-64 import libraries; " << lines.size() - overloaded.size()
+              << " take the parameter and result widths of their x86-64 C prototype, " << undeclared.size()
+              << " have no prototype in the headers (e.g.";
+    for (size_t i = 0; i < undeclared.size() && i < 5; ++i)
+        std::cout << " " << undeclared[i];
+    std::cout << "), " << overloaded.size() << " are overloaded in C++ (";
+    for (size_t i = 0; i < overloaded.size(); ++i)
+        std::cout << (i ? " " : "") << overloaded[i];
+    std::cout << "):\n";
+    for (const auto& [dll, n] : perDll)
+        std::cout << "  " << dll << ": " << n << "\n";
+}
+
+TEST(CatalogueNet64, EveryStructureLaysOutAsX64C) {
+    if (!X64CompilerAvailable())
+        QV_MISSING("x86_64-w64-mingw32-gcc is not installed");
+    const Parsed& p = Net64();
+    std::vector<std::string> lines, labels;
+    for (const VbRecord& r : p.records) {
+        auto l = p.layouts.find(r.name);
+        if (l == p.layouts.end())
+            continue;
+        lines.push_back("_Static_assert(sizeof(" + r.name + ") == " + std::to_string(l->second.size) +
+                        ", \"\");");
+        labels.push_back(r.name + ": size " + std::to_string(l->second.size));
+        for (const MemberPlace& m : l->second.members) {
+            const std::string cName = CMemberName(m.name);
+            lines.push_back("_Static_assert(__builtin_offsetof(" + r.name + ", " + cName +
+                            ") == " + std::to_string(m.offset) + " && sizeof(((" + r.name + "*)0)->" + cName +
+                            ") == " + std::to_string(m.size) + ", \"\");");
+            labels.push_back(r.name + "." + m.name + ": offset " + std::to_string(m.offset) + ", size " +
+                             std::to_string(m.size));
+        }
+    }
+    ProbeOptions options;
+    options.unicode = true;
+    ProbeResult probe = CompileChecks(lines, Arch::X86_64, options);
+    ASSERT_TRUE(probe.compiled) << "x86_64-w64-mingw32-gcc did not run";
+    size_t vbOnly = 0, failures = 0;
+    for (const auto& [line, messages] : probe.errors) {
+        bool noMember = false;
+        for (const auto& m : messages)
+            noMember |= m.find("has no member named") != std::string::npos;
+        if (noMember && labels[line].find(": size ") == std::string::npos) {
+            ++vbOnly; // padding, union stand-ins and bit-field words have no C member of that name
+            continue;
+        }
+        if (failures++ < 40)
+            ADD_FAILURE() << labels[line] << ": " << messages.front();
+    }
+    EXPECT_EQ(failures, 0u);
+    std::cout << p.records.size() << " VB.NET x64 structures and " << lines.size() - p.records.size()
+              << " members checked against x86-64 C: " << lines.size() - p.records.size() - vbOnly
+              << " member offsets and sizes equal C's, " << vbOnly << " VB-only members\n";
+}
+
+} // namespace
+} // namespace catalogue_data

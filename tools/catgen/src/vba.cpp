@@ -1,0 +1,483 @@
+// VBA 7 rendering rules. Each rule names the example row it produces; README.md lists them.
+#include "vba.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+
+#include "names.hpp"
+
+namespace catgen {
+
+namespace {
+
+constexpr int kX86 = 0, kX64 = 1;
+
+uint32_t BigEndian32(const std::string& d, size_t at) {
+  return (uint32_t(uint8_t(d[at])) << 24) | (uint32_t(uint8_t(d[at + 1])) << 16) |
+         (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
+}
+
+std::string Capitalized(std::string s) {
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  return s;
+}
+
+// A VBA scalar: its type name, size and the alignment the architecture's VBA gives it
+// inside a record (its size, up to 4 in 32-bit VBA and up to 8 in 64-bit VBA).
+struct VbaScalar {
+  std::string type;
+  int size = 0, align = 1;
+};
+
+VbaScalar Sized(const std::string& type, int size, int arch) {
+  return {type, size, std::min(size, arch == kX86 ? 4 : 8)};
+}
+
+// Rule "numbers by size": `ByVal x As Byte` / `Integer` / `Long`; 64-bit values are
+// `Currency`, which both architectures have (LongLong only 64-bit VBA).
+std::optional<VbaScalar> IntegerOfSize(int size, int arch) {
+  switch (size) {
+    case 1: return Sized("Byte", 1, arch);
+    case 2: return Sized("Integer", 2, arch);
+    case 4: return Sized("Long", 4, arch);
+    case 8: return Sized("Currency", 8, arch);
+  }
+  return std::nullopt;
+}
+
+// Rule "pointer-sized": handles, pointers and pointer-sized values (WPARAM, LPARAM,
+// SIZE_T, ULONG_PTR) are `LongPtr`, 4 bytes in 32-bit VBA and 8 in 64-bit VBA.
+std::optional<VbaScalar> ScalarOf(const TypeInfo& t, int arch) {
+  const int pointer = arch == kX86 ? 4 : 8;
+  switch (t.shape) {
+    case Shape::Pointer: return Sized("LongPtr", pointer, arch);
+    case Shape::Int:
+      if (t.pointerSized) return Sized("LongPtr", pointer, arch);
+      return IntegerOfSize(t.size, arch);
+    case Shape::WideChar: return IntegerOfSize(2, arch);
+    case Shape::Float: return t.size == 4 ? Sized("Single", 4, arch) : Sized("Double", 8, arch);
+    default: return std::nullopt;
+  }
+}
+
+// Words VBA 7 adds to VB 6's keywords.
+std::string VbaName(std::string name) {
+  const std::string lower = Lower(name);
+  if (lower == "longptr" || lower == "longlong" || lower == "ptrsafe") name += '_';
+  return name;
+}
+
+struct Member {
+  std::string name, type;
+  int count = 0;  // 0: one value; n: an array of n
+  bool ansiChars = false;
+  int offset = 0, size = 0, align = 1;
+};
+
+std::string Line(const Member& m) {
+  // `  name As String * 32`, `  name(0 To 31) As Byte`, `  hwnd As LongPtr`
+  if (m.ansiChars) return "  " + m.name + " As String * " + std::to_string(m.count);
+  if (m.count > 0) return "  " + m.name + "(0 To " + std::to_string(m.count - 1) + ") As " + m.type;
+  return "  " + m.name + " As " + m.type;
+}
+
+}  // namespace
+
+bool X64ImportLibraries::Exports(const std::string& lib, const std::string& name) {
+  auto it = libs_.find(lib);
+  if (it == libs_.end()) {
+    std::set<std::string>& symbols = libs_[lib];
+    // The GNU symbol index ("/"): a big-endian count, the offsets, then the names.
+    std::ifstream in(folder_ + "/lib" + lib + ".a", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    const std::string data = s.str();
+    if (data.size() >= 72 && data.compare(0, 8, "!<arch>\n") == 0 && data[8] == '/' && data[9] == ' ') {
+      uint32_t count = BigEndian32(data, 68);
+      size_t at = 72 + size_t(count) * 4;
+      for (uint32_t i = 0; i < count && at < data.size(); ++i) {
+        size_t end = data.find('\0', at);
+        if (end == std::string::npos) break;
+        std::string sym = data.substr(at, end - at);
+        at = end + 1;
+        if (sym.rfind("__imp_", 0) != 0) symbols.insert(sym);
+      }
+    }
+    it = libs_.find(lib);
+  }
+  return it->second.count(name) != 0;
+}
+
+std::string X64LibraryFolder() {
+  FILE* pipe = popen("x86_64-w64-mingw32-gcc -print-file-name=libkernel32.a", "r");
+  if (!pipe) throw std::runtime_error("cannot run x86_64-w64-mingw32-gcc");
+  char buffer[4096];
+  std::string out;
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int status = pclose(pipe);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  if (status != 0 || out.empty() || out[0] != '/')
+    throw std::runtime_error(
+        "x86_64-w64-mingw32-gcc does not find libkernel32.a: install g++-mingw-w64-x86-64-posix and "
+        "mingw-w64-x86-64-dev");
+  return out.substr(0, out.rfind('/'));
+}
+
+void VbaRenderer::SetRecordNames(const std::map<const Json*, std::string>& x86Names, bool guidAvailable,
+                                 std::function<bool(const Json& x86def)> catalogued) {
+  guid_ = guidAvailable;
+  catalogued_ = std::move(catalogued);
+  names_[kX86] = x86Names;
+  // The same record on x64: the definition of that namespace and name that applies there.
+  std::map<const Json*, std::string> nsOf;
+  for (const auto& ns : md_[kX86]->Namespaces())
+    for (const auto& t : ns.doc["Types"]) nsOf[&t] = ns.name;
+  for (const auto& [def, name] : x86Names) {
+    const Json* x64 = nullptr;
+    if (auto ns = nsOf.find(def); ns != nsOf.end())
+      x64 = md_[kX64]->FindType(ns->second, (*def)["Name"].get<std::string>());
+    x64Of_[def] = x64;
+    if (x64) {
+      names_[kX64][x64] = name;
+      x86Of_[x64] = def;
+    }
+  }
+}
+
+const VbaRenderer::Layout& VbaRenderer::RecordLayout(int a, const Json& def) {
+  if (auto done = layouts_[a].find(&def); done != layouts_[a].end()) return done->second;
+  Layout out;
+  if (busy_[a].count(&def)) {
+    out.why = "contains itself";
+    return layouts_[a][&def] = out;
+  }
+  busy_[a].insert(&def);
+  const Metadata& md = *md_[a];
+  const int pointer = a == kX86 ? 4 : 8;
+  CLayout c = md.Layout(def, {&def});
+  std::vector<Member> members;
+  std::string failure = c.ok ? "" : "cannot be laid out";
+  // Rule "anonymous structs": their members stand in the outer record at their offsets.
+  std::function<void(const CLayout&, int)> collect = [&](const CLayout& l, int base) {
+    for (const CField& f : l.fields) {
+      if (!failure.empty()) return;
+      const TypeInfo& t = f.type;
+      Member m;
+      m.name = VbaName(VbMemberName(f.name));
+      if (m.name.empty()) m.name = "member" + std::to_string(members.size() + 1);
+      m.offset = base + f.offset;
+      m.size = t.size;
+      if (t.shape == Shape::Record && t.isNested && !t.isUnion) {
+        collect(md.Layout(*t.def, {&def, t.def}), m.offset);
+        continue;
+      }
+      const TypeInfo* element = &t;
+      bool unionLike = t.shape == Shape::Record && t.isUnion;
+      if (t.shape == Shape::Array) {
+        element = t.element.get();
+        m.count = t.count;
+        // Rule "ANSI characters": a CHAR array is `String * n` (one byte a character).
+        if (element->typedefName == "CHAR" && element->shape == Shape::Int && element->size == 1) {
+          m.ansiChars = true;
+          members.push_back(m);
+          continue;
+        }
+        unionLike = element->shape == Shape::Record && element->isUnion;
+      }
+      if (unionLike) {
+        // Rule "unions": one member or an array of the union's alignment unit covering
+        // its size; a pointer-sized union is `LongPtr` (`  Anonymous As LongPtr`).
+        const int align = t.shape == Shape::Array ? element->align : t.align;
+        bool holdsPointer = false;
+        if (t.shape == Shape::Record && t.size == pointer)
+          for (const CField& u : md.Layout(*t.def, {&def, t.def}).fields)
+            holdsPointer |= u.type.size == pointer && (u.type.shape == Shape::Pointer || u.type.pointerSized);
+        VbaScalar unit = holdsPointer ? Sized("LongPtr", pointer, a) : *IntegerOfSize(align, a);
+        m.type = unit.type;
+        m.count = t.size / align == 1 ? 0 : t.size / align;
+        m.align = unit.align;
+        members.push_back(m);
+        continue;
+      }
+      if (element->shape == Shape::Record) {
+        // Rule "nested records": by their catalogue name (`  rcPaint As RECT`).
+        if (element->isNested || !RecordUsable(a, element->def)) {
+          failure = "uses a type left out: " + element->recordName;
+          return;
+        }
+        m.type = names_[a].at(element->def);
+        m.align = RecordLayout(a, *element->def).align;
+      } else if (element->shape == Shape::Guid) {
+        if (!guid_) {
+          failure = "uses GUID";
+          return;
+        }
+        m.type = "GUID";
+        m.align = 4;
+      } else if (auto s = ScalarOf(*element, a)) {
+        m.type = s->type;
+        m.align = s->align;
+      } else {
+        failure = "member " + f.name + " cannot be expressed";
+        return;
+      }
+      members.push_back(m);
+    }
+  };
+  if (failure.empty()) collect(c, 0);
+  std::set<std::string> seen;
+  for (const Member& m : members)
+    if (failure.empty() && !seen.insert(Lower(m.name)).second) failure = "member names equal ignoring case";
+  if (failure.empty()) {
+    // Rule "padding": where this VBA's alignment (up to 4 in 32-bit, up to 8 in 64-bit)
+    // leaves a member short of its C offset, `  padN(0 To k-1) As Byte` fills the gap.
+    int padNumber = 0, offset = 0;
+    auto pad = [&](int bytes) {
+      Member p;
+      do p.name = "pad" + std::to_string(++padNumber);
+      while (seen.count(Lower(p.name)));
+      p.type = "Byte";
+      p.count = bytes == 1 ? 0 : bytes;
+      out.lines.push_back(Line(p));
+    };
+    for (const Member& m : members) {
+      const int at = (offset + m.align - 1) / m.align * m.align;
+      if (at > m.offset) {
+        failure = (a == kX86 ? "32" : "64") + std::string("-bit VBA cannot reach the C layout (packed)");
+        break;
+      }
+      if (at < m.offset) pad(m.offset - offset);
+      out.lines.push_back(Line(m));
+      out.align = std::max(out.align, m.align);
+      offset = m.offset + m.size;
+    }
+    auto rounded = [&](int n) { return (n + out.align - 1) / out.align * out.align; };
+    if (failure.empty() && rounded(offset) < c.size) {
+      pad(c.size - offset);
+      offset = c.size;
+    }
+    if (failure.empty() && rounded(offset) != c.size)
+      failure = (a == kX86 ? "32" : "64") + std::string("-bit VBA cannot reach the C size");
+  }
+  busy_[a].erase(&def);
+  out.ok = failure.empty();
+  out.why = failure;
+  if (!out.ok) out.lines.clear();
+  return layouts_[a][&def] = out;
+}
+
+bool VbaRenderer::RecordUsable(int a, const Json* def) {
+  if (!def || !names_[a].count(def)) return false;
+  const Json* x86def = a == kX86 ? def : x86Of_.at(def);
+  return catalogued_(*x86def) && RecordLayout(a, *def).ok;
+}
+
+std::string VbaRenderer::Record(const Json& x86def) {
+  const std::string name = names_[kX86].at(&x86def);
+  std::vector<std::string> branch[2];
+  const Json* defs[2] = {&x86def, x64Of_[&x86def]};
+  for (int a : {kX86, kX64}) {
+    if (!defs[a]) {
+      // Rule "one architecture only": `' FLOATING_SAVE_AREA: 32-bit Windows only`.
+      branch[a] = {"' " + name + ": " + (a == kX64 ? "32" : "64") + "-bit Windows only"};
+      continue;
+    }
+    const Layout& l = RecordLayout(a, *defs[a]);
+    if (!l.ok) {
+      branch[a] = {"' " + name + ": " + l.why};
+      continue;
+    }
+    branch[a] = {"Type " + name};
+    branch[a].insert(branch[a].end(), l.lines.begin(), l.lines.end());
+    branch[a].push_back("End Type");
+  }
+  std::string text = MergeBranches(branch[kX64], branch[kX86]);
+  ++counts[text.find('#') != std::string::npos ? "types with a Win64 block" : "types, one text"];
+  return text;
+}
+
+Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string& name, const std::string& lib,
+                                                        const VbaFunction& f) {
+  using R = Result<std::pair<std::string, int>>;
+  const Metadata& md = *md_[a];
+  const std::vector<const Json*> noScope;
+  const auto& params = (*f.fn)["Params"];
+  std::vector<std::string> rendered;
+  std::set<std::string> usedNames;
+  int bytes = 0, index = 0;
+  for (const auto& p : params) {
+    ++index;
+    TypeInfo t = md.Resolve(p["Type"], noScope);
+    std::optional<TypeInfo> twin;
+    if (f.wideTwin && (*f.wideTwin)["Params"].size() == params.size())
+      twin = md.Resolve((*f.wideTwin)["Params"][index - 1]["Type"], noScope);
+    std::string pname = VbaName(VbMemberName(p["Name"].get<std::string>()));
+    if (pname.empty()) pname = "arg" + std::to_string(index);
+    while (!usedNames.insert(Lower(pname)).second) pname += std::to_string(index);
+    auto byVal = [&](const std::string& type, int stack = 4) {
+      rendered.push_back("ByVal " + pname + " As " + type);
+      bytes += stack;
+    };
+    auto byRef = [&](const std::string& type) {
+      // Rule "by reference": `lpRect As RECT`, `lpNumberOfBytesWritten As Long`.
+      std::string n = pname;
+      if (Lower(n) == Lower(type)) n += '_';
+      rendered.push_back(n + " As " + type);
+      bytes += 4;
+    };
+    if (IsAnsiText(t, twin ? &*twin : nullptr)) {
+      byVal("String");  // Rule "ANSI strings": `ByVal lpString As String`.
+      continue;
+    }
+    if (IsWideText(t)) {
+      byVal("LongPtr");  // Rule "wide strings": `ByVal lpString As LongPtr` (the caller passes StrPtr).
+      continue;
+    }
+    if (t.shape == Shape::Pointer && (t.isCom || t.isFuncPtr || t.isHandle || t.typedefName == "BSTR")) {
+      byVal("LongPtr");  // Rule "callbacks, interfaces, handles": `ByVal hdc As LongPtr`.
+      continue;
+    }
+    if (t.shape == Shape::Pointer) {
+      const TypeInfo& to = *t.pointee;
+      if (to.shape == Shape::Record && !to.isUnion && !to.isNested && RecordUsable(a, to.def)) {
+        byRef(names_[a].at(to.def));
+      } else if (to.shape == Shape::Guid && guid_) {
+        byRef("GUID");
+      } else if (to.shape == Shape::Pointer || (to.shape == Shape::Int && to.size >= 2) ||
+                 to.shape == Shape::Float || to.shape == Shape::WideChar) {
+        byRef(ScalarOf(to, a)->type);  // Rule "pointer to a number, handle or pointer", by size.
+      } else {
+        rendered.push_back(pname + " As Any");  // Rule "untyped buffers": `Destination As Any`.
+        bytes += 4;
+      }
+      continue;
+    }
+    if (t.shape == Shape::Record && !t.isUnion && t.size == 8) {
+      CLayout l = md.Layout(*t.def, {t.def});
+      if (l.fields.size() == 2 && l.fields[0].type.shape == Shape::Int && l.fields[0].type.size == 4 &&
+          l.fields[1].type.shape == Shape::Int && l.fields[1].type.size == 4) {
+        if (a == kX64) {
+          // Rule "8-byte structure by value", 64-bit: one register, `ByVal pt As LongLong`.
+          byVal("LongLong", 8);
+        } else {
+          // 32-bit: two Longs named after the parameter and the members, `ByVal ptX As Long, ByVal ptY As Long`.
+          for (const auto& field : l.fields) {
+            std::string n = VbaName(VbMemberName(pname + Capitalized(VbMemberName(field.name))));
+            usedNames.insert(Lower(n));
+            rendered.push_back("ByVal " + n + " As Long");
+            bytes += 4;
+          }
+        }
+        continue;
+      }
+      return R::Fail("structure by value");
+    }
+    if (t.shape == Shape::Record && t.isUnion && t.size == 8) {
+      byVal("Currency", 8);  // Rule "64-bit unions by value" (LARGE_INTEGER): `ByVal liDistanceToMove As Currency`.
+      continue;
+    }
+    if (t.shape == Shape::Record && t.size == 4) {
+      byVal("Long");  // Rule "4-byte structure by value" (COORD): one Long.
+      continue;
+    }
+    if (t.shape == Shape::Record || t.shape == Shape::Guid) return R::Fail("structure by value");
+    auto s = ScalarOf(t, a);
+    if (!s) return R::Fail("parameter cannot be expressed");
+    byVal(s->type, s->size == 8 && a == kX86 ? 8 : 4);  // Rule "values": `ByVal nIndex As Long`.
+  }
+  // Rule "results": void gives `Sub`; a pointer, handle or string result is `LongPtr`.
+  TypeInfo result = md.Resolve((*f.fn)["ReturnType"], noScope);
+  const bool isSub = result.shape == Shape::Void;
+  std::string resultType;
+  if (!isSub) {
+    if (result.shape == Shape::Record || result.shape == Shape::Guid) return R::Fail("returns a structure");
+    auto s = ScalarOf(result, a);
+    if (!s) return R::Fail("result cannot be expressed");
+    resultType = s->type;
+  }
+  // `Declare PtrSafe Function AbortDoc Lib "gdi32" Alias "AbortDoc" (ByVal hdc As LongPtr) As Long`
+  std::string line = std::string(isSub ? "Declare PtrSafe Sub " : "Declare PtrSafe Function ") + name + " Lib \"" +
+                     lib + "\" Alias \"" + f.exportName + "\" (";
+  for (size_t i = 0; i < rendered.size(); ++i) line += (i ? ", " : "") + rendered[i];
+  line += ")";
+  if (!isSub) line += " As " + resultType;
+  if (HoldsScopeWord(line)) return R::Fail("scope word in the declaration");
+  if (line.size() > 1023) return R::Fail("longer than a VBA line");
+  return R{std::pair{line, bytes}, {}};
+}
+
+std::string VbaRenderer::Declaration(const std::string& name, const std::string& lib, const VbaFunction& x86,
+                                     const VbaFunction& x64, int x86Bytes) {
+  std::vector<std::string> branch[2];
+  const VbaFunction* f[2] = {&x86, &x64};
+  for (int a : {kX86, kX64}) {
+    std::string why = f[a]->lacking;
+    if (f[a]->fn) {
+      auto b = Branch(a, name, lib, *f[a]);
+      if (b.value && a == kX86 && b.value->second != x86Bytes) b = Result<std::pair<std::string, int>>::Fail(
+                                                                     "argument bytes differ from the 32-bit export");
+      if (b.value) {
+        branch[a] = {b.value->first};
+        continue;
+      }
+      why = b.why;
+    }
+    // Rule "a comment where a branch cannot be written":
+    // `' SetWindowLongPtr: 64-bit Windows only; 32-bit code calls SetWindowLong`.
+    branch[a] = {"' " + name + ": " + why};
+  }
+  std::string text = MergeBranches(branch[kX64], branch[kX86]);
+  ++counts[text.find('#') != std::string::npos ? "declarations with a Win64 block"
+           : text[0] == '\''                   ? "declarations as a comment"
+                                               : "declarations, one line"];
+  return text;
+}
+
+std::string MergeBranches(const std::vector<std::string>& x64, const std::vector<std::string>& x86) {
+  // The longest common subsequence of lines; what lies between its lines differs.
+  const size_t n = x64.size(), m = x86.size();
+  std::vector<std::vector<int>> lcs(n + 1, std::vector<int>(m + 1, 0));
+  for (size_t i = n; i-- > 0;)
+    for (size_t j = m; j-- > 0;)
+      lcs[i][j] = x64[i] == x86[j] ? lcs[i + 1][j + 1] + 1 : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+  std::vector<std::string> out;
+  std::vector<std::string> only64, only86;
+  auto flush = [&]() {
+    if (only64.empty() && only86.empty()) return;
+    // Rule "conditional blocks": directives at the start of their line; an empty branch
+    // is padding or a member that only one architecture needs.
+    out.push_back("#If Win64 Then");
+    out.insert(out.end(), only64.begin(), only64.end());
+    if (!only86.empty()) {
+      out.push_back("#Else");
+      out.insert(out.end(), only86.begin(), only86.end());
+    }
+    out.push_back("#End If");
+    only64.clear();
+    only86.clear();
+  };
+  size_t i = 0, j = 0;
+  while (i < n || j < m) {
+    if (i < n && j < m && x64[i] == x86[j]) {
+      flush();
+      out.push_back(x64[i]);
+      ++i;
+      ++j;
+    } else if (j >= m || (i < n && lcs[i + 1][j] >= lcs[i][j + 1])) {
+      only64.push_back(x64[i++]);
+    } else {
+      only86.push_back(x86[j++]);
+    }
+  }
+  flush();
+  std::string text;
+  for (size_t k = 0; k < out.size(); ++k) text += (k ? "\n" : "") + out[k];
+  return text;
+}
+
+}  // namespace catgen

@@ -1,0 +1,88 @@
+// The VBA 7 rendering rules (VBA 100 declarations, VBA 101 structures): one text that
+// compiles and calls correctly in 32-bit and in 64-bit Office. Each architecture is
+// rendered from its own reading of the metadata; where the two texts differ, the entry
+// is an `#If Win64 Then` / `#Else` / `#End If` block. Every rule lives in vba.cpp.
+#pragma once
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "metadata.hpp"
+#include "render.hpp"
+
+namespace catgen {
+
+// The exports of the x86-64 import libraries (undecorated names).
+class X64ImportLibraries {
+ public:
+  explicit X64ImportLibraries(std::string folder) : folder_(std::move(folder)) {}
+  bool Exports(const std::string& lib, const std::string& name);
+
+ private:
+  std::string folder_;
+  std::map<std::string, std::set<std::string>> libs_;
+};
+
+// The x86-64 toolchain's import library folder, as its compiler reports it.
+std::string X64LibraryFolder();
+
+// One function as one architecture sees it: its definition, its W twin and the export
+// the DLL has for it on that architecture. A null `fn` means the architecture lacks it.
+struct VbaFunction {
+  const Json* fn = nullptr;
+  const Json* wideTwin = nullptr;
+  std::string exportName;
+  std::string lacking;  // why `fn` is null: "64-bit Windows only", ...
+};
+
+class VbaRenderer {
+ public:
+  VbaRenderer(const Metadata& x86, const Metadata& x64) : md_{&x86, &x64} {}
+
+  // The catalogue's record names by their x86 definition (as the VB 6 renderer has them),
+  // and which of them the catalogue holds (only those may be named in a row).
+  void SetRecordNames(const std::map<const Json*, std::string>& x86Names, bool guidAvailable,
+                      std::function<bool(const Json& x86def)> catalogued);
+
+  // The VBA 101 text of the record catalogued under its x86 definition.
+  std::string Record(const Json& x86def);
+
+  // The VBA 100 text of declaration `name` from DLL `lib`; `x86Bytes` are the argument
+  // bytes of the 32-bit export (the 32-bit branch must take exactly those).
+  std::string Declaration(const std::string& name, const std::string& lib, const VbaFunction& x86,
+                          const VbaFunction& x64, int x86Bytes);
+
+  // Counts for the report.
+  std::map<std::string, size_t> counts;
+
+ private:
+  struct Layout {
+    bool ok = false;
+    std::string why;
+    std::vector<std::string> lines;  // member lines, padding included
+    int align = 1;
+  };
+  // The record's member lines on architecture `a` (0 x86, 1 x64), by that VBA's rules.
+  const Layout& RecordLayout(int a, const Json& def);
+  bool RecordUsable(int a, const Json* def);
+  Result<std::pair<std::string, int>> Branch(int a, const std::string& name, const std::string& lib,
+                                             const VbaFunction& f);
+
+  const Metadata* md_[2];
+  std::map<const Json*, std::string> names_[2];  // catalogue names by each architecture's definition
+  std::map<const Json*, const Json*> x64Of_;      // x86 definition -> x64 definition (or null)
+  std::map<const Json*, const Json*> x86Of_;      // and back
+  std::function<bool(const Json&)> catalogued_;
+  std::map<const Json*, Layout> layouts_[2];
+  std::set<const Json*> busy_[2];
+  bool guid_ = false;
+};
+
+// Joins the lines of two branches: common lines stand once, the differing runs go into
+// `#If Win64 Then` (x64) / `#Else` (x86) / `#End If`. Lines are joined by LF.
+std::string MergeBranches(const std::vector<std::string>& x64, const std::vector<std::string>& x86);
+
+}  // namespace catgen
