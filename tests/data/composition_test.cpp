@@ -2,13 +2,13 @@
 // shortcut menu), on the committed catalogue: the structures come before every structure
 // that contains them, then the constants, then the entry. The result compiles as a VB 6
 // module by the strict reading of vb_reading, and in both VB.NET dialects with the real
-// compiler (a sample of declarations drawn with a fixed seed, each composed alone).
+// compiler: every declaration, each composed alone into an empty composition and
+// compiled as a module of its own (one compilation per dialect).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <set>
 #include <sstream>
 
@@ -30,7 +30,6 @@ using quorvel::Category;
 constexpr std::int16_t kVb6 = 0, kNet = 1, kNet64 = 3;
 // The shortcut menu's items.
 constexpr std::int16_t kWithStructures = 1, kWithConstants = 2;
-constexpr size_t kSample = 500;
 
 std::string Narrow(const std::u16string& s) {
     return std::string(s.begin(), s.end());
@@ -113,19 +112,11 @@ TEST(AddWithNeeds, GetWindowPlacementInVb6GivesItsStructuresFirstAndCompilesAsAM
         ADD_FAILURE() << p;
 }
 
-// Declarations drawn with a fixed seed, GetWindowPlacement among them.
-std::vector<std::int16_t> Sample(const Window& w) {
-    const auto& table = w.form.catalog.DeclarationTable;
+// Every declaration of the catalogue (the padding entry aside).
+std::vector<std::int16_t> AllDeclarations(const Window& w) {
     std::vector<std::int16_t> all;
-    for (size_t i = 0; i + 1 < table.size(); ++i)
-        all.push_back(static_cast<std::int16_t>(i)); // not the padding
-    std::mt19937 random(15);
-    std::shuffle(all.begin(), all.end(), random);
-    all.resize(std::min(kSample, all.size()));
-    const std::int16_t gwp = w.Position(Category::Declarations, "GetWindowPlacement");
-    if (std::find(all.begin(), all.end(), gwp) == all.end())
-        all.push_back(gwp);
-    std::sort(all.begin(), all.end());
+    for (size_t i = 0; i + 1 < w.form.catalog.DeclarationTable.size(); ++i)
+        all.push_back(static_cast<std::int16_t>(i));
     return all;
 }
 
@@ -135,9 +126,9 @@ void WritePieces(const std::filesystem::path& path, const std::vector<std::strin
         out << p << "\r\n";
 }
 
-TEST(AddWithNeeds, ASampleOfDeclarationsWithStructuresAndConstantsCompiles) {
+TEST(AddWithNeeds, EveryDeclarationWithStructuresAndConstantsCompiles) {
     Window w;
-    const auto sample = Sample(w);
+    const auto sample = AllDeclarations(w);
     std::vector<std::string> names;
     for (std::int16_t at : sample)
         names.push_back(Narrow(w.form.catalog.DeclarationTable[static_cast<size_t>(at)].Name));
