@@ -31,6 +31,37 @@ std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, st
     return result;
 }
 
+bool OpensStatement(std::u16string_view line) {
+    for (const std::u16string_view word : {u"Declare ", u"Type ", u"Structure ", u"Const "})
+        if (line.substr(0, word.size()) == word)
+            return true;
+    return false;
+}
+
+// Appends an entry's text with the scope keyword before every line that opens a
+// statement, and before nothing else: not before an attribute line, an #If line, a
+// member or a comment. A text without such a line (an empty record, the padding
+// entry) gets the keyword in front, unless it is a comment, a directive or an attribute.
+void AppendUnderScope(std::u16string& out, std::u16string_view entry, std::u16string_view scope) {
+    bool scoped = false;
+    std::size_t start = 0;
+    const std::size_t first = out.size();
+    while (start < entry.size()) {
+        std::size_t end = entry.find(kLineBreak, start);
+        end = end == std::u16string_view::npos ? entry.size() : end + kLineBreak.size();
+        const std::u16string_view line = entry.substr(start, end - start);
+        if (OpensStatement(line)) {
+            out.append(scope);
+            scoped = true;
+        }
+        out.append(line);
+        start = end;
+    }
+    const char16_t lead = entry.empty() ? u'\0' : entry[0];
+    if (!scoped && lead != u'\'' && lead != u'#' && lead != u'<')
+        out.insert(first, scope);
+}
+
 } // namespace
 
 Form1::Form1(CatalogReader reader) : catalog(std::move(reader)) {}
@@ -96,6 +127,8 @@ void Form1::Form_Load() {
     CB1.SetListIndex(0);
     CB2.AddItem(u"VB 6");
     CB2.AddItem(u"VB.NET");
+    CB2.AddItem(u"VBA 7");
+    CB2.AddItem(u"VB.NET x64");
     CB2.SetListIndex(0);
     catalog.Build();
     CatalogLoaded = true;
@@ -219,8 +252,7 @@ void Form1::Command4_Click() {
     if (!table || static_cast<std::size_t>(selected) >= table->size())
         return;
     std::u16string text = Text1.Text();
-    text.append(ScopePrefix);
-    text.append((*table)[static_cast<std::size_t>(selected)].Text);
+    AppendUnderScope(text, (*table)[static_cast<std::size_t>(selected)].Text, ScopePrefix);
     text.append(kLineBreak);
     Text1.SetText(text);
 }

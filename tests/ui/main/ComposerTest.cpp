@@ -127,6 +127,82 @@ TEST_F(Composer, ADialectSwitchLeavesCollectedTextAsItWasAndLaterAdditionsUseThe
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeepNet + u"\r\n");
 }
 
+// The keyword goes before each line that opens a statement and before nothing else:
+// not before #If lines, attribute lines, members or comments; a text without such a
+// line gets it in front, as ever.
+TEST(ComposerScope, KeywordBeforeEachStatementLineOnly) {
+    uitest::ResetOutsideWorld();
+    uitest::CatalogTexts texts = uitest::SmallCatalog();
+    std::u16string declarations =
+        u"#If Win64 Then\nDeclare Sub A Lib \"k\" ()\n#Else\nDeclare Sub B Lib \"k\" ()\n"
+        u"#End If\r\n' accept: 64-bit Windows lacks this function\r\n";
+    for (int i = 2; i < 9; ++i)
+        declarations += u"Declare Sub C Lib \"k\" ()\r\n";
+    texts[{"NET64", 100}] = declarations + u'\0';
+    texts[{"NET64", 101}] = uitest::StoredText(
+        {u"<A(B)>\nStructure POINT\n  Dim x As IntPtr\nEnd Structure", u"", u"' WNDCLASS: why"});
+    Form1 form{uitest::FixtureReader(texts)};
+    form.Start();
+    form.CB2.UserPick(3);
+    for (const auto& [category, position] : {std::pair{0, 0}, {0, 1}, {2, 0}, {2, 1}, {2, 2}}) {
+        if (form.CB1.ListIndex() != category)
+            form.CB1.UserPick(static_cast<std::int16_t>(category));
+        form.LB1.UserSelect(static_cast<std::int16_t>(position));
+        form.Command4.UserClick();
+    }
+    const std::u16string expected =
+        u"#If Win64 Then\r\nPrivate Declare Sub A Lib \"k\" ()\r\n#Else\r\nPrivate Declare Sub B Lib \"k\" "
+        u"()\r\n"
+        u"#End If\r\n\r\n"
+        u"' accept: 64-bit Windows lacks this function\r\n\r\n"
+        u"<A(B)>\r\nPrivate Structure POINT\r\n  Dim x As IntPtr\r\nEnd Structure\r\n\r\n"
+        u"Private \r\n"
+        u"' WNDCLASS: why\r\n\r\n";
+    EXPECT_EQ(form.Text1.Text(), expected);
+    form.Option1.Element(1).UserClick();
+    std::u16string asPublic = expected;
+    for (std::size_t at; (at = asPublic.find(u"Private ")) != std::u16string::npos;)
+        asPublic.replace(at, 8, u"Public ");
+    EXPECT_EQ(form.Text1.Text(), asPublic);
+}
+
+// VB.NET x64 on the program's own catalogue: a declaration under the scope keyword, and a
+// record whose attribute line comes first gets the keyword before its Structure line.
+TEST(ComposerVbNet64, GetWindowTextAndWin32FindDataUnderEitherKeyword) {
+    uitest::ResetOutsideWorld();
+    Form1 form;
+    form.Start();
+    form.CB2.UserPick(3);
+    form.Text2.SetFocus();
+    form.Text2.UserType(u"GetWindowText");
+    ASSERT_EQ(form.LB1.List(form.LB1.ListIndex()), u"GetWindowText");
+    form.Text2.UserKey(tk::key::Return);
+    const std::u16string getWindowText =
+        u"Declare Unicode Function GetWindowText Lib \"user32\" Alias \"GetWindowTextW\" (ByVal hWnd As "
+        u"IntPtr, "
+        u"ByVal lpString As System.Text.StringBuilder, ByVal nMaxCount As Integer) As Integer\r\n\r\n";
+    EXPECT_EQ(form.Text1.Text(), u"Private " + getWindowText);
+
+    form.CB1.UserPick(2);
+    form.Text2.SetText(u"");
+    form.Text2.UserType(u"WIN32_FIND_DATA");
+    ASSERT_EQ(form.LB1.List(form.LB1.ListIndex()), u"WIN32_FIND_DATA");
+    form.Command4.UserClick();
+    const std::u16string attribute =
+        u"<Runtime.InteropServices.StructLayout(Runtime.InteropServices.LayoutKind."
+        u"Sequential, CharSet:=Runtime.InteropServices.CharSet.Unicode)>\r\n";
+    const std::u16string added = form.Text1.Text().substr(getWindowText.size() + 8);
+    const std::u16string head = attribute + u"Private Structure WIN32_FIND_DATA\r\n";
+    EXPECT_EQ(added.substr(0, head.size()), head);
+    EXPECT_EQ(added.substr(added.size() - 17), u"End Structure\r\n\r\n");
+
+    form.Option1.Element(1).UserClick();
+    EXPECT_EQ(form.Text1.Text().substr(0, 7 + 8), u"Public Declare ");
+    EXPECT_NE(form.Text1.Text().find(attribute + u"Public Structure WIN32_FIND_DATA\r\n"),
+              std::u16string::npos);
+    EXPECT_EQ(form.Text1.Text().find(u"Private "), std::u16string::npos);
+}
+
 TEST_F(Composer, CopyPutsExactlyTheCollectedTextOnTheClipboardEvenWhenEmpty) {
     tk::clipboard::SetText(u"held before");
     form.Command1.UserClick();
