@@ -197,11 +197,20 @@ std::optional<VbRecord> ParseRecord(const std::string& record, Dialect dialect, 
   const std::string open = dialect == Dialect::Vb6 ? "Type " : "Structure ";
   const std::string close = dialect == Dialect::Vb6 ? "End Type" : "End Structure";
   VbRecord r;
-  static const std::string kUnicodeLayout =
-      "<Runtime.InteropServices.StructLayout(Runtime.InteropServices.LayoutKind.Sequential, "
-      "CharSet:=Runtime.InteropServices.CharSet.Unicode)>";
-  if (dialect == Dialect::Net64 && lines.front() == kUnicodeLayout) {
-    r.unicode = true;
+  // VB.NET x64: `<Runtime.InteropServices.StructLayout(Runtime.InteropServices.LayoutKind.Sequential[,
+  // Pack:=n][, CharSet:=Runtime.InteropServices.CharSet.Unicode])>` before the Structure line.
+  const std::string layoutHead = "<Runtime.InteropServices.StructLayout(Runtime.InteropServices.LayoutKind.Sequential";
+  if (dialect == Dialect::Net64 && lines.front().rfind(layoutHead, 0) == 0) {
+    const std::string& attribute = lines.front();
+    size_t at = layoutHead.size();
+    if (Eat(attribute, at, ", Pack:=")) {
+      r.pack = std::atoi(attribute.c_str() + at);
+      while (at < attribute.size() && std::isdigit(static_cast<unsigned char>(attribute[at]))) ++at;
+      if (r.pack != 1 && r.pack != 2 && r.pack != 4) return error = "bad Pack in " + attribute, std::nullopt;
+    }
+    if (Eat(attribute, at, ", CharSet:=Runtime.InteropServices.CharSet.Unicode")) r.unicode = true;
+    if (!Eat(attribute, at, ")>") || at != attribute.size() || (!r.unicode && !r.pack))
+      return error = "bad StructLayout line " + attribute, std::nullopt;
     lines.erase(lines.begin());
   }
   if (lines.size() < 3 || lines.front().rfind(open, 0) != 0 || lines.back() != close)
@@ -296,6 +305,7 @@ std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records
         return nullptr;
       }
       if (m.count) size *= m.count;
+      if (rec->second->pack) align = std::min(align, rec->second->pack);  // StructLayout's Pack
       offset = (offset + align - 1) / align * align;
       l.members.push_back({m.name, offset, size});
       offset += size;

@@ -51,6 +51,7 @@ struct VbMember {
 struct VbRecord {
   std::string name;
   bool unicode = false;  // VB.NET x64: a Unicode StructLayout line before the Structure line
+  int pack = 0;          // and its Pack:=, when it has one
   std::vector<VbMember> members;
 };
 

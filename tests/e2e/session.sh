@@ -262,6 +262,25 @@ session() {
     wait_for Text1 "$expected"
     say "VB.NET: AbortDoc added in that syntax: ok"
 
+    # VB.NET x64: GetWindowText in that dialect (Unicode, IntPtr) under the keyword; then
+    # back to VB.NET with AbortDoc selected, for the steps below.
+    pick CB2 3
+    click Text2
+    key ctrl+a BackSpace
+    wait_for Text2 ""
+    type_text "GetWindowText"
+    wait_for LB1.item GetWindowText
+    key Return
+    expected="${expected}Public $(entry_text DECLARATIONS GetWindowText NET64_100.txt)\\r\\n"
+    wait_for Text1 "$expected"
+    say "VB.NET x64: GetWindowText added in that syntax: ok"
+    pick CB2 1
+    click Text2
+    key ctrl+a BackSpace
+    wait_for Text2 ""
+    type_text "AbortDoc"
+    wait_for LB1.item AbortDoc
+
     # Copy puts exactly the composition on the clipboard.
     click Command1
     wait_for_clipboard "$expected"

@@ -67,13 +67,37 @@ std::u16string Number(long value) {
 // A line that opens a statement, which takes the scope keyword.
 bool OpensStatement(std::u16string_view line) {
     for (const std::u16string_view word : {u"Declare ", u"Type ", u"Structure ", u"Const "})
-        if (line.starts_with(word))
+        if (line.substr(0, word.size()) == word)
             return true;
     return false;
 }
 
 tk::Place Shifted(tk::Place place, int left, int top, int width, int height) {
     return {place.left + left, place.top + top, place.width + width, place.height + height};
+}
+
+// Appends an entry's text with the scope keyword before every line that opens a
+// statement, and before nothing else: not before an attribute line, an #If line, a
+// member or a comment. A text without such a line (an empty record, the padding
+// entry) gets the keyword in front, unless it is a comment, a directive or an attribute.
+void AppendUnderScope(std::u16string& out, std::u16string_view entry, std::u16string_view scope) {
+    bool scoped = false;
+    std::size_t start = 0;
+    const std::size_t first = out.size();
+    while (start < entry.size()) {
+        std::size_t end = entry.find(kLineBreak, start);
+        end = end == std::u16string_view::npos ? entry.size() : end + kLineBreak.size();
+        const std::u16string_view line = entry.substr(start, end - start);
+        if (OpensStatement(line)) {
+            out.append(scope);
+            scoped = true;
+        }
+        out.append(line);
+        start = end;
+    }
+    const char16_t lead = entry.empty() ? u'\0' : entry[0];
+    if (!scoped && lead != u'\'' && lead != u'#' && lead != u'<')
+        out.insert(first, scope);
 }
 
 } // namespace
@@ -157,6 +181,8 @@ void Form1::Form_Load() {
     CB1.SetListIndex(0);
     CB2.AddItem(u"VB 6");
     CB2.AddItem(u"VB.NET");
+    CB2.AddItem(u"VBA 7");
+    CB2.AddItem(u"VB.NET x64");
     CB2.SetListIndex(0);
     catalog.Build();
     CatalogLoaded = true;
@@ -447,27 +473,11 @@ void Form1::AddEntries(const std::vector<EntryRef>& entries, bool skipCollected)
     SetComposition(text);
 }
 
-// The entry's text as the table holds it, the scope keyword before each line
-// that opens a statement, and the line break that leaves an empty line after
-// it. Attribute lines, members, directives and comments get no keyword; a text
-// with no statement at all (an empty record) gets it in front, as Add always did.
+// The entry's text under the scope keyword, and the line break that leaves an
+// empty line after it.
 std::u16string Form1::ComposePiece(const CatalogEntry& entry) const {
-    std::u16string_view text = entry.Text;
     std::u16string piece;
-    bool opened = false;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find(kLineBreak, start);
-        end = end == std::u16string_view::npos ? text.size() : end + kLineBreak.size();
-        const std::u16string_view line = text.substr(start, end - start);
-        if (OpensStatement(line)) {
-            piece.append(ScopePrefix);
-            opened = true;
-        }
-        piece.append(line);
-        start = end;
-    }
-    if (!opened && !(text.starts_with(u"'")))
-        piece.insert(0, ScopePrefix);
+    AppendUnderScope(piece, entry.Text, ScopePrefix);
     piece.append(kLineBreak);
     return piece;
 }

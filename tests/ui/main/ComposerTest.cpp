@@ -1,6 +1,7 @@
 // The composer: Add selected (button, Enter in the list or the search box),
 // the scope switch, and Copy, Append and Clear with the clipboard.
 #include "UiTestSupport.h"
+#include "tests/catalogue/ProgramCatalog.h"
 #include "tests/toolkit/User.h"
 
 #include "platform/Toolkit.h"
@@ -128,6 +129,82 @@ TEST_F(Composer, ADialectSwitchLeavesCollectedTextAsItWasAndLaterAdditionsUseThe
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeepNet + u"\r\n");
     user::Pick(form.CB2, 0);
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeepNet + u"\r\n");
+}
+
+// The keyword goes before each line that opens a statement and before nothing else:
+// not before #If lines, attribute lines, members or comments; a text without such a
+// line gets it in front, as ever.
+TEST(ComposerScope, KeywordBeforeEachStatementLineOnly) {
+    uitest::ResetOutsideWorld();
+    uitest::CatalogTexts texts = uitest::SmallCatalog();
+    std::u16string declarations =
+        u"#If Win64 Then\nDeclare Sub A Lib \"k\" ()\n#Else\nDeclare Sub B Lib \"k\" ()\n"
+        u"#End If\r\n' accept: 64-bit Windows lacks this function\r\n";
+    for (int i = 2; i < 9; ++i)
+        declarations += u"Declare Sub C Lib \"k\" ()\r\n";
+    texts[{"NET64", 100}] = declarations + u'\0';
+    texts[{"NET64", 101}] = uitest::StoredText(
+        {u"<A(B)>\nStructure POINT\n  Dim x As IntPtr\nEnd Structure", u"", u"' WNDCLASS: why"});
+    Form1 form{uitest::FixtureReader(texts)};
+    form.Start();
+    user::Pick(form.CB2, 3);
+    for (const auto& [category, position] : {std::pair{0, 0}, {0, 1}, {2, 0}, {2, 1}, {2, 2}}) {
+        if (form.CB1.ListIndex() != category)
+            user::Pick(form.CB1, static_cast<std::int16_t>(category));
+        user::Select(form.LB1, static_cast<std::int16_t>(position));
+        user::Click(form.Command4);
+    }
+    const std::u16string expected =
+        u"#If Win64 Then\r\nPrivate Declare Sub A Lib \"k\" ()\r\n#Else\r\nPrivate Declare Sub B Lib \"k\" "
+        u"()\r\n"
+        u"#End If\r\n\r\n"
+        u"' accept: 64-bit Windows lacks this function\r\n\r\n"
+        u"<A(B)>\r\nPrivate Structure POINT\r\n  Dim x As IntPtr\r\nEnd Structure\r\n\r\n"
+        u"Private \r\n"
+        u"' WNDCLASS: why\r\n\r\n";
+    EXPECT_EQ(form.Text1.Text(), expected);
+    user::Click(form.Option1.Element(1));
+    std::u16string asPublic = expected;
+    for (std::size_t at; (at = asPublic.find(u"Private ")) != std::u16string::npos;)
+        asPublic.replace(at, 8, u"Public ");
+    EXPECT_EQ(form.Text1.Text(), asPublic);
+}
+
+// VB.NET x64 on the program's own catalogue: a declaration under the scope keyword, and a
+// record whose attribute line comes first gets the keyword before its Structure line.
+TEST(ComposerVbNet64, GetWindowTextAndWin32FindDataUnderEitherKeyword) {
+    uitest::ResetOutsideWorld();
+    Form1 form{quorvel::testing::ReadProgramCatalogText};
+    form.Start();
+    user::Pick(form.CB2, 3);
+    form.Text2.SetFocus();
+    user::Type(form.Text2, u"GetWindowText");
+    ASSERT_EQ(form.LB1.List(form.LB1.ListIndex()), u"GetWindowText");
+    user::Key(form.Text2, tk::key::Return);
+    const std::u16string getWindowText =
+        u"Declare Unicode Function GetWindowText Lib \"user32\" Alias \"GetWindowTextW\" (ByVal hWnd As "
+        u"IntPtr, "
+        u"ByVal lpString As System.Text.StringBuilder, ByVal nMaxCount As Integer) As Integer\r\n\r\n";
+    EXPECT_EQ(form.Text1.Text(), u"Private " + getWindowText);
+
+    user::Pick(form.CB1, 2);
+    form.Text2.SetText(u"");
+    user::Type(form.Text2, u"WIN32_FIND_DATA");
+    ASSERT_EQ(form.LB1.List(form.LB1.ListIndex()), u"WIN32_FIND_DATA");
+    user::Click(form.Command4);
+    const std::u16string attribute =
+        u"<Runtime.InteropServices.StructLayout(Runtime.InteropServices.LayoutKind."
+        u"Sequential, CharSet:=Runtime.InteropServices.CharSet.Unicode)>\r\n";
+    const std::u16string added = form.Text1.Text().substr(getWindowText.size() + 8);
+    const std::u16string head = attribute + u"Private Structure WIN32_FIND_DATA\r\n";
+    EXPECT_EQ(added.substr(0, head.size()), head);
+    EXPECT_EQ(added.substr(added.size() - 17), u"End Structure\r\n\r\n");
+
+    user::Click(form.Option1.Element(1));
+    EXPECT_EQ(form.Text1.Text().substr(0, 7 + 8), u"Public Declare ");
+    EXPECT_NE(form.Text1.Text().find(attribute + u"Public Structure WIN32_FIND_DATA\r\n"),
+              std::u16string::npos);
+    EXPECT_EQ(form.Text1.Text().find(u"Private "), std::u16string::npos);
 }
 
 // With nothing collected, Copy and Append leave what the user had there.

@@ -97,6 +97,29 @@ class Form1Layout : public ::testing::Test {
     Form1 form{quorvel::testing::ReadProgramCatalogText};
 };
 
+// Every dialect's name is shown whole in the closed list: its text, in the list's own
+// font, fits beside the drop-down button.
+TEST_F(Form1Layout, EveryDialectNameFitsTheClosedDialectList) {
+    const HWND list = Handle(form.CB2);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(list, &info));
+    const int room = info.rcItem.right - info.rcItem.left;
+    HDC dc = GetDC(list);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    const int count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(count, 4);
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[64] = {};
+        SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
+        EXPECT_LE(extent.cx, room) << "item " << i << " is wider than the closed list shows";
+    }
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+}
+
 TEST_F(Form1Layout, EveryControlIsWhereTheTablePutsItInPixels) {
     ExpectEveryControlInPlace("at open");
 }

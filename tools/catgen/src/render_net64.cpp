@@ -109,9 +109,12 @@ std::string Net64Record::Text(const std::string& name) const {
     // Rule "wide records":
     // `<Runtime.InteropServices.StructLayout(Runtime.InteropServices.LayoutKind.Sequential,
     // CharSet:=Runtime.InteropServices.CharSet.Unicode)>` on its own line, then `Structure WIN32_FIND_DATA`.
-    std::string head = unicode ? "<" + Interop("StructLayout") + "(" + Interop("LayoutKind.Sequential") +
-                                     ", CharSet:=" + Interop("CharSet.Unicode") + ")>\n"
-                               : std::string();
+    // Rule "packed records": C's packing as `Pack:=1` (TASKDIALOGCONFIG, the MCI records).
+    std::string head;
+    if (unicode || pack < 8)
+        head = "<" + Interop("StructLayout") + "(" + Interop("LayoutKind.Sequential") +
+               (pack < 8 ? ", Pack:=" + std::to_string(pack) : std::string()) +
+               (unicode ? ", CharSet:=" + Interop("CharSet.Unicode") : std::string()) + ")>\n";
     return head + "Structure " + name + "\n" + body;
 }
 
@@ -238,8 +241,13 @@ Result<Net64Record> Net64Renderer::Record(const Json& def) {
             return finish(R::Fail("member names equal ignoring case"));
 
     // Rule "padding": .NET's sequential layout aligns each member to its size up to 8, as
-    // C does; where C's packing leaves a member short of that, the record cannot follow.
-    // An explicit `padN` byte array fills any other gap and brings the size to C's.
+    // C does, and to no more than the record's packing, which it takes from C. An explicit
+    // `padN` byte array fills any other gap and brings the size to C's.
+    out.pack = def.value("PackingSize", 0);
+    if (out.pack <= 0 || out.pack > 8)
+        out.pack = 8;
+    for (Member& m : members)
+        m.align = std::min(m.align, out.pack);
     int padNumber = 0, offset = 0;
     std::vector<std::string> lines;
     auto pad = [&](int bytes) {

@@ -18,6 +18,7 @@ std::string Interop(const std::string& name);
 struct Net64Record {
     std::string body; // the lines after `Structure NAME`, joined by LF, `End Structure` included
     bool unicode = false;
+    int pack = 8; // C's packing: below 8 the record says `Pack:=`
     int size = 0, align = 1;
     std::vector<std::pair<std::string, int>> offsets; // C member name -> offset, for the C check
 
