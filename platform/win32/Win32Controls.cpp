@@ -205,6 +205,17 @@ LRESULT Control::Impl::OnCtlColor(HDC dc, bool& handled) {
 }
 
 LRESULT Control::Impl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (kind == Kind::ListBox &&
+        ((msg == WM_KEYUP && wParam == VK_APPS) ||
+         ((msg == WM_SYSKEYDOWN || msg == WM_KEYDOWN) && wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0))) {
+        // The keyboard's request, taken here: not every system's default
+        // handling turns these keys into WM_CONTEXTMENU, and taken it cannot
+        // come twice.
+        handled = true;
+        menuAtPointer = false;
+        Raise(static_cast<ListBox*>(self)->onContextMenu);
+        return 0;
+    }
     if (msg == WM_CONTEXTMENU && kind == Kind::ListBox) {
         // The keyboard's request comes with the point -1, -1; a right-click
         // selects the item under the pointer first, as a click would.
