@@ -182,8 +182,12 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_SIZE:
-            if (w->loaded && wParam != SIZE_MINIMIZED)
+            if (w->loaded && wParam != SIZE_MINIMIZED) {
                 Raise(w->self->onResize);
+                // Controls moved inside the resize are not always repainted
+                // where they land (seen maximising under Wine): paint them all.
+                RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            }
             break;
         case WM_WINDOWPOSCHANGING:
             // Sized by anyone, not only by the frame: never below the least size.

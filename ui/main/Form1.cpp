@@ -382,9 +382,17 @@ void Form1::SetComposition(const std::u16string& text) {
 }
 
 void Form1::RememberComposition() {
-    if (UndoSteps.size() >= kUndoDepth)
-        UndoSteps.erase(UndoSteps.begin());
     UndoSteps.push_back({Text1.Text(), ScopePrefix});
+    std::size_t characters = 0;
+    for (const Composition& step : UndoSteps)
+        characters += step.text.size();
+    std::size_t drop = 0;
+    while (UndoSteps.size() - drop > kUndoDepth ||
+           (drop + 1 < UndoSteps.size() && characters > kUndoCharacters)) {
+        characters -= UndoSteps[drop].text.size();
+        ++drop;
+    }
+    UndoSteps.erase(UndoSteps.begin(), UndoSteps.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
 void Form1::Undo() {

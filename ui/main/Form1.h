@@ -60,7 +60,10 @@ class Form1 {
         std::u16string scopePrefix;
     };
     std::vector<Composition> UndoSteps;
+    // At most this many steps, and this many characters in all (the oldest go
+    // first), so a long session's compositions do not pile up.
     static constexpr std::size_t kUndoDepth = 50;
+    static constexpr std::size_t kUndoCharacters = std::size_t{1} << 21;
 
     // Handlers.
     void Form_Initialize();
