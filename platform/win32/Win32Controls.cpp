@@ -2,6 +2,7 @@
 // through one subclass procedure to Control::Impl::OnMessage; the messages its
 // parent receives about it come back through OnCommand and OnCtlColor, so each
 // control decides which of its events a message raises.
+#include "platform/shared/Policy.h"
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Internal.h"
 
@@ -17,15 +18,10 @@ using namespace win32;
 
 namespace {
 
-constexpr std::int16_t kMaxItems = 32767;
 constexpr int kDroppedRows = 12; // rows a drop-down list shows when open
 
-Error InvalidValue() {
-    return Error(380, u"Invalid property value");
-}
-Error OutOfMemory() {
-    return Error(7, u"Out of memory");
-}
+using policy::kMaxItems;
+using policy::OutOfMemory;
 
 // The controls are subclassed the classic way, through their window
 // procedure: comctl32's SetWindowSubclass costs tens of microseconds a message
@@ -66,7 +62,7 @@ void CreateNative(Control& control, const ControlArgs& args, Kind kind, ClassAnd
                   std::u16string_view text = {}) {
     auto& c = control.impl();
     if (!args.parent || !args.parent->impl().hwnd)
-        throw Error(91, u"The control's window does not exist");
+        throw policy::NoWindowForControl();
     auto& w = args.parent->impl();
     c.kind = kind;
     c.parent = args.parent;
@@ -369,8 +365,7 @@ void ComboBox::Create(const ControlArgs& args) {
 }
 
 void ComboBox::AddItem(std::u16string_view item) {
-    if (ListCount() >= kMaxItems)
-        throw OutOfMemory();
+    policy::CheckRoomForItem(ListCount());
     const std::wstring text = Wide(item);
     const LRESULT r = Send(*impl_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     if (r == CB_ERR || r == CB_ERRSPACE)
@@ -392,8 +387,7 @@ std::int16_t ComboBox::ListIndex() const {
     return impl_->hwnd ? static_cast<std::int16_t>(Send(*impl_, CB_GETCURSEL)) : -1;
 }
 void ComboBox::SetListIndex(std::int16_t position) {
-    if (position < -1 || position >= ListCount())
-        throw InvalidValue();
+    policy::CheckListIndex(position, ListCount());
     // CB_SETCURSEL notifies nobody; the Click comes from here, once.
     Send(*impl_, CB_SETCURSEL, static_cast<WPARAM>(position));
     Raise(onClick);
@@ -450,8 +444,7 @@ std::int16_t ListBox::ListIndex() const {
     return impl_->hwnd ? static_cast<std::int16_t>(Send(*impl_, LB_GETCURSEL)) : -1;
 }
 void ListBox::SetListIndex(std::int16_t position) {
-    if (position < -1 || position >= ListCount())
-        throw InvalidValue();
+    policy::CheckListIndex(position, ListCount());
     Send(*impl_, LB_SETCURSEL, static_cast<WPARAM>(position)); // selects and scrolls; notifies nobody
 }
 std::int16_t ListBox::TopIndex() const {

@@ -5,6 +5,7 @@
 
 #include "platform/Toolkit.h"
 #include "platform/Twips.h"
+#include "platform/shared/Policy.h"
 
 #include <windows.h>
 
@@ -37,15 +38,7 @@ void ProcessMessage(MSG& msg);
 HWND ToolkitWindow();
 
 template <class F, class... A> void Raise(const F& handler, A&... args) {
-    if (!handler)
-        return;
-    try {
-        handler(args...);
-    } catch (const Error& e) {
-        ReportError(e);
-    } catch (...) {
-        KeepPending(std::current_exception());
-    }
+    policy::RunHandler(KeepPending, handler, args...);
 }
 
 } // namespace tk::win32
