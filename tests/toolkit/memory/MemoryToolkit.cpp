@@ -201,15 +201,17 @@ void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
     switch (ci.kind) {
     case Kind::TextBox: {
         auto& box = static_cast<TextBox&>(c);
+        // Copy and cut take the selection; with none they do nothing.
+        const bool selection = ci.selLength > 0;
         if (ci.readOnly) {
-            if (ctrl && vk == 'C')
+            if (ctrl && vk == 'C' && selection)
                 clipboard::SetText(std::u16string_view(ci.text).substr(ci.selStart, ci.selLength));
             return;
         }
         if (ctrl) {
             if (vk == 'V')
                 ReplaceSelection(box, clipboard::GetText());
-            else if (vk == 'C' || vk == 'X') {
+            else if ((vk == 'C' || vk == 'X') && selection) {
                 clipboard::SetText(std::u16string_view(ci.text).substr(ci.selStart, ci.selLength));
                 if (vk == 'X')
                     ReplaceSelection(box, u"");
@@ -301,9 +303,11 @@ void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
         return;
     }
     case Kind::ComboBox: {
+        // A closed list steps with the arrows; as real controls do, it
+        // notifies a selection change even when it is at its end already.
         auto& combo = static_cast<ComboBox&>(c);
         const int count = static_cast<int>(ci.items.size());
-        int to = ci.index;
+        int to;
         if (vk == key::Up || vk == key::Left)
             to = std::max(0, ci.index - 1);
         else if (vk == key::Down || vk == key::Right)
@@ -312,7 +316,9 @@ void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
             to = 0;
         else if (vk == key::End)
             to = count - 1;
-        if (count > 0 && to != ci.index) {
+        else
+            return;
+        if (count > 0) {
             ci.index = static_cast<std::int16_t>(to);
             Raise(combo.onClick);
         }
