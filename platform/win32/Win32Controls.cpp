@@ -404,16 +404,21 @@ void ListBox::Create(const ControlArgs& args) {
                   WS_EX_CLIENTEDGE});
 }
 void ListBox::Reserve(int items, std::size_t characters) {
-    // A fill follows: hold the list's own redrawing until Refresh. Without it
-    // the list updates its scroll bar after every item, which under Wine costs
-    // a round trip to the X server each time (seconds for a few thousand).
-    if (impl_->hwnd && !impl_->redrawHeld) {
-        SendMessageW(impl_->hwnd, WM_SETREDRAW, FALSE, 0);
-        impl_->redrawHeld = true;
-    }
     if (items > 0)
         Send(*impl_, LB_INITSTORAGE, static_cast<WPARAM>(std::min<int>(items, kMaxItems)),
              static_cast<LPARAM>(characters * sizeof(wchar_t)));
+}
+void ListBox::BeginUpdate() {
+    // Under Wine a list that redraws updates its scroll bar after every item
+    // added, a round trip to the X server each time (seconds for thousands).
+    if (impl_->redrawHolds++ == 0 && impl_->hwnd)
+        SendMessageW(impl_->hwnd, WM_SETREDRAW, FALSE, 0);
+}
+void ListBox::EndUpdate() {
+    if (impl_->redrawHolds == 0 || --impl_->redrawHolds > 0 || !impl_->hwnd)
+        return;
+    SendMessageW(impl_->hwnd, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(impl_->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 void ListBox::Clear() {
     Send(*impl_, LB_RESETCONTENT);
@@ -451,10 +456,6 @@ std::int16_t ListBox::TopIndex() const {
     return static_cast<std::int16_t>(Send(*impl_, LB_GETTOPINDEX));
 }
 void ListBox::Refresh() {
-    if (impl_->hwnd && impl_->redrawHeld) {
-        SendMessageW(impl_->hwnd, WM_SETREDRAW, TRUE, 0);
-        impl_->redrawHeld = false;
-    }
     if (impl_->hwnd)
         RedrawWindow(impl_->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
 }

@@ -88,7 +88,7 @@ struct Control::Impl {
     IPicture* picture = nullptr;
     int pictureWidth = 0, pictureHeight = 0;
     bool pictureAutoSize = false, pictureBorder = false;
-    bool redrawHeld = false; // a list box's own redrawing is held for a fill
+    int redrawHolds = 0; // a list box's own redrawing is held (BeginUpdate)
 
     ~Impl();
     static Impl* FromHwnd(HWND hwnd);

@@ -65,6 +65,7 @@ struct Control::Impl {
     // lists
     std::vector<std::u16string> items;
     std::int16_t index = -1, top = 0;
+    int redrawHolds = 0; // BeginUpdate without its EndUpdate yet
     // text boxes
     std::u16string text;
     std::size_t selStart = 0, selLength = 0;
@@ -641,6 +642,13 @@ void ListBox::Reserve(int items, std::size_t) {
     if (items > 0)
         impl_->items.reserve(static_cast<std::size_t>(std::min<int>(items, policy::kMaxItems)));
 }
+void ListBox::BeginUpdate() {
+    ++impl_->redrawHolds;
+}
+void ListBox::EndUpdate() {
+    if (impl_->redrawHolds > 0)
+        --impl_->redrawHolds;
+}
 void ListBox::Clear() {
     impl_->items.clear();
     impl_->index = -1;
@@ -867,6 +875,10 @@ std::vector<SysCall> CallsTo(const std::string& function) {
         if (c.function == function)
             out.push_back(c);
     return out;
+}
+
+bool RedrawHeld(const ListBox& list) {
+    return list.impl().redrawHolds > 0;
 }
 
 const std::vector<ShownMessage>& Messages() {
