@@ -247,9 +247,14 @@ class ListBox : public Control {
     std::function<void(std::int16_t& keyAscii)> onKeyPress;
 
     // Reserves storage for `items` items of `characters` characters in all,
-    // before a large fill, and holds the list's own redrawing (its scroll bar
-    // included) until the next Refresh.
+    // before a large fill.
     void Reserve(int items, std::size_t characters);
+    // Hold the list's own redrawing, its scroll bar included, from BeginUpdate
+    // to the matching EndUpdate, which lets it redraw (holds nest). A shown
+    // list otherwise redraws its scroll bar with every item added. Use
+    // HeldRedraw, which cannot forget the EndUpdate.
+    void BeginUpdate();
+    void EndUpdate();
     void Clear();
     void AddItem(std::u16string_view item);
     std::int16_t ListCount() const;
@@ -260,6 +265,18 @@ class ListBox : public Control {
     std::int16_t TopIndex() const;    // first visible item
     std::int16_t VisibleRows() const; // whole rows in view, at least 1
     void Refresh();
+};
+
+// Holds a list box's redrawing while it lives (BeginUpdate, EndUpdate).
+class HeldRedraw {
+  public:
+    explicit HeldRedraw(ListBox& list) : list_(list) { list_.BeginUpdate(); }
+    ~HeldRedraw() { list_.EndUpdate(); }
+    HeldRedraw(const HeldRedraw&) = delete;
+    HeldRedraw& operator=(const HeldRedraw&) = delete;
+
+  private:
+    ListBox& list_;
 };
 
 struct TextBoxArgs : ControlArgs {

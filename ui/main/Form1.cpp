@@ -191,6 +191,7 @@ void Form1::CB1_Click() {
     // the list is repainted once afterwards.
     tk::sys::LockWindowUpdate(LB1.NativeHandle());
     if (const EntryTable* table = catalog.TableFor(CB1.ListIndex())) {
+        tk::HeldRedraw held(LB1); // the list's scroll bar too, item by item
         LB1.Clear();
         std::size_t characters = 0;
         for (const CatalogEntry& entry : *table)
