@@ -1,7 +1,7 @@
 // Find-as-you-type with arbitrary UTF-16 text on the committed catalogue:
 // after every edit the selection is what a naive search gives (the first name
 // in table order that begins with the text, ASCII case ignored; the first name
-// for an empty text; where it was when no name matches), and nothing reads
+// for an empty text; nothing selected when no name matches), and nothing reads
 // outside a table.
 //
 // Input: byte 0 picks the category, byte 1 the way the text arrives (pasted
@@ -50,11 +50,12 @@ template <class Edit> void EditAndCheck(quorvel::Form1& form, const Edit& edit) 
     if (!changed && text == textBefore)
         return; // no Change was raised
     const quorvel::EntryTable* table = form.catalog.TableFor(form.CB1.ListIndex());
-    int expected = before;
+    // The first name beginning with the text; nothing when none does.
+    int expected = -1;
     if (text.empty())
         expected = form.LB1.ListCount() > 0 ? 0 : before;
-    else if (const int found = NaiveFirstMatch(*table, text); found >= 0)
-        expected = found;
+    else
+        expected = NaiveFirstMatch(*table, text);
     Check(form.LB1.ListIndex() == expected);
 }
 
