@@ -1,6 +1,7 @@
 // The main window on real controls: every control in its place in pixels,
 // the client area, the frame, centred on the screen, and nothing moving when
-// the window is resized.
+// the window is resized. The screen's DPI is 96 unless QUORVEL_TEST_DPI says
+// otherwise (a second run at 144 DPI, tests/ui/at-dpi.sh).
 #include "UiTestSupport.h"
 #include "tests/catalogue/ProgramCatalog.h"
 
@@ -14,6 +15,14 @@
 namespace {
 
 using quorvel::Form1;
+
+// The DPI this run's screen has.
+int ScreenDpi() {
+    wchar_t value[16] = {};
+    const DWORD length = GetEnvironmentVariableW(L"QUORVEL_TEST_DPI", value, 16);
+    const int dpi = length > 0 && length < 16 ? _wtoi(value) : 0;
+    return dpi > 0 ? dpi : 96;
+}
 
 HWND Handle(const tk::Control& control) {
     return static_cast<HWND>(control.NativeHandle());
@@ -67,7 +76,8 @@ class Form1Layout : public ::testing::Test {
             EXPECT_EQ(r.top, tk::TwipsToPixels(e.top, dpi)) << e.name << " " << when;
             EXPECT_EQ(r.right - r.left, tk::TwipsToPixels(e.width, dpi)) << e.name << " " << when;
             if (e.heightFromFont)
-                EXPECT_NEAR(r.bottom - r.top, tk::TwipsToPixels(e.height, dpi), 4) << e.name << " " << when;
+                EXPECT_NEAR(r.bottom - r.top, tk::TwipsToPixels(e.height, dpi), MulDiv(4, dpi, 96))
+                    << e.name << " " << when; // the font's height, scaled with the DPI
             else
                 EXPECT_EQ(r.bottom - r.top, tk::TwipsToPixels(e.height, dpi)) << e.name << " " << when;
         }
@@ -75,8 +85,8 @@ class Form1Layout : public ::testing::Test {
     Form1 form{quorvel::testing::ReadProgramCatalogText};
 };
 
-TEST_F(Form1Layout, EveryControlIsWhereTheTablePutsItInPixelsAt96Dpi) {
-    EXPECT_EQ(tk::win32::DpiForWindow(Main()), 96);
+TEST_F(Form1Layout, EveryControlIsWhereTheTablePutsItInPixelsAtTheScreensDpi) {
+    ASSERT_EQ(tk::win32::DpiForWindow(Main()), ScreenDpi());
     ExpectEveryControlInPlace("at open");
 }
 
@@ -87,8 +97,8 @@ TEST_F(Form1Layout, ResizableFrameWithoutMaximiseBoxAndTheClientArea) {
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
     RECT client{};
     GetClientRect(Main(), &client);
-    EXPECT_EQ(client.right, 633);
-    EXPECT_EQ(client.bottom, 425);
+    EXPECT_EQ(client.right, tk::TwipsToPixels(9495, ScreenDpi()));  // 633 at 96 DPI
+    EXPECT_EQ(client.bottom, tk::TwipsToPixels(6375, ScreenDpi())); // 425 at 96 DPI
     wchar_t caption[16] = {};
     GetWindowTextW(Main(), caption, 16);
     EXPECT_STREQ(caption, L"API");
