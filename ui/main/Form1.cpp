@@ -3,6 +3,7 @@
 #include "catalogue/NameSearch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -82,6 +83,9 @@ void Form1::Start() {
                    .minClientWidth = kDesignWidth,
                    .minClientHeight = kDesignHeight + kStatusHeight,
                    .keyPreview = true});
+    // The client area as the screen's whole pixels give the design size.
+    openWidth_ = window.ScaleWidth();
+    openHeight_ = window.ScaleHeight();
     CreateControls();
     HookHandlers();
     window.Show();
@@ -157,8 +161,8 @@ void Form1::Form_Load() {
 // moves with the right edge, the composition area takes the extra height and
 // the status line stays at the bottom. Never smaller than designed.
 void Form1::Form_Resize() {
-    const int dx = std::max(0, static_cast<int>(window.ScaleWidth()) - kDesignWidth);
-    const int dy = std::max(0, static_cast<int>(window.ScaleHeight()) - (kDesignHeight + kStatusHeight));
+    const int dx = std::max(0, static_cast<int>(std::lround(window.ScaleWidth() - openWidth_)));
+    const int dy = std::max(0, static_cast<int>(std::lround(window.ScaleHeight() - openHeight_)));
     Text2.Move(Shifted(kText2, 0, 0, dx, 0));
     LB1.Move(Shifted(kLB1, 0, 0, dx, 0));
     Text1.Move(Shifted(kText1, 0, 0, dx, dy));

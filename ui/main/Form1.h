@@ -89,6 +89,7 @@ class Form1 {
     static constexpr int kDesignWidth = 9495, kDesignHeight = 6375, kStatusHeight = 300;
 
   private:
+    float openWidth_ = 0, openHeight_ = 0; // the client area as it opened, twips
     void CreateControls();
     void HookHandlers();
     void ClipboardBusyMessage(std::u16string_view what);
