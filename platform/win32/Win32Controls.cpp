@@ -415,6 +415,9 @@ void ListBox::Create(const ListBoxArgs& args) {
     CreateNative(
         *this, args, Kind::ListBox,
         {WC_LISTBOXW, LBS_HASSTRINGS | integral | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE});
+    // It cut its height to rows of the font it was created with; placed
+    // again, it cuts to rows of the window's font.
+    impl_->Layout();
 }
 void ListBox::Reserve(int items, std::size_t characters) {
     if (items > 0)
