@@ -65,7 +65,8 @@ class Form1 {
     static constexpr std::size_t kUndoDepth = 50;
     static constexpr std::size_t kUndoCharacters = std::size_t{1} << 21;
 
-    // Handlers.
+    // Handlers. Text2_KeyDown steps LB1 with the arrows, the Page keys and
+    // Ctrl+Home/End; Form_KeyDown takes Ctrl+Z back.
     void Form_Initialize();
     void Form_Load();
     void Form_Resize();                                            // anchors the controls
@@ -73,7 +74,7 @@ class Form1 {
     void CB1_Click();                                              // the list fill
     void CB2_Click();                                              // the dialect switch
     void Text2_Change();                                           // find-as-you-type
-    void Text2_KeyDown(std::int16_t& keyCode, std::int16_t shift); // Up and Down step LB1
+    void Text2_KeyDown(std::int16_t& keyCode, std::int16_t shift); // steps LB1
     void Text2_KeyPress(std::int16_t& keyAscii);                   // Enter adds
     void LB1_KeyPress(std::int16_t& keyAscii);                     // Enter adds
     void LB1_Click();                                              // the status line follows
