@@ -56,12 +56,6 @@ class Catalog {
     const EntryTable* TableFor(std::int16_t category) const;
     const LetterIndex* LettersFor(std::int16_t category) const;
 
-    // Build state shared by the passes.
-    std::int32_t EntryCounter = 0;
-    std::int32_t MarkCounter = 0;
-    std::u16string PreviousLetter;
-    void ResetBuildState();
-
     // The passes.
     void LoadNames(EntryTable& table, LetterIndex& letters, std::string_view type);
     void LoadLineTexts(EntryTable& table, std::string_view type);
@@ -77,6 +71,12 @@ class Catalog {
     void SwitchDialect(std::int16_t dialect);
 
   private:
+    // Build state shared by the passes; each pass starts it afresh.
+    std::int32_t EntryCounter = 0;
+    std::int32_t MarkCounter = 0;
+    std::u16string PreviousLetter;
+    void ResetBuildState();
+
     // Reads a text and cuts it into its pieces (the final padding piece dropped).
     void ReadPieces(std::string_view type, int id);
     void ReleaseWorkingValues();

@@ -40,19 +40,19 @@ namespace tk {
 
 // A failing toolkit operation.
 class Error : public std::runtime_error {
-  public:
+public:
     Error(int number, std::u16string description);
     int Number() const { return number_; }
     const std::u16string& Description() const { return description_; }
 
-  private:
+private:
     int number_;
     std::u16string description_;
 };
 
 // The clipboard stayed held open by another program after a short retry.
 class ClipboardBusy : public Error {
-  public:
+public:
     ClipboardBusy();
 };
 
@@ -67,9 +67,7 @@ void ShowMessage(std::u16string_view text, std::u16string_view caption, Window* 
 // ---------------------------------------------------------------- look
 
 using Color = std::uint32_t; // 0x00BBGGRR, as Win32 COLORREF
-constexpr Color Rgb(unsigned r, unsigned g, unsigned b) {
-    return r | (g << 8) | (b << 16);
-}
+constexpr Color Rgb(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
 
 struct Font {
     std::u16string face; // empty: the window's default dialog font
@@ -121,7 +119,7 @@ class Control;
 class Button;
 
 class Window {
-  public:
+public:
     Window();
     ~Window();
     Window(const Window&) = delete;
@@ -175,7 +173,7 @@ class Window {
     struct Impl;
     Impl& impl() const { return *impl_; }
 
-  private:
+private:
     std::unique_ptr<Impl> impl_;
 };
 
@@ -193,7 +191,7 @@ struct ControlArgs {
 };
 
 class Control {
-  public:
+public:
     Control();
     virtual ~Control();
     Control(const Control&) = delete;
@@ -211,13 +209,13 @@ class Control {
     struct Impl;
     Impl& impl() const { return *impl_; }
 
-  protected:
+protected:
     std::unique_ptr<Impl> impl_;
 };
 
 // Drop-down list, pick only.
 class ComboBox : public Control {
-  public:
+public:
     void Create(const ControlArgs& args);
     std::function<void()> onClick;
 
@@ -236,7 +234,7 @@ struct ListBoxArgs : ControlArgs {
 
 // List box, unsorted, single selection.
 class ListBox : public Control {
-  public:
+public:
     void Create(const ListBoxArgs& args);
     // Click: the user changed the selection (a click, a key); setting
     // ListIndex from code raises nothing. DblClick: a double-click on an item,
@@ -251,9 +249,14 @@ class ListBox : public Control {
     std::function<void()> onContextMenu;
 
     // Reserves storage for `items` items of `characters` characters in all,
-    // before a large fill, and holds the list's own redrawing (its scroll bar
-    // included) until the next Refresh.
+    // before a large fill.
     void Reserve(int items, std::size_t characters);
+    // Hold the list's own redrawing, its scroll bar included, from BeginUpdate
+    // to the matching EndUpdate, which lets it redraw (holds nest). A shown
+    // list otherwise redraws its scroll bar with every item added. Use
+    // HeldRedraw, which cannot forget the EndUpdate.
+    void BeginUpdate();
+    void EndUpdate();
     void Clear();
     void AddItem(std::u16string_view item);
     std::int16_t ListCount() const;
@@ -266,6 +269,18 @@ class ListBox : public Control {
     void Refresh();
 };
 
+// Holds a list box's redrawing while it lives (BeginUpdate, EndUpdate).
+class HeldRedraw {
+public:
+    explicit HeldRedraw(ListBox& list) : list_(list) { list_.BeginUpdate(); }
+    ~HeldRedraw() { list_.EndUpdate(); }
+    HeldRedraw(const HeldRedraw&) = delete;
+    HeldRedraw& operator=(const HeldRedraw&) = delete;
+
+private:
+    ListBox& list_;
+};
+
 struct TextBoxArgs : ControlArgs {
     bool multiLine = false;
     bool verticalScroll = false;
@@ -273,7 +288,7 @@ struct TextBoxArgs : ControlArgs {
 };
 
 class TextBox : public Control {
-  public:
+public:
     void Create(const TextBoxArgs& args);
     std::function<void()> onChange;
     std::function<void(std::int16_t& keyCode, std::int16_t shift)> onKeyDown;
@@ -295,7 +310,7 @@ struct ButtonArgs : ControlArgs {
 };
 
 class Button : public Control {
-  public:
+public:
     void Create(const ButtonArgs& args);
     std::function<void()> onClick;
     std::u16string Caption() const;
@@ -308,7 +323,7 @@ struct OptionArgs : ControlArgs {
 };
 
 class OptionGroup {
-  public:
+public:
     OptionGroup();
     ~OptionGroup();
     // Adds the next element.
@@ -320,7 +335,7 @@ class OptionGroup {
     Control& Element(std::int16_t index);
     std::int16_t Count() const;
 
-  private:
+private:
     std::vector<std::unique_ptr<Control>> elements_;
     friend struct OptionGroupAccess;
 };
@@ -339,7 +354,7 @@ struct LabelArgs : ControlArgs {
 };
 
 class Label : public Control {
-  public:
+public:
     void Create(const LabelArgs& args);
     std::function<void()> onClick;
     std::u16string Caption() const;
@@ -358,11 +373,11 @@ struct LineArgs {
 
 // A line drawn on the window's surface.
 class Line {
-  public:
+public:
     void Create(const LineArgs& args);
     const LineArgs& Args() const { return args_; }
 
-  private:
+private:
     LineArgs args_;
 };
 
@@ -373,7 +388,7 @@ struct PictureArgs : ControlArgs {
 };
 
 class PictureBox : public Control {
-  public:
+public:
     void Create(const PictureArgs& args);
     int PictureWidthPixels() const; // 0 when no picture could be loaded
     int PictureHeightPixels() const;
@@ -404,12 +419,12 @@ float ScreenHeight();
 
 // Evenly spread values 0 <= r < 1.
 class Random {
-  public:
+public:
     virtual ~Random() = default;
     virtual void SeedFromClock();
     virtual float Next();
 
-  private:
+private:
     std::uint64_t state_ = 0x853c49e6748fea9bULL;
 };
 

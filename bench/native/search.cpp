@@ -154,8 +154,24 @@ void BM_OneComparisonPerEntry(benchmark::State& state) {
                    " names");
 }
 
-// A whole keystroke through the window: a synthetic one-group catalogue of
-// 32767 declarations; the text alternates between a hit and a miss.
+// The search alone for the same keystrokes as the window's below: the letter
+// mark, then the names of its group.
+void BM_KeystrokeSearchAlone(benchmark::State& state) {
+    const Table& t = Synthetic(true);
+    const std::u16string texts[] = {t.hit, t.miss};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::u16string& text = texts[i++ & 1];
+        const std::int32_t mark = quorvel::FindLetterMark(t.letters, text[0]);
+        benchmark::DoNotOptimize(mark >= 0 ? quorvel::FindNameBeginningWith(t.entries, t.letters, text) : -1);
+    }
+    state.SetLabel("32767 names in one group, hit and miss alternating");
+}
+
+// A whole keystroke through the window, its full path: Text2's Change, the
+// search, LB1's selection and the status line's text (the entry's first line
+// or the miss). A synthetic one-group catalogue of 32767 declarations; the
+// text alternates between a hit and a miss.
 void BM_KeystrokeThroughTheWindow(benchmark::State& state) {
     const Table& t = Synthetic(true);
     std::u16string names;
@@ -178,6 +194,7 @@ void BM_KeystrokeThroughTheWindow(benchmark::State& state) {
 BENCHMARK(BM_KeystrokeHit)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeMiss)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneComparisonPerEntry)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeSearchAlone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeThroughTheWindow)->Unit(benchmark::kMicrosecond);
 
 } // namespace
@@ -197,6 +214,10 @@ int main(int argc, char** argv) {
         reporter.PrintRatio(("keystroke miss" + what).c_str(), "BM_KeystrokeMiss/" + std::to_string(t),
                             floor);
     }
+    reporter.PrintRatio("keystroke's full path (search, status line) / one comparison per entry (one group)",
+                        "BM_KeystrokeThroughTheWindow", "BM_OneComparisonPerEntry/2");
+    reporter.PrintRatio("keystroke's full path / the search alone", "BM_KeystrokeThroughTheWindow",
+                        "BM_KeystrokeSearchAlone");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 // The clipboard as Unicode text. Another program may hold it open for a
 // moment; the toolkit retries for about a second, then reports it busy.
+#include "platform/shared/Policy.h"
 #include "platform/win32/Win32Internal.h"
 
 #include <cwchar>
@@ -50,7 +51,7 @@ void SetText(std::u16string_view text) {
     const std::wstring wide = win32::Wide(text);
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
     if (!memory)
-        throw Error(7, u"Out of memory");
+        throw policy::OutOfMemory();
     auto* to = static_cast<wchar_t*>(GlobalLock(memory));
     if (!to) {
         GlobalFree(memory);

@@ -2,6 +2,7 @@
 // through one subclass procedure to Control::Impl::OnMessage; the messages its
 // parent receives about it come back through OnCommand and OnCtlColor, so each
 // control decides which of its events a message raises.
+#include "platform/shared/Policy.h"
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Internal.h"
 
@@ -17,15 +18,10 @@ using namespace win32;
 
 namespace {
 
-constexpr std::int16_t kMaxItems = 32767;
 constexpr int kDroppedRows = 12; // rows a drop-down list shows when open
 
-Error InvalidValue() {
-    return Error(380, u"Invalid property value");
-}
-Error OutOfMemory() {
-    return Error(7, u"Out of memory");
-}
+using policy::kMaxItems;
+using policy::OutOfMemory;
 
 // The controls are subclassed the classic way, through their window
 // procedure: comctl32's SetWindowSubclass costs tens of microseconds a message
@@ -66,7 +62,7 @@ void CreateNative(Control& control, const ControlArgs& args, Kind kind, ClassAnd
                   std::u16string_view text = {}) {
     auto& c = control.impl();
     if (!args.parent || !args.parent->impl().hwnd)
-        throw Error(91, u"The control's window does not exist");
+        throw policy::NoWindowForControl();
     auto& w = args.parent->impl();
     c.kind = kind;
     c.parent = args.parent;
@@ -409,8 +405,7 @@ void ComboBox::Create(const ControlArgs& args) {
 }
 
 void ComboBox::AddItem(std::u16string_view item) {
-    if (ListCount() >= kMaxItems)
-        throw OutOfMemory();
+    policy::CheckRoomForItem(ListCount());
     const std::wstring text = Wide(item);
     const LRESULT r = Send(*impl_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     if (r == CB_ERR || r == CB_ERRSPACE)
@@ -432,8 +427,7 @@ std::int16_t ComboBox::ListIndex() const {
     return impl_->hwnd ? static_cast<std::int16_t>(Send(*impl_, CB_GETCURSEL)) : -1;
 }
 void ComboBox::SetListIndex(std::int16_t position) {
-    if (position < -1 || position >= ListCount())
-        throw InvalidValue();
+    policy::CheckListIndex(position, ListCount());
     // CB_SETCURSEL notifies nobody; the Click comes from here, once.
     Send(*impl_, CB_SETCURSEL, static_cast<WPARAM>(position));
     Raise(onClick);
@@ -451,18 +445,26 @@ void ListBox::Create(const ListBoxArgs& args) {
     CreateNative(
         *this, args, Kind::ListBox,
         {WC_LISTBOXW, LBS_HASSTRINGS | integral | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE});
+    // It cut its height to rows of the font it was created with; placed
+    // again, it cuts to rows of the window's font.
+    impl_->Layout();
 }
 void ListBox::Reserve(int items, std::size_t characters) {
-    // A fill follows: hold the list's own redrawing until Refresh. Without it
-    // the list updates its scroll bar after every item, which under Wine costs
-    // a round trip to the X server each time (seconds for a few thousand).
-    if (impl_->hwnd && !impl_->redrawHeld) {
-        SendMessageW(impl_->hwnd, WM_SETREDRAW, FALSE, 0);
-        impl_->redrawHeld = true;
-    }
     if (items > 0)
         Send(*impl_, LB_INITSTORAGE, static_cast<WPARAM>(std::min<int>(items, kMaxItems)),
              static_cast<LPARAM>(characters * sizeof(wchar_t)));
+}
+void ListBox::BeginUpdate() {
+    // Under Wine a list that redraws updates its scroll bar after every item
+    // added, a round trip to the X server each time (seconds for thousands).
+    if (impl_->redrawHolds++ == 0 && impl_->hwnd)
+        SendMessageW(impl_->hwnd, WM_SETREDRAW, FALSE, 0);
+}
+void ListBox::EndUpdate() {
+    if (impl_->redrawHolds == 0 || --impl_->redrawHolds > 0 || !impl_->hwnd)
+        return;
+    SendMessageW(impl_->hwnd, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(impl_->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 void ListBox::Clear() {
     Send(*impl_, LB_RESETCONTENT);
@@ -493,8 +495,7 @@ std::int16_t ListBox::ListIndex() const {
     return impl_->hwnd ? static_cast<std::int16_t>(Send(*impl_, LB_GETCURSEL)) : -1;
 }
 void ListBox::SetListIndex(std::int16_t position) {
-    if (position < -1 || position >= ListCount())
-        throw InvalidValue();
+    policy::CheckListIndex(position, ListCount());
     Send(*impl_, LB_SETCURSEL, static_cast<WPARAM>(position)); // selects and scrolls; notifies nobody
 }
 std::int16_t ListBox::TopIndex() const {
@@ -508,10 +509,6 @@ std::int16_t ListBox::VisibleRows() const {
     return static_cast<std::int16_t>(row > 0 ? std::max<LONG>(1, client.bottom / static_cast<LONG>(row)) : 1);
 }
 void ListBox::Refresh() {
-    if (impl_->hwnd && impl_->redrawHeld) {
-        SendMessageW(impl_->hwnd, WM_SETREDRAW, TRUE, 0);
-        impl_->redrawHeld = false;
-    }
     if (impl_->hwnd)
         RedrawWindow(impl_->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
 }
@@ -595,8 +592,7 @@ bool OptionGroup::Value(std::int16_t index) const {
            BST_CHECKED;
 }
 void OptionGroup::SetValue(std::int16_t index) {
-    if (index < 0 || index >= Count())
-        throw InvalidValue();
+    policy::CheckItem(index, Count());
     for (std::int16_t i = 0; i < Count(); ++i)
         SendMessageW(elements_[static_cast<std::size_t>(i)]->impl().hwnd, BM_SETCHECK,
                      i == index ? BST_CHECKED : BST_UNCHECKED, 0);

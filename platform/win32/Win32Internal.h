@@ -5,6 +5,7 @@
 
 #include "platform/Toolkit.h"
 #include "platform/Twips.h"
+#include "platform/shared/Policy.h"
 
 #include <windows.h>
 
@@ -37,15 +38,7 @@ void ProcessMessage(MSG& msg);
 HWND ToolkitWindow();
 
 template <class F, class... A> void Raise(const F& handler, A&... args) {
-    if (!handler)
-        return;
-    try {
-        handler(args...);
-    } catch (const Error& e) {
-        ReportError(e);
-    } catch (...) {
-        KeepPending(std::current_exception());
-    }
+    policy::RunHandler(KeepPending, handler, args...);
 }
 
 } // namespace tk::win32
@@ -95,7 +88,7 @@ struct Control::Impl {
     IPicture* picture = nullptr;
     int pictureWidth = 0, pictureHeight = 0;
     bool pictureAutoSize = false, pictureBorder = false;
-    bool redrawHeld = false; // a list box's own redrawing is held for a fill
+    int redrawHolds = 0; // a list box's own redrawing is held (BeginUpdate)
     // Where the last shortcut-menu request came from: a right-click at this
     // screen point, or the keyboard.
     bool menuAtPointer = false;

@@ -1,5 +1,6 @@
 // Windows over Win32: the window class and its procedure, the message loop
 // with the dialog keys, and the services that are not controls.
+#include "platform/shared/Policy.h"
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Internal.h"
 
@@ -74,6 +75,19 @@ DWORD ExStyleFor(Frame frame) {
 Window::Impl* FromHwnd(HWND hwnd) {
     auto* w = reinterpret_cast<Window::Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     return w && LiveWindows().count(w) ? w : nullptr;
+}
+
+// What the shared rules need to know of a control.
+policy::ControlTraits Traits(Control& control) {
+    const auto& c = control.impl();
+    policy::ControlTraits t;
+    t.takesFocus = c.TakesFocus() && c.hwnd && IsWindowEnabled(c.hwnd);
+    t.group = c.kind == Kind::Option ? c.group : nullptr;
+    t.isButton = c.kind == Kind::Button && c.hwnd;
+    t.isDefault = c.isDefault;
+    t.isCancel = c.isCancel;
+    t.wantsEnter = c.kind == Kind::TextBox && c.multiLine && !c.readOnly;
+    return t;
 }
 
 // Outer size for a client size (twips) at the window's DPI.
@@ -182,8 +196,12 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_SIZE:
-            if (w->loaded && wParam != SIZE_MINIMIZED)
+            if (w->loaded && wParam != SIZE_MINIMIZED) {
                 Raise(w->self->onResize);
+                // Controls moved inside the resize are not always repainted
+                // where they land (seen maximising under Wine): paint them all.
+                RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            }
             break;
         case WM_WINDOWPOSCHANGING:
             // Sized by anyone, not only by the frame: never below the least size.
@@ -230,15 +248,6 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-Button* FindButton(Window::Impl& w, bool wantDefault) {
-    for (Control* c : w.controls) {
-        auto& ci = c->impl();
-        if (ci.kind == Kind::Button && (wantDefault ? ci.isDefault : ci.isCancel) && ci.hwnd)
-            return static_cast<Button*>(c);
-    }
-    return nullptr;
 }
 
 // Alt and a letter: clicks the button, or selects the option, whose caption
@@ -302,31 +311,19 @@ bool DialogKey(const MSG& msg) {
     }
     if (OptionArrow(*c, msg.wParam))
         return true;
+    const auto key = policy::DialogKeyFor(static_cast<std::int16_t>(msg.wParam), shift, ctrl, *c->self, w.controls,
+                                          Traits);
     const bool taken = [&] {
-    switch (msg.wParam) {
-    case VK_TAB:
-        if (ctrl)
-            return false;
-        w.MoveFocus(shift);
-        return true;
-    case VK_RETURN: {
-        if (c->kind == Kind::TextBox && c->multiLine && !c->readOnly)
-            return false;
-        Button* target = c->kind == Kind::Button ? static_cast<Button*>(c->self) : FindButton(w, true);
-        if (!target)
-            return false;
-        Raise(target->onClick);
-        return true;
-    }
-    case VK_ESCAPE:
-        if (Button* cancel = FindButton(w, false)) {
-            Raise(cancel->onClick);
+        switch (key.action) {
+        case policy::DialogKey::Action::MoveFocus:
+            w.MoveFocus(key.backwards);
             return true;
+        case policy::DialogKey::Action::Press:
+            Raise(key.button->onClick);
+            return true;
+        default:
+            return false;
         }
-        return false;
-    default:
-        return false;
-    }
     }();
     return taken ||
            PreviewKey(w, msg,
@@ -408,47 +405,15 @@ void Window::Impl::ApplyFont(HWND control) const {
 }
 
 std::vector<Control*> Window::Impl::TabStops() const {
-    std::vector<Control*> stops;
-    for (Control* c : controls) {
-        auto& ci = c->impl();
-        if (!ci.TakesFocus() || !ci.hwnd || !IsWindowEnabled(ci.hwnd))
-            continue;
-        if (ci.kind == Kind::Option && ci.group) {
-            // An option group is one stop, at its selected element (its first when none is).
-            Control* stop = nullptr;
-            for (std::int16_t i = 0; i < ci.group->Count(); ++i)
-                if (ci.group->Value(i))
-                    stop = &ci.group->Element(i);
-            if (!stop)
-                for (std::int16_t i = 0; i < ci.group->Count(); ++i) {
-                    Control& e = ci.group->Element(i);
-                    if (!stop || e.TabIndex() < stop->TabIndex())
-                        stop = &e;
-                }
-            if (stop != c)
-                continue;
-        }
-        stops.push_back(c);
-    }
-    std::stable_sort(stops.begin(), stops.end(),
-                     [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
-    return stops;
+    return policy::TabStops(controls, Traits);
 }
 
 void Window::Impl::MoveFocus(bool backwards) {
-    const auto stops = TabStops();
-    if (stops.empty())
-        return;
     const HWND focus = GetFocus();
-    auto at = std::find_if(stops.begin(), stops.end(), [&](Control* c) { return c->impl().hwnd == focus; });
-    std::size_t i;
-    if (at == stops.end())
-        i = backwards ? stops.size() - 1 : 0;
-    else {
-        const std::size_t here = static_cast<std::size_t>(at - stops.begin());
-        i = backwards ? (here + stops.size() - 1) % stops.size() : (here + 1) % stops.size();
-    }
-    ::SetFocus(stops[i]->impl().hwnd);
+    const auto on =
+        std::find_if(controls.begin(), controls.end(), [&](Control* c) { return c->impl().hwnd == focus; });
+    if (Control* next = policy::NextStop(TabStops(), on == controls.end() ? nullptr : *on, backwards))
+        ::SetFocus(next->impl().hwnd);
 }
 
 void Window::Impl::DropImage() {
@@ -521,18 +486,12 @@ void Window::Show() {
     auto& w = *impl_;
     if (!w.hwnd)
         return;
-    if (!w.initialized) {
-        w.initialized = true;
-        Raise(onInitialize);
+    const auto raise = [](const std::function<void()>& handler) {
+        Raise(handler);
         RethrowPending();
-    }
-    if (!w.loaded) {
-        w.loaded = true;
-        Raise(onLoad);
-        RethrowPending();
-        if (!w.hwnd)
-            return; // the load step closed it
-    }
+    };
+    if (!policy::RunFirstShowSteps(*this, w.initialized, w.loaded, raise))
+        return; // the load step closed it
     if (!w.shown) {
         w.shown = true;
         if (w.args.centerOnShow) {

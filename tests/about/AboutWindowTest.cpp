@@ -202,6 +202,25 @@ TEST_F(AboutWindowTest, AboutWhileOpenShowsTheSameWindowWithoutASecondLoad) {
 #endif
 }
 
+// About while its window is open behind another brings it to the front,
+// shown and active, without a second load.
+TEST_F(AboutWindowTest, AboutWhileOpenBehindAnotherWindowBringsItToTheFront) {
+    frmAbout& about = Open();
+    tk::Window other;
+    other.Create({.caption = u"other", .clientWidth = 3000, .clientHeight = 2000});
+    other.Show();
+    ASSERT_TRUE(other.IsActive());
+    ASSERT_FALSE(about.window.IsActive());
+
+    ShowAboutWindowWith(system.Services());
+    EXPECT_EQ(AboutWindow(), &about);
+    EXPECT_TRUE(about.window.IsVisible());
+    EXPECT_TRUE(about.window.IsActive());
+    EXPECT_FALSE(other.IsActive());
+    EXPECT_EQ(system.animations.size(), 1u) << "no second slide-in";
+    other.Close();
+}
+
 TEST_F(AboutWindowTest, AboutAfterACloseMakesANewWindowThatLoadsAgain) {
     frmAbout& first = Open();
     user::Click(first.cmdOK);

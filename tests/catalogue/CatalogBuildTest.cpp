@@ -17,12 +17,6 @@ using fixture::Texts;
 using TextList = std::vector<std::u16string>;
 using MarkList = std::vector<std::pair<char16_t, int>>;
 
-void ExpectAtRest(const Catalog& c) {
-    EXPECT_EQ(c.EntryCounter, 0);
-    EXPECT_EQ(c.MarkCounter, 0);
-    EXPECT_EQ(c.PreviousLetter, u"");
-}
-
 TEST(CatalogBuild, FillsTheThreeTablesFromSixResourcesInOrder) {
     FixtureTexts f = SmallCatalogue();
     Catalog catalog(f.Reader());
@@ -43,7 +37,16 @@ TEST(CatalogBuild, FillsTheThreeTablesFromSixResourcesInOrder) {
     EXPECT_EQ(Texts(catalog.TypeTable), (TextList{u"Type ABC\r\n  abcA As Long\r\nEnd Type\r\n", u"",
                                                   u"Type OUTLINE\r\n  otmSize As Long\r\nEnd Type\r\n"}));
     EXPECT_EQ(Marks(catalog.TypeLetters), (MarkList{{u'A', 0}, {u'C', 1}, {u'O', 2}}));
-    ExpectAtRest(catalog);
+    // A second build reads the same six texts and gives the same tables.
+    const EntryTable constants = catalog.ConstantTable, declarations = catalog.DeclarationTable,
+                     types = catalog.TypeTable;
+    catalog.Build();
+    EXPECT_EQ(f.reads.size(), 12u);
+    EXPECT_EQ(Texts(catalog.ConstantTable), Texts(constants));
+    EXPECT_EQ(Texts(catalog.DeclarationTable), Texts(declarations));
+    EXPECT_EQ(Texts(catalog.TypeTable), Texts(types));
+    EXPECT_EQ(Names(catalog.TypeTable), Names(types));
+    EXPECT_EQ(Marks(catalog.TypeLetters), (MarkList{{u'A', 0}, {u'C', 1}, {u'O', 2}}));
 
     // Category positions address the tables; any other position addresses none.
     EXPECT_EQ(catalog.TableFor(0), &catalog.DeclarationTable);

@@ -56,8 +56,6 @@ TEST(SwitchDialect, VbNetRewritesOnlyDeclarationAndStructureTexts) {
     net.declarationTexts = vb6.declarationTexts;
     net.typeTexts = vb6.typeTexts;
     EXPECT_EQ(net, vb6) << "names, positions, marks or constants changed";
-    EXPECT_EQ(catalog.EntryCounter, 0);
-    EXPECT_EQ(catalog.PreviousLetter, u"");
 }
 
 TEST(SwitchDialect, BackToVb6RestoresTheStartUpTextsExactly) {

@@ -52,7 +52,6 @@ TEST(SwitchDialectVba, ReadsBothVbaTextsAsRecords) {
                         u"' CONTEXT: no layout\r\n", u""}));
     EXPECT_EQ(Names(catalog.DeclarationTable), names);
     EXPECT_EQ(Texts(catalog.ConstantTable), constants);
-    EXPECT_EQ(catalog.EntryCounter, 0);
 }
 
 TEST(SwitchDialectVba, SwitchingAmongAllThreeGivesEachDialectsTextsBack) {

@@ -5,7 +5,8 @@
 // Reads commands on standard input, one a line, and answers each with lines
 // ending in a line "." so a script can keep one probe running:
 //   rects   one line per control: name left top right bottom (screen pixels)
-//   state   key=value lines: texts (escaped), selections, focus, About window
+//   state   key=value lines: texts (escaped), selections, focus, the status
+//           line, maximised and client size, the front window, About window
 //   dropdown  the open drop-down list's items: item<i> left top right bottom
 //   clipboard  the clipboard's text: clipboard=<escaped>
 //   hold, release  open the clipboard and keep it open, as another program may; close it
@@ -13,6 +14,7 @@
 //   quit
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -98,7 +100,8 @@ std::string NameOf(const Child& c, const std::vector<Child>& all) {
     if (IsClass(c, L"ListBox")) return "LB1";
     if (IsClass(c, L"Edit")) return (c.style & ES_MULTILINE) ? "Text1" : "Text2";
     if (IsClass(c, L"Button")) {
-        const std::wstring t = TextOf(c.hwnd);
+        std::wstring t = TextOf(c.hwnd); // as it reads: without its access-key mark
+        t.erase(std::remove(t.begin(), t.end(), L'&'), t.end());
         if (t == L"Private") return "Option1_0";
         if (t == L"Public") return "Option1_1";
         if (t == L"Copy") return "Command1";
@@ -219,6 +222,11 @@ void State() {
     DWORD_PTR answer = 0;
     std::printf("responsive=%d\n",
                 SendMessageTimeoutW(top, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 3000, &answer) ? 1 : 0);
+    RECT client{};
+    GetClientRect(top, &client);
+    std::printf("zoomed=%d\nclient=%ld %ld\n", IsZoomed(top) ? 1 : 0, client.right, client.bottom);
+    const HWND front = GetForegroundWindow();
+    std::printf("front=%s\n", front == top ? "main" : front == FindTop(L"About MyApp") ? "about" : "other");
     const auto children = ChildrenOf(top);
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;
@@ -229,6 +237,8 @@ void State() {
             std::printf("focus=%s\n", name.c_str());
         if (name == "Text1" || name == "Text2")
             std::printf("%s=%s\n", name.c_str(), Escape(TextOf(c.hwnd)).c_str());
+        else if (IsClass(c, L"Static"))
+            std::printf("status=%s\n", Escape(TextOf(c.hwnd)).c_str());
         else if (name == "LB1") {
             const LRESULT sel = Ask(c.hwnd, LB_GETCURSEL);
             std::printf("LB1.index=%ld\nLB1.count=%ld\nLB1.top=%ld\n", static_cast<long>(sel),
@@ -239,6 +249,10 @@ void State() {
                 if (length >= 0 && length < 511)
                     Ask(c.hwnd, LB_GETTEXT, sel, reinterpret_cast<LPARAM>(item));
                 std::printf("LB1.item=%s\n", Escape(item).c_str());
+                RECT r{}; // the selected row on the screen
+                Ask(c.hwnd, LB_GETITEMRECT, sel, reinterpret_cast<LPARAM>(&r));
+                MapWindowPoints(c.hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+                std::printf("LB1.selrect=%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
             }
         } else if (name == "CB1" || name == "CB2") {
             std::printf("%s.index=%ld\n%s.text=%s\n", name.c_str(),

@@ -187,18 +187,30 @@ session() {
     shot main-window
     say "start: $decls declarations listed, VB 6, Private, focus in CB1"
 
-    # Find a declaration by typing its beginning, add it with Enter.
+    [ "${st[status]}" = "$decls names" ] || fail "the status line reads '${st[status]}'"
+
+    # A text no name begins with: nothing selected, the status line says so,
+    # Enter adds nothing. The next key (BackSpace) is handled after Enter, so
+    # once it has found AbortDoc, Enter has had its turn.
     click Text2
     wait_for focus Text2
-    type_text "AbortD"
+    type_text "AbortDx"
+    wait_for LB1.index -1
+    wait_for status "$decls names  |  No name begins with \"AbortDx\""
+    key Return BackSpace
     wait_for LB1.item AbortDoc
+    [ -z "${st[Text1]}" ] || fail "Enter after a miss added '${st[Text1]}'"
+    say "a miss selects nothing, says so, and Enter adds nothing: ok"
+
+    # Find a declaration by typing its beginning, add it with Enter.
     key Return
     local abort6 expected
     abort6=$(entry_text DECLARATIONS AbortDoc DECLARATIONS_101.txt)
     expected="Private ${abort6}\\r\\n"
     wait_for Text1 "$expected"
     [ "${st[focus]}" = "Text2" ] || fail "Enter moved the focus"
-    say "typed AbortD, Enter added: ok"
+    [ "${st[status]}" = "$decls names  |  Private ${abort6%\\r\\n}" ] || fail "the status line reads '${st[status]}'"
+    say "typed AbortD, Enter added, the status line shows it: ok"
 
     # The arrows step the list while the focus stays in the search box.
     read_state
@@ -211,18 +223,28 @@ session() {
     say "Down and Up step the list: ok"
 
     # The button adds the same entry again; the scope switch rewrites both.
+    # Public is chosen by keyboard: Tab to the option pair, Down to Public.
     click Command4
     expected="${expected}Private ${abort6}\\r\\n"
     wait_for Text1 "$expected"
-    click Option1_1
+    click Text2
+    wait_for focus Text2
+    key Tab
+    wait_for focus Option1_0
+    key Down
+    wait_for Option1_1 1
     expected=${expected//Private /Public }
     wait_for Text1 "$expected"
-    say "Add selected and Public: ok"
+    [ "${st[focus]}" = Option1_1 ] || fail "Down left the focus in '${st[focus]}'"
+    say "Add selected, and Public chosen with Tab and Down: ok"
 
     # Constants: pick the category with the keyboard, find, add.
     pick CB1 1
     wait_for LB1.count "$consts"
-    [ "${st[LB1.index]}" = "-1" ] || fail "a category change left a selection"
+    # The search text is looked up in the new list at once.
+    local item=${st[LB1.item]-}
+    [[ ${item^^} == ABORTD* ]] || fail "after the category change LB1 shows '$item', not a name beginning with AbortD"
+    [ "${st[status]}" = "$consts names  |  Public ${st[status]#*|  Public }" ] || fail "the status line reads '${st[status]}'"
     [ "${st[Text2]}" = "AbortD" ] || fail "the search text did not survive the category change"
     click Text2
     key ctrl+a BackSpace
@@ -230,10 +252,12 @@ session() {
     wait_for LB1.index 0
     type_text "ABE_BOTTOM"
     wait_for LB1.item ABE_BOTTOM
-    key Return
+    # A double-click on the name adds it.
+    local row=(${st[LB1.selrect]})
+    xdotool mousemove --sync $(((row[0] + row[2]) / 2)) $(((row[1] + row[3]) / 2)) click --repeat 2 --delay 80 1
     expected="${expected}Public Const ABE_BOTTOM = 3\\r\\n\\r\\n"
     wait_for Text1 "$expected"
-    say "constants: ABE_BOTTOM added: ok"
+    say "constants: ABE_BOTTOM added by a double-click: ok"
 
     # Types: a structure is added whole; only its first line has the keyword.
     pick CB1 2
@@ -286,11 +310,12 @@ session() {
     wait_for_clipboard "$expected"
     say "Copy: the clipboard holds exactly the composition: ok"
 
-    # Append adds it after what the clipboard held (no final line break there).
-    printf 'existing text' | xclip -i -selection clipboard
+    # Append adds it after what the clipboard held, on a line of its own:
+    # the text there has no final line break.
+    printf 'Option Explicit' | xclip -i -selection clipboard
     click Command2
-    wait_for_clipboard "existing text$expected"
-    say "Append onto existing text: ok"
+    wait_for_clipboard "Option Explicit\\r\\n$expected"
+    say "Append onto text without a final line break starts a new line: ok"
 
     # A clipboard another program holds open: a clear message, nothing lost.
     ask hold
@@ -311,8 +336,39 @@ session() {
     click Command3
     wait_for Text1 ""
     click Command4
-    wait_for Text1 "Public $(entry_text DECLARATIONS AbortDoc NET_100.txt)\\r\\n"
+    expected="Public $(entry_text DECLARATIONS AbortDoc NET_100.txt)\\r\\n"
+    wait_for Text1 "$expected"
     say "Clear then Add: ok"
+
+    # Maximised (a double-click on the title bar): the right-hand column
+    # follows the right edge, the composition area takes the height, and the
+    # window works as before (Alt+S is Add selected).
+    read_rects
+    local frame=(${rect[Form1]})
+    xdotool mousemove --sync $(((frame[0] + frame[2]) / 2)) $(((frame[1] + frame[6]) / 2)) click --repeat 2 --delay 80 1
+    wait_for zoomed 1
+    local client=(${st[client]})
+    read_rects
+    frame=(${rect[Form1]})
+    local c1=(${rect[Command1]}) t1=(${rect[Text1]})
+    ((client[0] > 633 && client[1] > 445)) || fail "maximised, the client area is ${st[client]}"
+    ((frame[5] + client[0] - c1[2] == 8)) || fail "maximised, Copy ends $((frame[5] + client[0] - c1[2])) px from the right edge"
+    ((t1[3] - t1[1] > 209 + 100)) || fail "maximised, the composition area is $((t1[3] - t1[1])) px high"
+    click Text2
+    key ctrl+a BackSpace
+    type_text "AbortDoc"
+    wait_for LB1.item AbortDoc
+    key alt+s
+    expected="${expected}Public $(entry_text DECLARATIONS AbortDoc NET_100.txt)\\r\\n"
+    wait_for Text1 "$expected"
+    shot maximised
+    read_rects
+    frame=(${rect[Form1]})
+    xdotool mousemove --sync $(((frame[0] + frame[2]) / 2)) $((frame[1] + 8)) click --repeat 2 --delay 80 1
+    wait_for zoomed 0
+    wait_for client "633 445"
+    read_rects
+    say "maximised: anchored, Alt+S adds, restored: ok"
 
     # The About window, closed each way a person closes it.
     local how
@@ -335,12 +391,20 @@ session() {
     done
 
     # The About window has no owner: closing the main window leaves it open,
-    # and the program ends when it closes too.
+    # and the program ends when it closes too. About while it is open behind
+    # the main window (Alt+B) brings it to the front.
     click Command5
     wait_for about 1
     read_rects
     local t=(${rect[Text2]}) # its left end: the About window covers the middle
     xdotool mousemove --sync $((t[0] + 8)) $(((t[1] + t[3]) / 2)) click 1
+    wait_for focus Text2
+    wait_for front main
+    key alt+b
+    wait_for front about
+    say "About while open comes to the front: ok"
+    xdotool mousemove --sync $((t[0] + 8)) $(((t[1] + t[3]) / 2)) click 1
+    wait_for front main
     wait_for focus Text2
     key alt+F4
     wait_for main 0

@@ -1,5 +1,6 @@
 // Append with arbitrary and huge clipboard text: the clipboard ends as exactly
-// what it held followed by the composition, and the composition is unchanged.
+// what it held followed by the composition on a line of its own (or as it was,
+// with nothing collected), and the composition is unchanged.
 //
 // Input: byte 0 says how many entries to add first (0xFF also blows the
 // clipboard text up to megabytes); the rest is the clipboard's text as UTF-16.
@@ -17,7 +18,11 @@ void AppendAndCheck(quorvel::Form1& form, const std::u16string& clipboardText) {
     const std::u16string before = tk::clipboard::GetText();
     const std::u16string composition = form.Text1.Text();
     form.Command2_Click(); // Append
-    Check(tk::clipboard::GetText() == before + composition);
+    // Nothing collected leaves the clipboard alone; otherwise the composition
+    // starts on a line of its own.
+    const bool endsLine = before.empty() || before.back() == u'\n' || before.back() == u'\r';
+    Check(tk::clipboard::GetText() ==
+          (composition.empty() ? before : before + (endsLine ? u"" : u"\r\n") + composition));
     Check(form.Text1.Text() == composition);
 }
 

@@ -174,7 +174,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(Texts(catalog).all == back.all, "another dialect position changes nothing");
     }
     Check(Shape(catalog) == shape, "the switch leaves names, positions and marks");
-    Check(catalog.EntryCounter == 0 && catalog.MarkCounter == 0 && catalog.PreviousLetter.empty(),
-          "build state at rest");
     return 0;
 }

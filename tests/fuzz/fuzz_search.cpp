@@ -1,6 +1,8 @@
 // Find-as-you-type with arbitrary UTF-16 text on the committed catalogue:
-// whatever is typed or pasted, the selection stays a position of the shown
-// list (or none), and nothing reads outside a table.
+// after every edit the selection is what a naive search gives (the first name
+// in table order that begins with the text, ASCII case ignored; the first name
+// for an empty text; nothing selected when no name matches), and nothing reads
+// outside a table.
 //
 // Input: byte 0 picks the category, byte 1 the way the text arrives (pasted
 // whole, typed one character at a time, or pasted and then stepped with the
@@ -17,6 +19,44 @@ namespace {
 void CheckSelection(quorvel::Form1& form) {
     const std::int16_t index = form.LB1.ListIndex();
     Check(index >= -1 && index < form.LB1.ListCount());
+}
+
+char16_t Fold(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
+
+// The first name of the shown table that begins with `text`, by a plain scan.
+int NaiveFirstMatch(const quorvel::EntryTable& table, const std::u16string& text) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::u16string& name = table[i].Name;
+        if (name.size() < text.size())
+            continue;
+        std::size_t k = 0;
+        while (k < text.size() && Fold(name[k]) == Fold(text[k]))
+            ++k;
+        if (k == text.size())
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Runs an edit of the search box and checks the selection it leaves.
+template <class Edit> void EditAndCheck(quorvel::Form1& form, const Edit& edit) {
+    const std::int16_t before = form.LB1.ListIndex();
+    const std::u16string textBefore = form.Text2.Text();
+    const bool changed = edit();
+    const std::u16string text = form.Text2.Text();
+    CheckSelection(form);
+    if (!changed && text == textBefore)
+        return; // no Change was raised
+    const quorvel::EntryTable* table = form.catalog.TableFor(form.CB1.ListIndex());
+    // The first name beginning with the text; nothing when none does.
+    int expected = -1;
+    if (text.empty())
+        expected = form.LB1.ListCount() > 0 ? 0 : before;
+    else
+        expected = NaiveFirstMatch(*table, text);
+    Check(form.LB1.ListIndex() == expected);
 }
 
 } // namespace
@@ -45,20 +85,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < text.size(); ++i)
         text[i] = static_cast<char16_t>(data[2 + 2 * i] | (data[3 + 2 * i] << 8));
 
-    user::SelectAll(form.Text2);
+    // A paste over everything: a Change unless the box stays empty.
+    const auto pasteAll = [&](const std::u16string& what) {
+        return [&form, &what] {
+            user::SelectAll(form.Text2);
+            user::Paste(form.Text2, what);
+            return what.substr(0, what.find(u'\0')).size() > 0;
+        };
+    };
+    const std::u16string nothing;
     switch (data[1] % 3) {
     case 0:
-        user::Paste(form.Text2, text);
+        EditAndCheck(form, pasteAll(text));
         break;
     case 1:
-        user::Paste(form.Text2, u"");
+        EditAndCheck(form, pasteAll(nothing));
         for (char16_t c : text.substr(0, 64)) {
-            user::Paste(form.Text2, std::u16string(1, c));
-            CheckSelection(form);
+            const std::u16string one(1, c);
+            EditAndCheck(form, [&] {
+                user::Paste(form.Text2, one);
+                return c != u'\0';
+            });
         }
         break;
     default:
-        user::Paste(form.Text2, text);
+        EditAndCheck(form, pasteAll(text));
         for (int i = 0; i < (data[1] >> 2); ++i)
             user::Key(form.Text2, i % 3 ? 40 : 38); // Down, Down, Up, ...
         break;

@@ -3,6 +3,7 @@
 #include "catalogue/NameSearch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -114,6 +115,9 @@ void Form1::Start() {
                    .minClientWidth = kDesignWidth,
                    .minClientHeight = kDesignHeight + kStatusHeight,
                    .keyPreview = true});
+    // The client area as the screen's whole pixels give the design size.
+    openWidth_ = window.ScaleWidth();
+    openHeight_ = window.ScaleHeight();
     CreateControls();
     HookHandlers();
     window.Show();
@@ -193,8 +197,8 @@ void Form1::Form_Load() {
 // moves with the right edge, the composition area takes the extra height and
 // the status line stays at the bottom. Never smaller than designed.
 void Form1::Form_Resize() {
-    const int dx = std::max(0, static_cast<int>(window.ScaleWidth()) - kDesignWidth);
-    const int dy = std::max(0, static_cast<int>(window.ScaleHeight()) - (kDesignHeight + kStatusHeight));
+    const int dx = std::max(0, static_cast<int>(std::lround(window.ScaleWidth() - openWidth_)));
+    const int dy = std::max(0, static_cast<int>(std::lround(window.ScaleHeight() - openHeight_)));
     Text2.Move(Shifted(kText2, 0, 0, dx, 0));
     LB1.Move(Shifted(kLB1, 0, 0, dx, 0));
     Text1.Move(Shifted(kText1, 0, 0, dx, dy));
@@ -227,6 +231,7 @@ void Form1::CB1_Click() {
     // the list is repainted once afterwards.
     tk::sys::LockWindowUpdate(LB1.NativeHandle());
     if (const EntryTable* table = catalog.TableFor(CB1.ListIndex())) {
+        tk::HeldRedraw held(LB1); // the list's scroll bar too, item by item
         LB1.Clear();
         std::size_t characters = 0;
         for (const CatalogEntry& entry : *table)
@@ -494,9 +499,17 @@ void Form1::SetComposition(const std::u16string& text) {
 }
 
 void Form1::RememberComposition() {
-    if (UndoSteps.size() >= kUndoDepth)
-        UndoSteps.erase(UndoSteps.begin());
     UndoSteps.push_back({Text1.Text(), ScopePrefix, Collected});
+    std::size_t characters = 0;
+    for (const Composition& step : UndoSteps)
+        characters += step.text.size();
+    std::size_t drop = 0;
+    while (UndoSteps.size() - drop > kUndoDepth ||
+           (drop + 1 < UndoSteps.size() && characters > kUndoCharacters)) {
+        characters -= UndoSteps[drop].text.size();
+        ++drop;
+    }
+    UndoSteps.erase(UndoSteps.begin(), UndoSteps.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
 void Form1::Undo() {

@@ -69,9 +69,13 @@ class Form1 {
         std::set<EntryRef> collected;
     };
     std::vector<Composition> UndoSteps;
+    // At most this many steps, and this many characters in all (the oldest go
+    // first), so a long session's compositions do not pile up.
     static constexpr std::size_t kUndoDepth = 50;
+    static constexpr std::size_t kUndoCharacters = std::size_t{1} << 21;
 
-    // Handlers.
+    // Handlers. Text2_KeyDown steps LB1 with the arrows, the Page keys and
+    // Ctrl+Home/End; Form_KeyDown takes Ctrl+Z back.
     void Form_Initialize();
     void Form_Load();
     void Form_Resize();                                            // anchors the controls
@@ -79,7 +83,7 @@ class Form1 {
     void CB1_Click();                                              // the list fill
     void CB2_Click();                                              // the dialect switch
     void Text2_Change();                                           // find-as-you-type
-    void Text2_KeyDown(std::int16_t& keyCode, std::int16_t shift); // Up and Down step LB1
+    void Text2_KeyDown(std::int16_t& keyCode, std::int16_t shift); // steps LB1
     void Text2_KeyPress(std::int16_t& keyAscii);                   // Enter adds
     void LB1_KeyPress(std::int16_t& keyAscii);                     // Enter adds
     void LB1_KeyDown(std::int16_t& keyCode, std::int16_t shift);   // notes Shift with Enter
@@ -101,6 +105,7 @@ class Form1 {
     static constexpr int kDesignWidth = 9495, kDesignHeight = 6375, kStatusHeight = 300;
 
   private:
+    float openWidth_ = 0, openHeight_ = 0; // the client area as it opened, twips
     void CreateControls();
     void HookHandlers();
     void ClipboardBusyMessage(std::u16string_view what);

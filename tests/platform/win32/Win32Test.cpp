@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 namespace tk::testing {
@@ -157,6 +158,38 @@ TEST_F(Win32Test, EveryControlsClassSeesItsLastMessageWhenTheWindowCloses) {
     EXPECT_EQ(statics.Count(), 1);
     EXPECT_EQ(text.NativeHandle(), nullptr);
     EXPECT_EQ(label.NativeHandle(), nullptr);
+}
+
+TEST_F(Win32Test, AHeldListUpdatesItsScrollBarOnlyWhenTheLastHoldEnds) {
+    MakeWindow();
+    ListBox list;
+    list.Create({&window, {120, 120, 3000, 1500}, 0});
+    window.Show();
+    const auto scrollRange = [&] {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE;
+        GetScrollInfo(Hwnd(list), SB_VERT, &info);
+        return info.nMax;
+    };
+    const int empty = scrollRange();
+    {
+        HeldRedraw outer(list);
+        {
+            HeldRedraw inner(list);
+            for (int i = 0; i < 50; ++i)
+                list.AddItem(u"item");
+        }
+        EXPECT_EQ(scrollRange(), empty) << "the outer hold still holds";
+    }
+    EXPECT_EQ(scrollRange(), 49);
+    try {
+        HeldRedraw held(list);
+        list.AddItem(u"one more");
+        throw std::runtime_error("a fill that fails");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(scrollRange(), 50) << "a failed fill lets the list redraw too";
 }
 
 TEST_F(Win32Test, EnterInASingleLineBoxOrAListNeverReachesItsClassSoNothingBeeps) {

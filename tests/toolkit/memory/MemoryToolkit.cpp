@@ -8,6 +8,7 @@
 
 #include "platform/Twips.h"
 #include "platform/shared/DialogKeys.h"
+#include "platform/shared/Policy.h"
 #include "tests/toolkit/Keys.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@ namespace tk {
 namespace {
 
 constexpr int kDpi = 96;
-constexpr std::int16_t kMaxItems = 32767;
 
 std::u16string CutAtNul(std::u16string_view text) {
     const auto nul = text.find(u'\0');
@@ -33,10 +33,6 @@ int Px(int twips) {
 }
 int Tw(int pixels) {
     return static_cast<int>(PixelsToTwips(pixels, kDpi));
-}
-
-Error InvalidValue() {
-    return Error(380, u"Invalid property value");
 }
 
 } // namespace
@@ -71,6 +67,7 @@ struct Control::Impl {
     // lists
     std::vector<std::u16string> items;
     std::int16_t index = -1, top = 0;
+    int redrawHolds = 0; // BeginUpdate without its EndUpdate yet
     // text boxes
     std::u16string text;
     std::size_t selStart = 0, selLength = 0;
@@ -126,15 +123,10 @@ State& S() {
     return state;
 }
 
-// Runs a handler; an error it does not trap goes to the standard report.
+// Runs a handler; an error it does not trap goes to the standard report, any
+// other exception straight on to the caller (no system frames lie between).
 template <class F, class... A> void Raise(const F& handler, A&... args) {
-    if (!handler)
-        return;
-    try {
-        handler(args...);
-    } catch (const Error& e) {
-        ReportError(e);
-    }
+    policy::RunHandler([](std::exception_ptr error) { std::rethrow_exception(error); }, handler, args...);
 }
 
 bool Alive(Window* w) {
@@ -155,57 +147,21 @@ void Log(memory::SysCall call) {
     S().calls.push_back(std::move(call));
 }
 
-// The focus stops of a window in tab order: every control that takes the
-// focus, an option group only at its selected element (its first when none is).
+// What the shared rules need to know of a control.
+policy::ControlTraits Traits(Control& control) {
+    const auto& c = control.impl();
+    policy::ControlTraits t;
+    t.takesFocus = c.TakesFocus();
+    t.group = c.kind == Kind::Option ? c.group : nullptr;
+    t.isButton = c.kind == Kind::Button;
+    t.isDefault = c.isDefault;
+    t.isCancel = c.isCancel;
+    t.wantsEnter = c.kind == Kind::TextBox && c.multiLine && !c.readOnly;
+    return t;
+}
+
 std::vector<Control*> TabStops(Window::Impl& w) {
-    std::vector<Control*> stops;
-    for (Control* c : w.controls) {
-        auto& ci = c->impl();
-        if (!ci.TakesFocus())
-            continue;
-        if (ci.kind == Kind::Option && ci.group) {
-            auto& elements = OptionGroupAccess::Elements(*ci.group);
-            Control* stop = nullptr;
-            for (auto& e : elements)
-                if (e->impl().value)
-                    stop = e.get();
-            if (!stop) {
-                for (auto& e : elements)
-                    if (!stop || e->impl().tabIndex < stop->impl().tabIndex)
-                        stop = e.get();
-            }
-            if (stop != c)
-                continue;
-        }
-        stops.push_back(c);
-    }
-    std::stable_sort(stops.begin(), stops.end(),
-                     [](Control* a, Control* b) { return a->impl().tabIndex < b->impl().tabIndex; });
-    return stops;
-}
-
-void MoveFocus(Window::Impl& w, bool backwards) {
-    auto stops = TabStops(w);
-    if (stops.empty())
-        return;
-    auto at = std::find(stops.begin(), stops.end(), w.focused);
-    std::size_t i;
-    if (at == stops.end())
-        i = backwards ? stops.size() - 1 : 0;
-    else {
-        const std::size_t here = static_cast<std::size_t>(at - stops.begin());
-        i = backwards ? (here + stops.size() - 1) % stops.size() : (here + 1) % stops.size();
-    }
-    w.focused = stops[i];
-}
-
-Button* FindButton(Window::Impl& w, bool wantDefault) {
-    for (Control* c : w.controls) {
-        auto& ci = c->impl();
-        if (ci.kind == Kind::Button && (wantDefault ? ci.isDefault : ci.isCancel))
-            return static_cast<Button*>(c);
-    }
-    return nullptr;
+    return policy::TabStops(w.controls, Traits);
 }
 
 void ClickButton(Button& b) {
@@ -259,15 +215,17 @@ void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
     switch (ci.kind) {
     case Kind::TextBox: {
         auto& box = static_cast<TextBox&>(c);
+        // Copy and cut take the selection; with none they do nothing.
+        const bool selection = ci.selLength > 0;
         if (ci.readOnly) {
-            if (ctrl && vk == 'C')
+            if (ctrl && vk == 'C' && selection)
                 clipboard::SetText(std::u16string_view(ci.text).substr(ci.selStart, ci.selLength));
             return;
         }
         if (ctrl) {
             if (vk == 'V')
                 ReplaceSelection(box, clipboard::GetText());
-            else if (vk == 'C' || vk == 'X') {
+            else if ((vk == 'C' || vk == 'X') && selection) {
                 clipboard::SetText(std::u16string_view(ci.text).substr(ci.selStart, ci.selLength));
                 if (vk == 'X')
                     ReplaceSelection(box, u"");
@@ -362,9 +320,11 @@ void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
         return;
     }
     case Kind::ComboBox: {
+        // A closed list steps with the arrows; as real controls do, it
+        // notifies a selection change even when it is at its end already.
         auto& combo = static_cast<ComboBox&>(c);
         const int count = static_cast<int>(ci.items.size());
-        int to = ci.index;
+        int to;
         if (vk == key::Up || vk == key::Left)
             to = std::max(0, ci.index - 1);
         else if (vk == key::Down || vk == key::Right)
@@ -373,7 +333,9 @@ void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
             to = 0;
         else if (vk == key::End)
             to = count - 1;
-        if (count > 0 && to != ci.index) {
+        else
+            return;
+        if (count > 0) {
             ci.index = static_cast<std::int16_t>(to);
             Raise(combo.onClick);
         }
@@ -447,22 +409,15 @@ void DeliverKey(Control& c, std::int16_t vk, bool shift, bool ctrl, char16_t ch,
         ClickOption(target);
         return;
     }
-    if (vk == key::Tab && !ctrl) {
-        MoveFocus(w, shift);
+    const auto dialogKey = policy::DialogKeyFor(vk, shift, ctrl, c, w.controls, Traits);
+    if (dialogKey.action == policy::DialogKey::Action::MoveFocus) {
+        if (Control* next = policy::NextStop(TabStops(w), w.focused, dialogKey.backwards))
+            w.focused = next;
         return;
     }
-    if (vk == key::Return && !(ci.kind == Kind::TextBox && ci.multiLine)) {
-        Button* target = ci.kind == Kind::Button ? static_cast<Button*>(&c) : FindButton(w, true);
-        if (target) {
-            ClickButton(*target);
-            return;
-        }
-    }
-    if (vk == key::Escape) {
-        if (Button* cancel = FindButton(w, false)) {
-            ClickButton(*cancel);
-            return;
-        }
+    if (dialogKey.action == policy::DialogKey::Action::Press) {
+        ClickButton(*dialogKey.button);
+        return;
     }
     const std::int16_t shiftState =
         static_cast<std::int16_t>((shift ? key::ShiftMask : 0) | (ctrl ? key::CtrlMask : 0));
@@ -499,7 +454,7 @@ void DeliverKey(Control& c, std::int16_t vk, bool shift, bool ctrl, char16_t ch,
 void CreateControl(Control& c, const ControlArgs& args, Kind kind) {
     auto& ci = c.impl();
     if (!Alive(args.parent))
-        throw Error(91, u"The control's window does not exist");
+        throw policy::NoWindowForControl();
     ci.kind = kind;
     ci.parent = args.parent;
     ci.place = ci.current = args.place;
@@ -607,16 +562,9 @@ void Window::Show() {
     auto& w = *impl_;
     if (!w.open)
         return;
-    if (!w.initialized) {
-        w.initialized = true;
-        Raise(onInitialize);
-    }
-    if (!w.loaded) {
-        w.loaded = true;
-        Raise(onLoad);
-        if (!w.open)
-            return; // the load step closed it
-    }
+    if (!policy::RunFirstShowSteps(*this, w.initialized, w.loaded,
+                                   [](const std::function<void()>& handler) { Raise(handler); }))
+        return; // the load step closed it
     if (!w.visible) {
         if (std::find(S().openOrder.begin(), S().openOrder.end(), this) == S().openOrder.end()) {
             S().openOrder.push_back(this);
@@ -749,8 +697,7 @@ void ComboBox::Create(const ControlArgs& args) {
 }
 
 void ComboBox::AddItem(std::u16string_view item) {
-    if (impl_->items.size() >= static_cast<std::size_t>(kMaxItems))
-        throw Error(7, u"Out of memory");
+    policy::CheckRoomForItem(ListCount());
     impl_->items.push_back(CutAtNul(item));
 }
 std::int16_t ComboBox::ListCount() const {
@@ -765,8 +712,7 @@ std::int16_t ComboBox::ListIndex() const {
     return impl_->index;
 }
 void ComboBox::SetListIndex(std::int16_t position) {
-    if (position < -1 || position >= ListCount())
-        throw InvalidValue();
+    policy::CheckListIndex(position, ListCount());
     impl_->index = position;
     Raise(onClick);
 }
@@ -783,7 +729,14 @@ void ListBox::Create(const ListBoxArgs& args) {
 }
 void ListBox::Reserve(int items, std::size_t) {
     if (items > 0)
-        impl_->items.reserve(static_cast<std::size_t>(std::min<int>(items, kMaxItems)));
+        impl_->items.reserve(static_cast<std::size_t>(std::min<int>(items, policy::kMaxItems)));
+}
+void ListBox::BeginUpdate() {
+    ++impl_->redrawHolds;
+}
+void ListBox::EndUpdate() {
+    if (impl_->redrawHolds > 0)
+        --impl_->redrawHolds;
 }
 void ListBox::Clear() {
     impl_->items.clear();
@@ -791,8 +744,7 @@ void ListBox::Clear() {
     impl_->top = 0;
 }
 void ListBox::AddItem(std::u16string_view item) {
-    if (impl_->items.size() >= static_cast<std::size_t>(kMaxItems))
-        throw Error(7, u"Out of memory");
+    policy::CheckRoomForItem(ListCount());
     impl_->items.push_back(CutAtNul(item));
 }
 std::int16_t ListBox::ListCount() const {
@@ -807,8 +759,7 @@ std::int16_t ListBox::ListIndex() const {
     return impl_->index;
 }
 void ListBox::SetListIndex(std::int16_t position) {
-    if (position < -1 || position >= ListCount())
-        throw InvalidValue();
+    policy::CheckListIndex(position, ListCount());
     impl_->index = position;
     ScrollIntoView(*impl_);
 }
@@ -894,8 +845,7 @@ bool OptionGroup::Value(std::int16_t index) const {
     return index >= 0 && index < Count() && elements_[static_cast<std::size_t>(index)]->impl().value;
 }
 void OptionGroup::SetValue(std::int16_t index) {
-    if (index < 0 || index >= Count())
-        throw InvalidValue();
+    policy::CheckItem(index, Count());
     for (std::int16_t i = 0; i < Count(); ++i)
         elements_[static_cast<std::size_t>(i)]->impl().value = i == index;
 }
@@ -1067,6 +1017,10 @@ std::vector<SysCall> CallsTo(const std::string& function) {
     return out;
 }
 
+bool RedrawHeld(const ListBox& list) {
+    return list.impl().redrawHolds > 0;
+}
+
 const std::vector<ShownMessage>& Messages() {
     return S().messages;
 }
@@ -1149,8 +1103,7 @@ void Click(Control& control) {
 
 void Pick(ComboBox& combo, std::int16_t position) {
     auto& ci = combo.impl();
-    if (position < 0 || position >= combo.ListCount())
-        throw InvalidValue();
+    policy::CheckItem(position, combo.ListCount());
     if (Alive(ci.parent))
         ci.parent->impl().focused = &combo;
     Activate(ci);
@@ -1162,8 +1115,7 @@ void Pick(ComboBox& combo, std::int16_t position) {
 // selected already, as a real list does.
 void Select(ListBox& list, std::int16_t position) {
     auto& ci = list.impl();
-    if (position < 0 || position >= list.ListCount())
-        throw InvalidValue();
+    policy::CheckItem(position, list.ListCount());
     if (Alive(ci.parent))
         ci.parent->impl().focused = &list;
     Activate(ci);
@@ -1187,8 +1139,7 @@ void ContextMenuKey(Control& control, std::int16_t choice) {
 // not selected; then the list asks for its menu.
 void RightClick(ListBox& list, std::int16_t position, std::int16_t choice) {
     auto& ci = list.impl();
-    if (position < 0 || position >= list.ListCount())
-        throw InvalidValue();
+    policy::CheckItem(position, list.ListCount());
     if (!Alive(ci.parent))
         return;
     ci.parent->impl().focused = &list;

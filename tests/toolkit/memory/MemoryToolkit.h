@@ -78,6 +78,9 @@ Window* WindowFromHandle(void* nativeHandle);
 // The handle LockWindowUpdate holds locked now, or null.
 void* LockedWindow();
 
+// Whether a list box's redrawing is held (BeginUpdate without its EndUpdate).
+bool RedrawHeld(const ListBox& list);
+
 // The screen size, in twips.
 void SetScreenSize(float widthTwips, float heightTwips);
 

@@ -4,6 +4,7 @@
 // key and put back after it, so the loop translates and dispatches it as any.
 #include "tests/toolkit/User.h"
 
+#include "platform/shared/Policy.h"
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Internal.h"
 #include "tests/toolkit/Keys.h"
@@ -103,8 +104,7 @@ void ContextMenuKey(Control& control, std::int16_t choice) {
 }
 
 void RightClick(ListBox& list, std::int16_t position, std::int16_t choice) {
-    if (position < 0 || position >= list.ListCount())
-        throw Error(380, u"Invalid property value");
+    policy::CheckItem(position, list.ListCount());
     Focus(list);
     const HWND hwnd = Handle(list);
     SendMessageW(hwnd, LB_SETTOPINDEX, static_cast<WPARAM>(position), 0);
@@ -143,6 +143,7 @@ void Click(Control& control) {
     case win32::Kind::Option:
         Focus(control);
         SendMessageW(c.hwnd, BM_CLICK, 0, 0);
+        win32::RethrowPending(); // what the click's handler threw, as the loop would
         break;
     case win32::Kind::Label: {
         // A click in the middle of the label.
@@ -164,8 +165,7 @@ void Click(Control& control) {
 }
 
 void Pick(ComboBox& combo, std::int16_t position) {
-    if (position < 0 || position >= combo.ListCount())
-        throw Error(380, u"Invalid property value");
+    policy::CheckItem(position, combo.ListCount());
     Focus(combo);
     // What a pick from the open list leaves: the new selection, then the
     // selection-change notification to the parent.
@@ -177,8 +177,7 @@ void Pick(ComboBox& combo, std::int16_t position) {
 }
 
 void Select(ListBox& list, std::int16_t position) {
-    if (position < 0 || position >= list.ListCount())
-        throw Error(380, u"Invalid property value");
+    policy::CheckItem(position, list.ListCount());
     Focus(list);
     const HWND hwnd = Handle(list);
     SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(position), 0);

@@ -1,7 +1,8 @@
 // The main window on real controls: every control in its place in pixels,
 // the client area, the frame, centred on the screen, the controls following
 // the window's size, the list's whole rows, and what the status line and the
-// composition show.
+// composition show. The screen's DPI is 96 unless QUORVEL_TEST_DPI says
+// otherwise (a second run at 144 DPI, tests/ui/at-dpi.sh).
 #include "UiTestSupport.h"
 #include "tests/catalogue/ProgramCatalog.h"
 #include "tests/toolkit/User.h"
@@ -18,6 +19,14 @@
 namespace {
 
 using quorvel::Form1;
+
+// The DPI this run's screen has.
+int ScreenDpi() {
+    wchar_t value[16] = {};
+    const DWORD length = GetEnvironmentVariableW(L"QUORVEL_TEST_DPI", value, 16);
+    const int dpi = length > 0 && length < 16 ? _wtoi(value) : 0;
+    return dpi > 0 ? dpi : 96;
+}
 
 HWND Handle(const tk::Control& control) {
     return static_cast<HWND>(control.NativeHandle());
@@ -83,8 +92,8 @@ class Form1Layout : public ::testing::Test {
             EXPECT_EQ(r.left, left) << e.name << " " << when;
             EXPECT_EQ(r.top, top) << e.name << " " << when;
             EXPECT_EQ(r.right - r.left, width) << e.name << " " << when;
-            if (e.heightFromControl)
-                EXPECT_NEAR(r.bottom - r.top, height, 20) << e.name << " " << when;
+            if (e.heightFromControl) // the font's height, or whole rows, scaled with the DPI
+                EXPECT_NEAR(r.bottom - r.top, height, MulDiv(20, dpi, 96)) << e.name << " " << when;
             else
                 EXPECT_EQ(r.bottom - r.top, height) << e.name << " " << when;
         }
@@ -120,7 +129,8 @@ TEST_F(Form1Layout, EveryDialectNameFitsTheClosedDialectList) {
     ReleaseDC(list, dc);
 }
 
-TEST_F(Form1Layout, EveryControlIsWhereTheTablePutsItInPixels) {
+TEST_F(Form1Layout, EveryControlIsWhereTheTablePutsItInPixelsAtTheScreensDpi) {
+    ASSERT_EQ(tk::win32::DpiForWindow(Main()), ScreenDpi());
     ExpectEveryControlInPlace("at open");
 }
 
@@ -164,9 +174,9 @@ TEST_F(Form1Layout, TheWindowOpensCentredOnTheScreen) {
 // the foot. Smaller than designed it cannot be: the frame stops there.
 TEST_F(Form1Layout, ResizingAnchorsTheControlsAndStopsAtTheDesignSize) {
     const SIZE design = Client();
-    for (const SIZE more : {SIZE{240, 150}, SIZE{-200, -100}, SIZE{30, 400}, SIZE{0, 0}}) {
-        user::Resize(form.window, static_cast<float>((design.cx + more.cx) * 15),
-                               static_cast<float>((design.cy + more.cy) * 15));
+    for (const SIZE more : {SIZE{240, 150}, SIZE{-200, -100}, SIZE{30, 250}, SIZE{0, 0}}) {
+        user::Resize(form.window, tk::PixelsToTwips(design.cx + more.cx, Dpi()),
+                     tk::PixelsToTwips(design.cy + more.cy, Dpi()));
         const SIZE want{std::max(design.cx, design.cx + more.cx), std::max(design.cy, design.cy + more.cy)};
         ASSERT_TRUE(uitest::WaitFor([&] { return Client().cx == want.cx && Client().cy == want.cy; }))
             << "client " << Client().cx << "x" << Client().cy;
@@ -181,7 +191,7 @@ TEST_F(Form1Layout, AMaximisedWindowFillsTheScreenWithTheControlsAnchored) {
     ASSERT_TRUE(uitest::WaitFor([&] { return IsZoomed(Main()) != FALSE && Client().cx > design.cx; }));
     ExpectEveryControlInPlace("maximised", Client().cx - design.cx, Client().cy - design.cy);
     const RECT status = PlaceInParent(Handle(form.StatusLine));
-    EXPECT_EQ(Client().cy - status.bottom, tk::TwipsToPixels(45, Dpi()));
+    EXPECT_NEAR(Client().cy - status.bottom, tk::TwipsToPixels(45, Dpi()), 1);
 }
 
 // The status line draws a long entry cut with "..." inside its width.

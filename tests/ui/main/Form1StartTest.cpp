@@ -31,7 +31,6 @@ TEST(Form1Start, OpensWithEveryDeclarationListedNothingSelectedAndTheFocusInCB1)
     EXPECT_TRUE(form.Option1.Value(0));
     EXPECT_FALSE(form.Option1.Value(1));
     EXPECT_EQ(form.ScopePrefix, u"Private ");
-    EXPECT_TRUE(form.CatalogLoaded);
     EXPECT_EQ(form.Text1.Text(), u"");
     EXPECT_EQ(form.Text2.Text(), u"");
     EXPECT_TRUE(form.CB1.HasFocus());
@@ -47,13 +46,12 @@ TEST(Form1Start, LoadStepFillsTheListsFirstAndItsClicksDoNothing) {
     Form1* watched = nullptr;
     struct Seen {
         std::int16_t items = -1, cb1 = -2, cb2 = -2, categories = -1, dialects = -1;
-        bool loaded = true;
     } seen;
     const quorvel::CatalogReader fixture = uitest::FixtureReader(uitest::SmallCatalog(), reads);
     Form1 form([&](std::string_view type, int id) {
         if (reads->empty()) {
             seen = {watched->LB1.ListCount(), watched->CB1.ListIndex(), watched->CB2.ListIndex(),
-                    watched->CB1.ListCount(), watched->CB2.ListCount(), watched->CatalogLoaded};
+                    watched->CB1.ListCount(), watched->CB2.ListCount()};
         }
         return fixture(type, id);
     });
@@ -65,7 +63,6 @@ TEST(Form1Start, LoadStepFillsTheListsFirstAndItsClicksDoNothing) {
     EXPECT_EQ(seen.cb2, 0);
     EXPECT_EQ(seen.categories, 3);
     EXPECT_EQ(seen.dialects, 4);
-    EXPECT_FALSE(seen.loaded);
     const std::vector<std::string> startUpReads = {"CONSTANTS 100",    "CONSTANTS 101", "DECLARATIONS 100",
                                                    "DECLARATIONS 101", "TYPES 100",     "TYPES 101"};
     EXPECT_EQ(*reads, startUpReads);
