@@ -332,6 +332,51 @@ session() {
     wait_for_clipboard "$expected"
     say "a clipboard held by another program: a message, nothing lost, Copy works after: ok"
 
+    # With what it needs: Shift+Enter in the search box adds GetWindowPlacement after the
+    # structures it takes, each before the one that holds it. Then the list's context menu,
+    # from the keyboard: its structures again add nothing; with its constants, only those
+    # come. A right-click on the name and the menu's Add add the declaration once more.
+    click Command3
+    wait_for Text1 ""
+    click Text2
+    key ctrl+a BackSpace
+    wait_for Text2 ""
+    type_text "GetWindowPlacement"
+    wait_for LB1.item GetWindowPlacement
+    key shift+Return
+    local placement
+    placement="Public $(entry_text TYPES POINT NET_101.txt)\\r\\n"
+    placement="${placement}Public $(entry_text TYPES RECT NET_101.txt)\\r\\n"
+    placement="${placement}Public $(entry_text TYPES WINDOWPLACEMENT NET_101.txt)\\r\\n"
+    placement="${placement}Public $(entry_text DECLARATIONS GetWindowPlacement NET_100.txt)\\r\\n"
+    wait_for Text1 "$placement"
+    [ "${st[focus]}" = "Text2" ] || fail "Shift+Enter moved the focus"
+    say "Shift+Enter: POINT, RECT, WINDOWPLACEMENT, then GetWindowPlacement: ok"
+    key shift+Tab
+    wait_for focus LB1
+    key Menu s Menu c
+    local deadline=$((SECONDS + 20))
+    until read_state && [[ ${st[Text1]} == "$placement"*"Public Const SW_SHOWNORMAL = "* ]]; do
+        [ $SECONDS -ge $deadline ] && fail "the menu's constants did not come: '${st[Text1]}'"
+        sleep 0.05
+    done
+    [ "$(grep -o 'Public Structure WINDOWPLACEMENT' <<<"${st[Text1]}" | wc -l)" = 1 ] &&
+        [ "$(grep -o 'Function GetWindowPlacement' <<<"${st[Text1]}" | wc -l)" = 1 ] ||
+        fail "the context menu added something twice: '${st[Text1]}'"
+    shot add-with-needs
+    local withConstants=${st[Text1]}
+    read_state
+    local row=(${st[LB1.selrect]})
+    xdotool mousemove --sync $(((row[0] + row[2]) / 2)) $(((row[1] + row[3]) / 2)) click 3
+    key a
+    wait_for Text1 "${withConstants}Public $(entry_text DECLARATIONS GetWindowPlacement NET_100.txt)\\r\\n"
+    say "the context menu: nothing twice, the constants, a right-click and Add: ok"
+    click Text2
+    key ctrl+a BackSpace
+    wait_for Text2 ""
+    type_text "AbortDoc"
+    wait_for LB1.item AbortDoc
+
     # Clear, then Add starts afresh with the current keyword.
     click Command3
     wait_for Text1 ""
