@@ -311,15 +311,15 @@ bool DialogKey(const MSG& msg) {
     }
     if (OptionArrow(*c, msg.wParam))
         return true;
-    const auto key = policy::DialogKeyFor(static_cast<std::int16_t>(msg.wParam), shift, ctrl, *c->self, w.controls,
-                                          Traits);
+    const auto dialogKey = policy::DialogKeyFor(static_cast<std::int16_t>(msg.wParam), shift, ctrl, *c->self,
+                                                w.controls, Traits);
     const bool taken = [&] {
-        switch (key.action) {
+        switch (dialogKey.action) {
         case policy::DialogKey::Action::MoveFocus:
-            w.MoveFocus(key.backwards);
+            w.MoveFocus(dialogKey.backwards);
             return true;
         case policy::DialogKey::Action::Press:
-            Raise(key.button->onClick);
+            Raise(dialogKey.button->onClick);
             return true;
         default:
             return false;

@@ -491,7 +491,7 @@ middle() { local r=($1); echo $(((r[0] + r[2]) / 2)) $(((r[1] + r[3]) / 2)); }
 queue_action() {
     local letters=(A B C D E F G H I J K L M N O P Q R S T U V W X Y Z _ 1)
     case $((RANDOM % 16)) in
-    0 | 1 | 2) batch+=(mousemove $(middle "${rect[Text2]}") click 1 type --delay 15 "${letters[RANDOM % ${#letters[@]}]}") ;;
+    0 | 1 | 2) batch+=(mousemove $(middle "${rect[Text2]}") click 1 type --delay 15 --args 1 "${letters[RANDOM % ${#letters[@]}]}") ;;
     3) batch+=(key BackSpace) ;;
     4) batch+=(key Down) ;;
     5) batch+=(key Up) ;;
