@@ -1,11 +1,14 @@
 // Adding with what an entry needs, through the main window as a user does it (the list's
 // shortcut menu), on the committed catalogue: the structures come before every structure
 // that contains them, then the constants, then the entry. The result compiles as a VB 6
-// module by the strict reading of vb_reading, and in both VB.NET dialects with the real
-// compiler: every declaration, each composed alone into an empty composition and
-// compiled as a module of its own (one compilation per dialect).
+// module by the strict reading of vb_reading, in VBA 7 every structure comes before its
+// use, and in both VB.NET dialects it compiles with the real compiler: every declaration,
+// each composed alone into an empty composition and compiled as a module of its own (one
+// compilation per dialect).
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -27,7 +30,7 @@ namespace {
 using quorvel::Category;
 
 // Dialect positions of the dialect list.
-constexpr std::int16_t kVb6 = 0, kNet = 1, kNet64 = 3;
+constexpr std::int16_t kVb6 = 0, kNet = 1, kVba7 = 2, kNet64 = 3;
 // The shortcut menu's items.
 constexpr std::int16_t kWithStructures = 1, kWithConstants = 2;
 
@@ -112,6 +115,37 @@ TEST(AddWithNeeds, GetWindowPlacementInVb6GivesItsStructuresFirstAndCompilesAsAM
         ADD_FAILURE() << p;
 }
 
+// Structures a composition's lines name ("As NAME") before the line that defines them
+// ("Private " + `opens` + NAME); names that are not catalogued structures are no concern.
+std::vector<std::string> UsedBeforeDefined(const std::string& text, const std::string& opens) {
+    static const std::set<std::string> structures = [] {
+        std::set<std::string> out;
+        for (const auto& name : Committed().typeNames.Entries())
+            out.insert(name);
+        return out;
+    }();
+    std::vector<std::string> problems;
+    std::set<std::string> defined;
+    for (const auto& line : SplitAt(text, "\r\n")) {
+        for (const char* scope : {"Private ", "Public "})
+            if (line.rfind(scope + opens, 0) == 0)
+                defined.insert(line.substr(std::strlen(scope) + opens.size()));
+        if (line.empty() || line[0] == '\'')
+            continue;
+        for (size_t at = 0; (at = line.find(" As ", at)) != std::string::npos;) {
+            at += 4;
+            size_t end = at;
+            while (end < line.size() &&
+                   (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_'))
+                ++end;
+            const std::string name = line.substr(at, end - at);
+            if (structures.count(name) && !defined.count(name))
+                problems.push_back(name + " is used before it is defined: " + line);
+        }
+    }
+    return problems;
+}
+
 // Every declaration of the catalogue (the padding entry aside).
 std::vector<std::int16_t> AllDeclarations(const Window& w) {
     std::vector<std::int16_t> all;
@@ -143,6 +177,20 @@ TEST(AddWithNeeds, EveryDeclarationWithStructuresAndConstantsCompiles) {
         w.Clear();
     }
     EXPECT_EQ(vb6Problems, 0u);
+
+    // VBA 7: every structure a line names is defined above it (both branches of an
+    // #If block count), and the declaration comes last.
+    w.Dialect(kVba7);
+    size_t vbaProblems = 0;
+    for (size_t i = 0; i < sample.size(); ++i) {
+        w.AddWith(sample[i], kWithConstants);
+        for (const auto& p : UsedBeforeDefined(w.Composition(), "Type "))
+            if (vbaProblems++ < 20)
+                ADD_FAILURE() << "VBA 7 " << names[i] << ": " << p;
+        w.Clear();
+    }
+    EXPECT_EQ(vbaProblems, 0u);
+    w.Dialect(kVb6);
 
 #ifdef QV_VBNET_MISSING
     QV_MISSING("the VB.NET compile needs " << QV_VBNET_MISSING);
