@@ -229,7 +229,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
         auto source = declarationSources.find(key);
         if (source == declarationSources.end()) continue;  // overlay rows carry their own
         const auto& [lib, exportName, wideName] = source->second;
-        auto exported = [&](const std::string& e) -> const Json* {
+        auto exported = [&, &lib = lib](const std::string& e) -> const Json* {
           auto fns = byLib64.find(lib);
           if (fns == byLib64.end() || !fns->second.count(e) || !libs64.Exports(LibFile(lib), e)) return nullptr;
           return fns->second.at(e);
@@ -558,9 +558,11 @@ int Run(int argc, char** argv) {
     needs.functions[declarations.at(key).name] = byLib[source.lib][source.exportName];
   for (const auto& [name, e] : overlay.declarations) {
     // An overlay row takes the enumerations of the export it names, where the metadata has it.
+    const std::string& vb6 = e.vb6;
     auto field = [&](const std::string& tag) {
-      const size_t at = e.vb6.find(tag);
-      return at == std::string::npos ? std::string() : e.vb6.substr(at + tag.size(), e.vb6.find('"', at + tag.size()) - at - tag.size());
+      const size_t at = vb6.find(tag);
+      return at == std::string::npos ? std::string()
+                                     : vb6.substr(at + tag.size(), vb6.find('"', at + tag.size()) - at - tag.size());
     };
     auto lib = byLib.find(field("Lib \""));
     if (lib == byLib.end()) continue;
