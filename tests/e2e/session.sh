@@ -489,9 +489,10 @@ learn_drop_down() {
 # Appends one random action of a person to the xdotool command `batch`.
 middle() { local r=($1); echo $(((r[0] + r[2]) / 2)) $(((r[1] + r[3]) / 2)); }
 queue_action() {
-    local letters=(A B C D E F G H I J K L M N O P Q R S T U V W X Y Z _ 1)
+    # Keysyms, typed with `key`: `type` would take the rest of the batch as its text.
+    local letters=(A B C D E F G H I J K L M N O P Q R S T U V W X Y Z underscore 1)
     case $((RANDOM % 16)) in
-    0 | 1 | 2) batch+=(mousemove $(middle "${rect[Text2]}") click 1 type --delay 15 --args 1 "${letters[RANDOM % ${#letters[@]}]}") ;;
+    0 | 1 | 2) batch+=(mousemove $(middle "${rect[Text2]}") click 1 key --delay 15 "${letters[RANDOM % ${#letters[@]}]}") ;;
     3) batch+=(key BackSpace) ;;
     4) batch+=(key Down) ;;
     5) batch+=(key Up) ;;
@@ -509,6 +510,34 @@ queue_action() {
     14) batch+=(mousemove $(middle "${rect[Command3]}") click 1) ;;
     15) batch+=(mousemove $(middle "${rect[LB1]}") click 1) ;;
     esac
+}
+
+# True when key reaches value (exact) within the seconds given.
+reaches() {
+    local key=$1 want=$2 deadline=$((SECONDS + $3))
+    while :; do
+        read_state
+        [ "${st[$key]-<unset>}" = "$want" ] && return 0
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.05
+    done
+}
+
+# Opens the About window with its button and closes it with Esc. A message
+# box (a busy clipboard, shown after its retry) or a drop-down list left open
+# by the batch may take the first click; it is closed and the click repeated.
+about_round_trip() {
+    local attempt
+    for attempt in 1 2 3; do
+        if reaches dialog "<unset>" 2; then key Escape; else key Return; fi
+        click Command5
+        if reaches about 1 5; then
+            key Escape
+            wait_for about 0
+            return 0
+        fi
+    done
+    fail "the About window did not open after $done actions"
 }
 
 soak() {
@@ -530,15 +559,7 @@ soak() {
         done=$((done + k))
         # Every hundred actions the About window opens and closes: its windows
         # and controls must go without a trace.
-        if ((done % 100 == 0)); then
-            read_state
-            [ -n "${st[dialog]-}" ] && key Return && wait_for dialog "<unset>"
-            key Escape # a drop-down list the batch may have left open
-            click Command5
-            wait_for about 1
-            key Escape
-            wait_for about 0
-        fi
+        if ((done % 100 == 0)); then about_round_trip; fi
         read_state
         [ "${st[main]}" = 1 ] && [ "${st[responsive]}" = 1 ] || fail "not alive after $done actions"
         if [ -n "${st[dialog]-}" ]; then
