@@ -35,25 +35,28 @@ bool CrossCompilerAvailable() {
   return status == 0;
 }
 
-ProbeResult CompileChecks(const std::vector<std::string>& lines) {
+ProbeResult CompileChecks(const std::vector<std::string>& lines, const ProbeCompiler& compiler) {
   ProbeResult result;
-  char path[] = "/tmp/quorvel-data-check-XXXXXX.c";
-  int fd = mkstemps(path, 2);
+  std::string pathText = "/tmp/quorvel-data-check-XXXXXX" + compiler.extension;
+  std::vector<char> path(pathText.begin(), pathText.end());
+  path.push_back('\0');
+  int fd = mkstemps(path.data(), static_cast<int>(compiler.extension.size()));
   if (fd < 0) return result;
   close(fd);
   std::string source = "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n";
   for (const char* h : kHeaders) source += std::string("#include <") + h + ">\n";
+  source += compiler.preamble;
   size_t first = 1;
   for (char c : source) first += c == '\n';
   for (const auto& l : lines) source += l + "\n";
-  std::ofstream(path, std::ios::binary) << source;
+  std::ofstream(path.data(), std::ios::binary) << source;
   int status = -1;
-  std::string out = RunCommand(std::string("i686-w64-mingw32-gcc -fsyntax-only -w -fmax-errors=0 "
-                                           "-fno-diagnostics-show-caret -I'") +
-                                   QV_MINGW_INCLUDE_DIR + "' '" + path + "' 2>&1",
+  const std::string include = compiler.includeDir.empty() ? "" : " -I'" + compiler.includeDir + "'";
+  std::string out = RunCommand(compiler.command + " -fsyntax-only -w -fmax-errors=0 -fno-diagnostics-show-caret" +
+                                   include + " '" + path.data() + "' 2>&1",
                                &status);
-  std::remove(path);
-  const std::string prefix = std::string(path) + ":";
+  std::remove(path.data());
+  const std::string prefix = std::string(path.data()) + ":";
   std::istringstream in(out);
   std::string line;
   bool anyError = false;

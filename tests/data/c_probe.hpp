@@ -15,7 +15,16 @@ struct ProbeResult {
   std::map<size_t, std::vector<std::string>> errors;  // line index -> messages
 };
 
-ProbeResult CompileChecks(const std::vector<std::string>& lines);
+// The compiler a probe runs: by default i686-w64-mingw32-gcc on C with the configured
+// headers; the x86-64 compiler and C++ take their own defaults when `includeDir` is empty.
+struct ProbeCompiler {
+  std::string command = "i686-w64-mingw32-gcc";
+  std::string extension = ".c";
+  std::string includeDir = QV_MINGW_INCLUDE_DIR;
+  std::string preamble;  // source text between the headers and the checks
+};
+
+ProbeResult CompileChecks(const std::vector<std::string>& lines, const ProbeCompiler& compiler = {});
 
 // Runs a command and returns its standard output (and error output, when asked).
 std::string RunCommand(const std::string& command, int* status = nullptr);

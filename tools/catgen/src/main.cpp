@@ -203,6 +203,7 @@ int Run(int argc, char** argv) {
   std::set<std::string> usedNamespaces, typeNamespaces;
   Report passReport;
   std::map<std::string, size_t> vbaCounts;
+  const auto x64Wrong = X64LayoutsTheCompilerContradicts(md, md64, recordNames);
   for (int pass = 0;; ++pass) {
   std::map<const Json*, std::string> names = recordNames;
   for (const auto& [def, why] : layoutMismatch) names.erase(def);
@@ -211,7 +212,7 @@ int Run(int argc, char** argv) {
   renderer.SetGuidAvailable(overlay.types.count("GUID") != 0);
   VbaRenderer vba(md, md64);
   vba.SetRecordNames(names, overlay.types.count("GUID") != 0,
-                     [&renderer](const Json& def) { return renderer.Record(def).value.has_value(); });
+                     [&renderer](const Json& def) { return renderer.Record(def).value.has_value(); }, x64Wrong);
   std::list<Json> mapped;  // 64-bit-only functions under the 32-bit export the headers name
   Report& report = passReport;
   report = Report();
@@ -357,13 +358,19 @@ int Run(int argc, char** argv) {
       probeRecord.push_back(def);
     }
   }
-  vbaCounts = vba.counts;
   size_t before = layoutMismatch.size();
   for (const auto& [line, failure] : CompileProbe(includeDir, probe))
     layoutMismatch.emplace(probeRecord[line], failure != ProbeFailure::AssertionFailed && sizeLines.count(line)
                                                   ? "not a structure in the headers"
                                                   : "layout differs from the C header");
-  if (layoutMismatch.size() == before) break;
+  if (layoutMismatch.size() == before) {
+    // The last pass: its 64-bit branches are checked against the x86-64 prototypes.
+    vba.CheckX64Prototypes();
+    for (auto& [key, row] : declarations)
+      if (!overlay.declarations.count(row.name)) row.vba = vba.FinalDeclaration(row.name);
+    vbaCounts = vba.counts;
+    break;
+  }
   if (pass >= 10) throw std::runtime_error("record layouts do not settle");
   }
   report = std::move(passReport);
