@@ -12,143 +12,72 @@ namespace catalogue_data {
 namespace {
 // The headers a VB programmer's C counterpart would include for these DLLs.
 const char* const kHeaders[] = {
-    "winsock2.h",
-    "ws2tcpip.h",
-    "windows.h",
-    "commctrl.h",
-    "commdlg.h",
-    "shellapi.h",
-    "shlobj.h",
-    "shlwapi.h",
-    "wininet.h",
-    "lm.h",
-    "psapi.h",
-    "winspool.h",
-    "mmsystem.h",
-    "imm.h",
-    "lzexpand.h",
-    "winnetwk.h",
-    "oleauto.h",
-    "winver.h",
-    "urlmon.h",
-    "winternl.h",
-    "dwmapi.h",
-    "uxtheme.h",
-    "shellscalingapi.h",
-    "iphlpapi.h",
-    "setupapi.h",
-    "cfgmgr32.h",
-    "dbghelp.h",
-    "wtsapi32.h",
-    "bcrypt.h",
-    "ncrypt.h",
-    "security.h",
-    "wincred.h",
-    "wintrust.h",
-    "softpub.h",
-    "mscat.h",
-    "userenv.h",
-    "powrprof.h",
-    "hidsdi.h",
-    "hidpi.h",
-    "ras.h",
-    "raserror.h",
-    "windns.h",
-    "wlanapi.h",
-    "pdh.h",
-    "mmreg.h",
-    "msacm.h",
-    "vfw.h",
-    "GL/gl.h",
-    "GL/glu.h",
-    "oledlg.h",
-    "sql.h",
-    "sqlext.h",
-    "icm.h",
-    "winevt.h",
-    "msi.h",
-    "msiquery.h",
-    "winldap.h",
-    "tapi.h",
-    "ntsecapi.h",
-    "usp10.h",
-    "winscard.h",
-    "physicalmonitorenumerationapi.h",
-    "highlevelmonitorconfigurationapi.h",
-    "bluetoothapis.h",
-    "winusb.h",
-    "ktmw32.h",
-    "authz.h",
-    "virtdisk.h",
-    "restartmanager.h",
-    "mprapi.h",
-    "dhcpcsdk.h",
-    "fwpmu.h",
-    "stddef.h",
-};
-} // namespace
+    "winsock2.h",      "ws2tcpip.h",   "windows.h",        "commctrl.h",  "commdlg.h",   "shellapi.h",
+    "shlobj.h",        "shlwapi.h",    "wininet.h",        "lm.h",        "psapi.h",     "winspool.h",
+    "mmsystem.h",      "imm.h",        "lzexpand.h",       "winnetwk.h",  "oleauto.h",   "winver.h",
+    "urlmon.h",        "winternl.h",   "dwmapi.h",         "uxtheme.h",   "shellscalingapi.h",
+    "iphlpapi.h",      "setupapi.h",   "cfgmgr32.h",       "dbghelp.h",   "wtsapi32.h",  "bcrypt.h",
+    "ncrypt.h",        "security.h",   "wincred.h",        "wintrust.h",  "softpub.h",   "mscat.h",
+    "userenv.h",       "powrprof.h",   "hidsdi.h",         "hidpi.h",     "ras.h",       "raserror.h",
+    "windns.h",        "wlanapi.h",    "pdh.h",            "mmreg.h",     "msacm.h",     "vfw.h",
+    "GL/gl.h",         "GL/glu.h",     "oledlg.h",         "sql.h",       "sqlext.h",    "icm.h",
+    "winevt.h",        "msi.h",        "msiquery.h",       "winldap.h",   "tapi.h",      "ntsecapi.h",
+    "usp10.h",         "winscard.h",   "physicalmonitorenumerationapi.h", "highlevelmonitorconfigurationapi.h",
+    "bluetoothapis.h", "winusb.h",     "ktmw32.h",         "authz.h",     "virtdisk.h",  "restartmanager.h",
+    "mprapi.h",        "dhcpcsdk.h",   "fwpmu.h",          "stddef.h"};
+}  // namespace
 
 std::string RunCommand(const std::string& command, int* status) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return {};
-    std::string out;
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    int rc = pclose(pipe);
-    if (status)
-        *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return {};
+  std::string out;
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  int rc = pclose(pipe);
+  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
 }
 
 bool CrossCompilerAvailable() {
-    int status = -1;
-    RunCommand("i686-w64-mingw32-gcc --version >/dev/null 2>&1", &status);
-    return status == 0;
+  int status = -1;
+  RunCommand("i686-w64-mingw32-gcc --version >/dev/null 2>&1", &status);
+  return status == 0;
 }
 
 ProbeResult CompileChecks(const std::vector<std::string>& lines) {
-    ProbeResult result;
-    char path[] = "/tmp/quorvel-data-check-XXXXXX.c";
-    int fd = mkstemps(path, 2);
-    if (fd < 0)
-        return result;
-    close(fd);
-    std::string source = "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION "
-                         "0x0A000000\n#define SECURITY_WIN32\n";
-    for (const char* h : kHeaders)
-        source += std::string("#include <") + h + ">\n";
-    size_t first = 1;
-    for (char c : source)
-        first += c == '\n';
-    for (const auto& l : lines)
-        source += l + "\n";
-    std::ofstream(path, std::ios::binary) << source;
-    int status = -1;
-    std::string out = RunCommand(std::string("i686-w64-mingw32-gcc -fsyntax-only -w -fmax-errors=0 "
-                                             "-fno-diagnostics-show-caret -I'") +
-                                     QV_MINGW_INCLUDE_DIR + "' '" + path + "' 2>&1",
-                                 &status);
-    std::remove(path);
-    const std::string prefix = std::string(path) + ":";
-    std::istringstream in(out);
-    std::string line;
-    bool anyError = false;
-    while (std::getline(in, line)) {
-        if (line.find("error:") == std::string::npos)
-            continue;
-        anyError = true;
-        if (line.rfind(prefix, 0) != 0)
-            return result; // an error inside a header: nothing is known
-        size_t number = std::strtoul(line.c_str() + prefix.size(), nullptr, 10);
-        if (number < first)
-            return result;
-        result.errors[number - first].push_back(line.substr(line.find("error:") + 7));
-    }
-    result.compiled = status == 0 || anyError;
-    return result;
+  ProbeResult result;
+  char path[] = "/tmp/quorvel-data-check-XXXXXX.c";
+  int fd = mkstemps(path, 2);
+  if (fd < 0) return result;
+  close(fd);
+  std::string source =
+      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
+  for (const char* h : kHeaders) source += std::string("#include <") + h + ">\n";
+  size_t first = 1;
+  for (char c : source) first += c == '\n';
+  for (const auto& l : lines) source += l + "\n";
+  std::ofstream(path, std::ios::binary) << source;
+  int status = -1;
+  std::string out = RunCommand(std::string("i686-w64-mingw32-gcc -fsyntax-only -w -fmax-errors=0 "
+                                           "-fno-diagnostics-show-caret -I'") +
+                                   QV_MINGW_INCLUDE_DIR + "' '" + path + "' 2>&1",
+                               &status);
+  std::remove(path);
+  const std::string prefix = std::string(path) + ":";
+  std::istringstream in(out);
+  std::string line;
+  bool anyError = false;
+  while (std::getline(in, line)) {
+    if (line.find("error:") == std::string::npos) continue;
+    anyError = true;
+    if (line.rfind(prefix, 0) != 0) return result;  // an error inside a header: nothing is known
+    size_t number = std::strtoul(line.c_str() + prefix.size(), nullptr, 10);
+    if (number < first) return result;
+    result.errors[number - first].push_back(line.substr(line.find("error:") + 7));
+  }
+  result.compiled = status == 0 || anyError;
+  return result;
 }
 
-} // namespace catalogue_data
+}  // namespace catalogue_data

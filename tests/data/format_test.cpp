@@ -11,139 +11,125 @@
 namespace catalogue_data {
 namespace {
 
-bool IsRecordFile(const CatalogueFile& f) {
-    return f.name == "TYPES_101.txt" || f.name == "NET_101.txt";
-}
+bool IsRecordFile(const CatalogueFile& f) { return f.name == "TYPES_101.txt" || f.name == "NET_101.txt"; }
 
 TEST(CatalogueFormat, EveryFileKeepsTheByteFormat) {
-    for (const CatalogueFile* f : Committed().All()) {
-        auto problems = ByteFormatProblems(f->bytes, IsRecordFile(*f));
-        EXPECT_TRUE(problems.empty())
-            << f->name << ": " << problems.size() << " problems, first: " << problems.front();
-        size_t nuls = f->pieces.back().size();
-        EXPECT_EQ(f->pieces.back(), std::string(nuls, '\0')) << f->name << ": final piece";
-        std::cout << f->name << ": " << f->bytes.size() << " bytes, " << f->pieces.size() - 1 << " entries, "
-                  << nuls << " NUL\n";
-    }
+  for (const CatalogueFile* f : Committed().All()) {
+    auto problems = ByteFormatProblems(f->bytes, IsRecordFile(*f));
+    EXPECT_TRUE(problems.empty()) << f->name << ": " << problems.size() << " problems, first: " << problems.front();
+    size_t nuls = f->pieces.back().size();
+    EXPECT_EQ(f->pieces.back(), std::string(nuls, '\0')) << f->name << ": final piece";
+    std::cout << f->name << ": " << f->bytes.size() << " bytes, " << f->pieces.size() - 1 << " entries, " << nuls
+              << " NUL\n";
+  }
 }
 
 TEST(CatalogueFormat, TextsPairWithTheirNames) {
-    const Catalogue& c = Committed();
-    EXPECT_EQ(c.constantTexts.pieces.size(), c.constantNames.pieces.size());
-    EXPECT_EQ(c.vb6Declarations.pieces.size(), c.declarationNames.pieces.size());
-    EXPECT_EQ(c.netDeclarations.pieces.size(), c.declarationNames.pieces.size());
-    EXPECT_EQ(c.vb6Types.pieces.size(), c.typeNames.pieces.size());
-    EXPECT_EQ(c.netTypes.pieces.size(), c.typeNames.pieces.size());
-    // Each text names its own entry, so that a shifted line cannot pass.
-    auto names = c.constantNames.Entries(), texts = c.constantTexts.Entries();
-    for (size_t i = 0; i < std::min(names.size(), texts.size()); ++i)
-        ASSERT_EQ(texts[i].rfind("Const " + names[i] + " = ", 0), 0u) << "constant " << i << ": " << texts[i];
-    names = c.declarationNames.Entries();
-    auto vb6 = c.vb6Declarations.Entries(), net = c.netDeclarations.Entries();
-    for (size_t i = 0; i < names.size() && i < vb6.size() && i < net.size(); ++i) {
-        std::string error;
-        auto a = ParseDeclare(vb6[i], Dialect::Vb6, error);
-        auto b = ParseDeclare(net[i], Dialect::Net, error);
-        ASSERT_TRUE(a && b) << names[i] << ": " << error;
-        EXPECT_EQ(a->name, names[i]);
-        EXPECT_EQ(b->name, names[i]);
-        EXPECT_EQ(a->lib, b->lib) << names[i];
-        EXPECT_EQ(a->alias, b->alias) << names[i];
-        EXPECT_EQ(a->isSub, b->isSub) << names[i];
-        EXPECT_LE(vb6[i].size(), 1023u) << names[i] << ": longer than a VB 6 line";
-    }
-    names = c.typeNames.Entries();
-    auto vb6Types = c.vb6Types.Entries(), netTypes = c.netTypes.Entries();
-    for (size_t i = 0; i < names.size() && i < vb6Types.size() && i < netTypes.size(); ++i) {
-        EXPECT_EQ(vb6Types[i].rfind("Type " + names[i] + "\n", 0), 0u) << names[i];
-        EXPECT_EQ(netTypes[i].rfind("Structure " + names[i] + "\n", 0), 0u) << names[i];
-    }
+  const Catalogue& c = Committed();
+  EXPECT_EQ(c.constantTexts.pieces.size(), c.constantNames.pieces.size());
+  EXPECT_EQ(c.vb6Declarations.pieces.size(), c.declarationNames.pieces.size());
+  EXPECT_EQ(c.netDeclarations.pieces.size(), c.declarationNames.pieces.size());
+  EXPECT_EQ(c.vb6Types.pieces.size(), c.typeNames.pieces.size());
+  EXPECT_EQ(c.netTypes.pieces.size(), c.typeNames.pieces.size());
+  // Each text names its own entry, so that a shifted line cannot pass.
+  auto names = c.constantNames.Entries(), texts = c.constantTexts.Entries();
+  for (size_t i = 0; i < std::min(names.size(), texts.size()); ++i)
+    ASSERT_EQ(texts[i].rfind("Const " + names[i] + " = ", 0), 0u) << "constant " << i << ": " << texts[i];
+  names = c.declarationNames.Entries();
+  auto vb6 = c.vb6Declarations.Entries(), net = c.netDeclarations.Entries();
+  for (size_t i = 0; i < names.size() && i < vb6.size() && i < net.size(); ++i) {
+    std::string error;
+    auto a = ParseDeclare(vb6[i], Dialect::Vb6, error);
+    auto b = ParseDeclare(net[i], Dialect::Net, error);
+    ASSERT_TRUE(a && b) << names[i] << ": " << error;
+    EXPECT_EQ(a->name, names[i]);
+    EXPECT_EQ(b->name, names[i]);
+    EXPECT_EQ(a->lib, b->lib) << names[i];
+    EXPECT_EQ(a->alias, b->alias) << names[i];
+    EXPECT_EQ(a->isSub, b->isSub) << names[i];
+    EXPECT_LE(vb6[i].size(), 1023u) << names[i] << ": longer than a VB 6 line";
+  }
+  names = c.typeNames.Entries();
+  auto vb6Types = c.vb6Types.Entries(), netTypes = c.netTypes.Entries();
+  for (size_t i = 0; i < names.size() && i < vb6Types.size() && i < netTypes.size(); ++i) {
+    EXPECT_EQ(vb6Types[i].rfind("Type " + names[i] + "\n", 0), 0u) << names[i];
+    EXPECT_EQ(netTypes[i].rfind("Structure " + names[i] + "\n", 0), 0u) << names[i];
+  }
 }
 
 TEST(CatalogueFormat, NamesAreOrderedUniqueAndNoKeywords) {
-    const Catalogue& c = Committed();
-    for (const CatalogueFile* f : {&c.constantNames, &c.declarationNames, &c.typeNames}) {
-        auto names = f->Entries();
-        std::set<std::string> seen;
-        size_t outOfOrder = 0;
-        for (size_t i = 0; i < names.size(); ++i) {
-            if (i > 0 && !NameBefore(names[i - 1], names[i])) {
-                if (outOfOrder++ < 5)
-                    ADD_FAILURE() << f->name << ": " << names[i - 1] << " before " << names[i];
-            }
-            std::string word = names[i].substr(0, names[i].find(' '));
-            EXPECT_TRUE(seen.insert(Lowered(word)).second)
-                << f->name << ": " << names[i] << " twice (ignoring case)";
-            EXPECT_FALSE(IsVbKeyword(word)) << f->name << ": keyword " << names[i];
-            for (char ch : names[i])
-                ASSERT_TRUE(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == ' ')
-                    << names[i];
-            if (names[i].find(' ') != std::string::npos) {
-                EXPECT_EQ(f, &c.constantNames) << "only typed constants carry blanks: " << names[i];
-            }
-        }
-        EXPECT_EQ(outOfOrder, 0u) << f->name;
-        EXPECT_LE(names.size(), 32767u) << f->name;
+  const Catalogue& c = Committed();
+  for (const CatalogueFile* f : {&c.constantNames, &c.declarationNames, &c.typeNames}) {
+    auto names = f->Entries();
+    std::set<std::string> seen;
+    size_t outOfOrder = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i > 0 && !NameBefore(names[i - 1], names[i])) {
+        if (outOfOrder++ < 5) ADD_FAILURE() << f->name << ": " << names[i - 1] << " before " << names[i];
+      }
+      std::string word = names[i].substr(0, names[i].find(' '));
+      EXPECT_TRUE(seen.insert(Lowered(word)).second) << f->name << ": " << names[i] << " twice (ignoring case)";
+      EXPECT_FALSE(IsVbKeyword(word)) << f->name << ": keyword " << names[i];
+      for (char ch : names[i])
+        ASSERT_TRUE(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == ' ') << names[i];
+      if (names[i].find(' ') != std::string::npos) {
+        EXPECT_EQ(f, &c.constantNames) << "only typed constants carry blanks: " << names[i];
+      }
     }
-    EXPECT_GE(c.declarationNames.pieces.size() - 1, 8000u);
-    EXPECT_GE(c.constantNames.pieces.size() - 1, 30000u);
-    EXPECT_GE(c.typeNames.pieces.size() - 1, 3000u);
-    std::cout << "names: " << c.declarationNames.pieces.size() - 1 << " declarations, "
-              << c.constantNames.pieces.size() - 1 << " constants, " << c.typeNames.pieces.size() - 1
-              << " types\n";
+    EXPECT_EQ(outOfOrder, 0u) << f->name;
+    EXPECT_LE(names.size(), 32767u) << f->name;
+  }
+  EXPECT_GE(c.declarationNames.pieces.size() - 1, 8000u);
+  EXPECT_GE(c.constantNames.pieces.size() - 1, 30000u);
+  EXPECT_GE(c.typeNames.pieces.size() - 1, 3000u);
+  std::cout << "names: " << c.declarationNames.pieces.size() - 1 << " declarations, "
+            << c.constantNames.pieces.size() - 1 << " constants, " << c.typeNames.pieces.size() - 1 << " types\n";
 }
 
 TEST(CatalogueFormat, ScopeWordsOnlyAtTheStartOfVbNetDeclarations) {
-    const Catalogue& c = Committed();
-    size_t lines = 0;
-    for (const std::string& line : c.netDeclarations.Entries()) {
-        ++lines;
-        ASSERT_EQ(line.rfind("Public ", 0), 0u) << line;
-        EXPECT_EQ(line.find("Public ", 7), std::string::npos) << line;
+  const Catalogue& c = Committed();
+  size_t lines = 0;
+  for (const std::string& line : c.netDeclarations.Entries()) {
+    ++lines;
+    ASSERT_EQ(line.rfind("Public ", 0), 0u) << line;
+    EXPECT_EQ(line.find("Public ", 7), std::string::npos) << line;
+  }
+  for (const CatalogueFile* f : c.All()) {
+    if (f != &c.netDeclarations) {
+      EXPECT_EQ(f->bytes.find("Public "), std::string::npos) << f->name;
     }
-    for (const CatalogueFile* f : c.All()) {
-        if (f != &c.netDeclarations) {
-            EXPECT_EQ(f->bytes.find("Public "), std::string::npos) << f->name;
-        }
-        size_t at = f->bytes.find("Private ");
-        EXPECT_EQ(at, std::string::npos)
-            << f->name << ": " << f->bytes.substr(at == std::string::npos ? 0 : at, 60);
-    }
-    std::cout << lines << " VB.NET declarations begin with \"Public \"; no other scope word in 8 files\n";
+    size_t at = f->bytes.find("Private ");
+    EXPECT_EQ(at, std::string::npos) << f->name << ": " << f->bytes.substr(at == std::string::npos ? 0 : at, 60);
+  }
+  std::cout << lines << " VB.NET declarations begin with \"Public \"; no other scope word in 8 files\n";
 }
 
 TEST(CatalogueFormat, QuotedRowsStandVerbatim) {
-    const Catalogue& c = Committed();
-    auto rowOf = [](const CatalogueFile& names, const CatalogueFile& texts, const std::string& name) {
-        auto n = names.Entries();
-        for (size_t i = 0; i < n.size(); ++i)
-            if (n[i] == name)
-                return texts.pieces.at(i);
-        return std::string("<missing " + name + ">");
-    };
-    EXPECT_EQ(rowOf(c.declarationNames, c.vb6Declarations, "AbortDoc"),
-              "Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc As Long) As Long");
-    EXPECT_EQ(rowOf(c.declarationNames, c.netDeclarations, "AbortDoc"),
-              "Public Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc As Integer) As "
-              "Integer");
-    EXPECT_EQ(
-        rowOf(c.declarationNames, c.vb6Declarations, "CopyMemory"),
-        "Declare Sub CopyMemory Lib \"kernel32\" Alias \"RtlMoveMemory\" (Destination As Any, Source As Any, "
-        "ByVal Length As Long)");
-    EXPECT_EQ(rowOf(c.declarationNames, c.netDeclarations, "CopyMemory"),
-              "Public Declare Sub CopyMemory Lib \"kernel32\" Alias \"RtlMoveMemory\" (Destination As "
-              "Byte(), Source "
-              "As Byte(), ByVal Length As Integer)");
-    EXPECT_EQ(rowOf(c.typeNames, c.vb6Types, "ABC"),
-              "Type ABC\n  abcA As Long\n  abcB As Long\n  abcC As Long\nEnd Type");
-    EXPECT_EQ(
-        rowOf(c.typeNames, c.netTypes, "ABC"),
-        "Structure ABC\n  Dim abcA As Integer\n  Dim abcB As Integer\n  Dim abcC As Integer\nEnd Structure");
-    EXPECT_EQ(rowOf(c.constantNames, c.constantTexts, "ABE_BOTTOM"), "Const ABE_BOTTOM = 3");
-    EXPECT_EQ(rowOf(c.constantNames, c.constantTexts, "XTYPF_NODATA"), "Const XTYPF_NODATA = &H4");
-    EXPECT_EQ(rowOf(c.constantNames, c.constantTexts, "DT_EDITCONTROL   As Long"),
-              "Const DT_EDITCONTROL   As Long = &H2000&");
+  const Catalogue& c = Committed();
+  auto rowOf = [](const CatalogueFile& names, const CatalogueFile& texts, const std::string& name) {
+    auto n = names.Entries();
+    for (size_t i = 0; i < n.size(); ++i)
+      if (n[i] == name) return texts.pieces.at(i);
+    return std::string("<missing " + name + ">");
+  };
+  EXPECT_EQ(rowOf(c.declarationNames, c.vb6Declarations, "AbortDoc"),
+            "Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc As Long) As Long");
+  EXPECT_EQ(rowOf(c.declarationNames, c.netDeclarations, "AbortDoc"),
+            "Public Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc As Integer) As Integer");
+  EXPECT_EQ(rowOf(c.declarationNames, c.vb6Declarations, "CopyMemory"),
+            "Declare Sub CopyMemory Lib \"kernel32\" Alias \"RtlMoveMemory\" (Destination As Any, Source As Any, "
+            "ByVal Length As Long)");
+  EXPECT_EQ(rowOf(c.declarationNames, c.netDeclarations, "CopyMemory"),
+            "Public Declare Sub CopyMemory Lib \"kernel32\" Alias \"RtlMoveMemory\" (Destination As Byte(), Source "
+            "As Byte(), ByVal Length As Integer)");
+  EXPECT_EQ(rowOf(c.typeNames, c.vb6Types, "ABC"), "Type ABC\n  abcA As Long\n  abcB As Long\n  abcC As Long\nEnd Type");
+  EXPECT_EQ(rowOf(c.typeNames, c.netTypes, "ABC"),
+            "Structure ABC\n  Dim abcA As Integer\n  Dim abcB As Integer\n  Dim abcC As Integer\nEnd Structure");
+  EXPECT_EQ(rowOf(c.constantNames, c.constantTexts, "ABE_BOTTOM"), "Const ABE_BOTTOM = 3");
+  EXPECT_EQ(rowOf(c.constantNames, c.constantTexts, "XTYPF_NODATA"), "Const XTYPF_NODATA = &H4");
+  EXPECT_EQ(rowOf(c.constantNames, c.constantTexts, "DT_EDITCONTROL   As Long"),
+            "Const DT_EDITCONTROL   As Long = &H2000&");
 }
 
-} // namespace
-} // namespace catalogue_data
+}  // namespace
+}  // namespace catalogue_data

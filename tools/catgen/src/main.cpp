@@ -31,598 +31,526 @@ namespace {
 
 // The desktop DLLs whose functions VB programmers call with a plain Declare: the classic
 // set, then the ones they reach for today. The order decides which DLL an API-set
-// function is catalogued under (the first whose import library exports it).
+// function is catalogued under (the first whose import library exports it) and which
+// headers' constants come first under the cap.
 const std::vector<std::string> kDlls = {
-    "kernel32.dll", "user32.dll",        "gdi32.dll",    "advapi32.dll", "shell32.dll",  "comdlg32.dll",
-    "comctl32.dll", "winmm.dll",         "version.dll",  "winspool.drv", "mpr.dll",      "lz32.dll",
-    "ole32.dll",    "oleaut32.dll",      "shlwapi.dll",  "imm32.dll",    "msimg32.dll",  "wininet.dll",
-    "ws2_32.dll",   "netapi32.dll",      "psapi.dll",    "urlmon.dll",   "ntdll.dll",    "dwmapi.dll",
-    "uxtheme.dll",  "shcore.dll",        "iphlpapi.dll", "setupapi.dll", "cfgmgr32.dll", "dbghelp.dll",
-    "imagehlp.dll", "wtsapi32.dll",      "crypt32.dll",  "bcrypt.dll",   "ncrypt.dll",   "secur32.dll",
-    "credui.dll",   "wintrust.dll",      "userenv.dll",  "powrprof.dll", "hid.dll",      "rasapi32.dll",
-    "dnsapi.dll",   "wlanapi.dll",       "pdh.dll",      "msacm32.dll",  "avifil32.dll", "msvfw32.dll",
-    "opengl32.dll", "glu32.dll",         "oledlg.dll",   "odbc32.dll",   "mscms.dll",    "wevtapi.dll",
-    "rpcrt4.dll",   "msi.dll",           "wldap32.dll",  "tapi32.dll",   "usp10.dll",    "winscard.dll",
-    "dxva2.dll",    "bluetoothapis.dll", "winusb.dll",   "ktmw32.dll",   "authz.dll",    "virtdisk.dll",
-    "rstrtmgr.dll", "mprapi.dll",        "dhcpcsvc.dll", "fwpuclnt.dll",
+    "kernel32.dll", "user32.dll",   "gdi32.dll",    "advapi32.dll", "shell32.dll",  "comdlg32.dll",
+    "comctl32.dll", "winmm.dll",    "version.dll",  "winspool.drv", "mpr.dll",      "lz32.dll",
+    "ole32.dll",    "oleaut32.dll", "shlwapi.dll",  "imm32.dll",    "msimg32.dll",  "wininet.dll",
+    "ws2_32.dll",   "netapi32.dll", "psapi.dll",    "urlmon.dll",   "ntdll.dll",    "dwmapi.dll",
+    "uxtheme.dll",  "shcore.dll",   "iphlpapi.dll", "setupapi.dll", "cfgmgr32.dll", "dbghelp.dll",
+    "imagehlp.dll", "wtsapi32.dll", "crypt32.dll",  "bcrypt.dll",   "ncrypt.dll",   "secur32.dll",
+    "credui.dll",   "wintrust.dll", "userenv.dll",  "powrprof.dll", "hid.dll",      "rasapi32.dll",
+    "dnsapi.dll",   "wlanapi.dll",  "pdh.dll",      "msacm32.dll",  "avifil32.dll", "msvfw32.dll",
+    "opengl32.dll", "glu32.dll",    "oledlg.dll",   "odbc32.dll",   "mscms.dll",    "wevtapi.dll",
+    "rpcrt4.dll",   "msi.dll",      "wldap32.dll",  "tapi32.dll",   "usp10.dll",    "winscard.dll",
+    "dxva2.dll",    "bluetoothapis.dll", "winusb.dll", "ktmw32.dll", "authz.dll",    "virtdisk.dll",
+    "rstrtmgr.dll", "mprapi.dll",   "dhcpcsvc.dll", "fwpuclnt.dll",
 };
 
 // At most this many names of one kind.
 constexpr size_t kMaxNames = 32767;
 
+bool IsApiSet(const std::string& dll) { return dll.rfind("api-ms-", 0) == 0 || dll.rfind("ext-ms-", 0) == 0; }
+
 // The place of `lib` ("gdi32") in kDlls: the classic DLLs first.
 size_t DllRank(const std::string& lib) {
-    for (size_t i = 0; i < kDlls.size(); ++i)
-        if (kDlls[i].compare(0, lib.size(), lib) == 0 && kDlls[i].size() > lib.size() &&
-            kDlls[i][lib.size()] == '.')
-            return i;
-    return kDlls.size();
-}
-
-bool IsApiSet(const std::string& dll) {
-    return dll.rfind("api-ms-", 0) == 0 || dll.rfind("ext-ms-", 0) == 0;
+  for (size_t i = 0; i < kDlls.size(); ++i)
+    if (kDlls[i].size() > lib.size() && kDlls[i].compare(0, lib.size(), lib) == 0 && kDlls[i][lib.size()] == '.')
+      return i;
+  return kDlls.size();
 }
 
 // Left-out rows by reason, with the names, for the report.
 class Report {
-  public:
-    void Leave(const std::string& kind, const std::string& reason, const std::string& name) {
-        left_[kind][reason].push_back(name);
+ public:
+  void Leave(const std::string& kind, const std::string& reason, const std::string& name) {
+    left_[kind][reason].push_back(name);
+  }
+  void Print(const std::map<std::string, size_t>& kept, const std::map<std::string, size_t>& perDll) const {
+    std::cout << "Kept:\n";
+    for (const auto& [kind, n] : kept) std::cout << "  " << kind << ": " << n << "\n";
+    std::cout << "Declarations per DLL:\n";
+    for (const auto& [dll, n] : perDll) std::cout << "  " << dll << ": " << n << "\n";
+    for (const auto& [kind, reasons] : left_) {
+      std::cout << "Left out (" << kind << "):\n";
+      for (const auto& [reason, names] : reasons) {
+        std::cout << "  " << reason << ": " << names.size() << " (e.g.";
+        for (size_t i = 0; i < names.size() && i < 4; ++i) std::cout << " " << names[i];
+        std::cout << ")\n";
+      }
     }
-    void Print(const std::map<std::string, size_t>& kept, const std::map<std::string, size_t>& perDll) const {
-        std::cout << "Kept:\n";
-        for (const auto& [kind, n] : kept)
-            std::cout << "  " << kind << ": " << n << "\n";
-        std::cout << "Declarations per DLL:\n";
-        for (const auto& [dll, n] : perDll)
-            std::cout << "  " << dll << ": " << n << "\n";
-        for (const auto& [kind, reasons] : left_) {
-            std::cout << "Left out (" << kind << "):\n";
-            for (const auto& [reason, names] : reasons) {
-                std::cout << "  " << reason << ": " << names.size() << " (e.g.";
-                for (size_t i = 0; i < names.size() && i < 4; ++i)
-                    std::cout << " " << names[i];
-                std::cout << ")\n";
-            }
-        }
-    }
+  }
 
-  private:
-    std::map<std::string, std::map<std::string, std::vector<std::string>>> left_;
+ private:
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> left_;
 };
 
 struct Row {
-    std::string name;
-    std::string first, second; // texts: constants use `first`; declarations vb6/net; types vb6/net
+  std::string name;
+  std::string first, second;  // texts: constants use `first`; declarations vb6/net; types vb6/net
 };
 
 bool IsVbIdentifier(const std::string& s) {
-    if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0])))
-        return false;
-    for (char c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
-            return false;
-    return s.size() <= 255;
+  if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
+  for (char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return s.size() <= 255;
 }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 std::string LibName(const std::string& dll) {
-    std::string lib = Lower(dll);
-    if (EndsWith(lib, ".dll"))
-        lib.resize(lib.size() - 4);
-    return lib; // "winspool.drv" keeps its extension
+  std::string lib = Lower(dll);
+  if (EndsWith(lib, ".dll")) lib.resize(lib.size() - 4);
+  return lib;  // "winspool.drv" keeps its extension
 }
 
 // A C check that `name` has the metadata's value: 32 bits of an integer, the bytes of a
 // string, a float exactly.
 std::string ProbeOf(const std::string& name, const Json& value, const std::string& valueType) {
-    char buffer[128];
-    if (valueType == "String") {
-        std::string s = value.get<std::string>(), escaped;
-        for (char c : s) {
-            if (c == '"' || c == '\\' || c == '?')
-                escaped += '\\';
-            escaped += c;
-        }
-        const std::string n = std::to_string(s.size() + 1);
-        return "_Static_assert(sizeof(" + name + ") == sizeof((" + name + ")[0]) * " + n + " && (sizeof((" +
-               name + ")[0]) == 1 ? __builtin_memcmp(" + name + ", \"" + escaped + "\", " + n +
-               ") : __builtin_memcmp(" + name + ", L\"" + escaped + "\", 2 * " + n + ")) == 0, \"\");";
+  char buffer[128];
+  if (valueType == "String") {
+    std::string s = value.get<std::string>(), escaped;
+    for (char c : s) {
+      if (c == '"' || c == '\\' || c == '?') escaped += '\\';
+      escaped += c;
     }
-    if (valueType == "Single" || valueType == "Double") {
-        std::snprintf(buffer, sizeof buffer, "%a", value.get<double>());
-        const char* type = valueType == "Single" ? "float" : "double";
-        return "_Static_assert((" + std::string(type) + ")(" + name + ") == (" + type + ")" + buffer +
-               ", \"\");";
-    }
-    uint32_t bits = value.is_number_unsigned() ? static_cast<uint32_t>(value.get<uint64_t>())
-                                               : static_cast<uint32_t>(value.get<int64_t>());
-    std::snprintf(buffer, sizeof buffer, "0x%Xu", bits);
-    return "_Static_assert((unsigned int)(" + name + ") == " + buffer + ", \"\");";
+    const std::string n = std::to_string(s.size() + 1);
+    return "_Static_assert(sizeof(" + name + ") == sizeof((" + name + ")[0]) * " + n + " && (sizeof((" + name +
+           ")[0]) == 1 ? __builtin_memcmp(" + name + ", \"" + escaped + "\", " + n + ") : __builtin_memcmp(" + name +
+           ", L\"" + escaped + "\", 2 * " + n + ")) == 0, \"\");";
+  }
+  if (valueType == "Single" || valueType == "Double") {
+    std::snprintf(buffer, sizeof buffer, "%a", value.get<double>());
+    const char* type = valueType == "Single" ? "float" : "double";
+    return "_Static_assert((" + std::string(type) + ")(" + name + ") == (" + type + ")" + buffer + ", \"\");";
+  }
+  uint32_t bits = value.is_number_unsigned() ? static_cast<uint32_t>(value.get<uint64_t>())
+                                             : static_cast<uint32_t>(value.get<int64_t>());
+  std::snprintf(buffer, sizeof buffer, "0x%Xu", bits);
+  return "_Static_assert((unsigned int)(" + name + ") == " + buffer + ", \"\");";
 }
 
-std::string LibFile(const std::string& lib) {
-    return lib.substr(0, lib.find('.'));
-}
+std::string LibFile(const std::string& lib) { return lib.substr(0, lib.find('.')); }
 
 void WriteCatalogueFile(const std::filesystem::path& path, const std::vector<std::string>& pieces) {
-    std::string bytes;
-    for (const auto& p : pieces)
-        bytes += p + "\r\n";
-    while (bytes.size() % 4)
-        bytes += '\0';
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
+  std::string bytes;
+  for (const auto& p : pieces) bytes += p + "\r\n";
+  while (bytes.size() % 4) bytes += '\0';
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 int Run(int argc, char** argv) {
-    if (argc < 5 || argc > 6) {
-        std::cerr
-            << "usage: catgen METADATA_DIR TOOLCHAIN_LIB_DIR TOOLCHAIN_INCLUDE_DIR OUTPUT_DIR [OVERLAY]\n";
-        return 2;
-    }
-    const std::string metadataDir = argv[1], libDir = argv[2], includeDir = argv[3], outDir = argv[4];
-    const std::string overlayPath = argc == 6 ? argv[5] : CATGEN_DEFAULT_OVERLAY;
+  if (argc < 5 || argc > 6) {
+    std::cerr << "usage: catgen METADATA_DIR TOOLCHAIN_LIB_DIR TOOLCHAIN_INCLUDE_DIR OUTPUT_DIR [OVERLAY]\n";
+    return 2;
+  }
+  const std::string metadataDir = argv[1], libDir = argv[2], includeDir = argv[3], outDir = argv[4];
+  const std::string overlayPath = argc == 6 ? argv[5] : CATGEN_DEFAULT_OVERLAY;
 
-    Metadata md(metadataDir);
-    ImportLibraries libs(libDir);
-    const HeaderFacts headers = ScanHeaders(includeDir);
-    const Overlay overlay = ReadOverlay(overlayPath);
-    Report report;
-    // ---- Record names: every struct the headers declare, ANSI forms under the plain name.
-    std::map<const Json*, std::string> recordNames;
-    std::map<const Json*, std::string> recordLeftOut; // def -> reason
-    {
-        std::map<std::string, const Json*> byLowerName;
-        for (const auto& ns : md.Namespaces()) {
-            std::set<std::string> seenHere;
-            for (const auto& t : ns.doc["Types"]) {
-                if (t["Kind"] != "Struct")
-                    continue;
-                const std::string name = t["Name"].get<std::string>();
-                if (!seenHere.insert(name).second)
-                    continue;
-                const Json* def = md.FindType(ns.name, name);
-                if (!def) {
-                    recordLeftOut[&t] = "64-bit only";
-                    continue;
-                }
-                std::string vbName = name;
-                if (EndsWith(name, "A") && md.FindType(ns.name, name.substr(0, name.size() - 1) + "W") &&
-                    headers.typeNames.count(name.substr(0, name.size() - 1)))
-                    vbName = name.substr(0, name.size() - 1);
-                std::string why;
-                if (!IsVbIdentifier(vbName))
-                    why = "not a VB name";
-                else if (IsKeyword(vbName))
-                    why = "keyword name";
-                else if (!headers.typeNames.count(vbName))
-                    why = "not in headers";
-                else if (overlay.types.count(vbName))
-                    why = "replaced by the overlay";
-                else if (byLowerName.count(Lower(vbName)))
-                    why = "duplicate name";
-                if (!why.empty()) {
-                    recordLeftOut[def] = why;
-                    continue;
-                }
-                byLowerName[Lower(vbName)] = def;
-                recordNames[def] = vbName;
-            }
-        }
-    }
-    // ---- Declarations and types. A record whose metadata layout the C compiler
-    // contradicts is left out, and the selection runs again without it.
-    struct Candidate {
-        const Json* fn;
-        std::string ns, lib, exportName;
-    };
-    std::vector<Candidate> candidates;
-    std::map<std::string, std::map<std::string, const Json*>> byLib; // lib -> export name -> fn
-    const std::set<std::string> scope(kDlls.begin(), kDlls.end());
-    auto add = [&](const Json& fn, const std::string& ns, const std::string& lib,
-                   const std::string& exportName) {
-        if (byLib[lib].count(exportName)) {
-            if (!AppliesToX86(*byLib[lib][exportName]) && AppliesToX86(fn))
-                byLib[lib][exportName] = &fn;
-            return;
-        }
-        byLib[lib][exportName] = &fn;
-        candidates.push_back({&fn, ns, lib, exportName});
-    };
-    for (const auto& ns : md.Namespaces())
-        for (const auto& fn : ns.doc["Functions"]) {
-            std::string dll = Lower(fn["DllImport"].get<std::string>());
-            std::string name = fn["Name"].get<std::string>();
-            if (IsApiSet(dll)) {
-                // An API set names no DLL a program links to: the first DLL of ours whose
-                // import library exports the function stands in (SetProcessDpiAwareness: shcore).
-                for (const auto& d : kDlls)
-                    if (libs.StdcallBytes(LibFile(LibName(d)), name)) {
-                        dll = d;
-                        break;
-                    }
-            }
-            if (!scope.count(dll))
-                continue;
-            add(fn, ns.name, LibName(dll), name);
-            // kernel32's K32EnumProcessModules is psapi's EnumProcessModules, the name that
-            // every Windows has and that VB programmers know.
-            if (dll == "kernel32.dll" && name.rfind("K32", 0) == 0 &&
-                libs.StdcallBytes("psapi", name.substr(3)))
-                add(fn, ns.name, "psapi", name.substr(3));
-        }
-
-    std::map<const Json*, std::string> layoutMismatch;
-    std::map<std::string, Row> declarations, types; // by lower-case name
-    std::map<std::string, size_t> perDll;
-    std::set<std::string> usedNamespaces, typeNamespaces;
-    std::vector<const Json*> keptFunctions, keptRecords; // for the constants' priority
-    std::map<std::string, size_t> keptExports;           // export -> its DLL's place in kDlls
-    Report passReport;
-    for (int pass = 0;; ++pass) {
-        std::map<const Json*, std::string> names = recordNames;
-        for (const auto& [def, why] : layoutMismatch)
-            names.erase(def);
-        Renderer renderer(md);
-        renderer.SetRecordNames(names);
-        renderer.SetGuidAvailable(overlay.types.count("GUID") != 0);
-        Report& report = passReport;
-        report = Report();
-        declarations.clear();
-        types.clear();
-        perDll.clear();
-        usedNamespaces.clear();
-        keptFunctions.clear();
-        keptRecords.clear();
-        keptExports.clear();
-        typeNamespaces.clear();
-        std::map<std::string, std::string> declarationLib;
-        for (const auto& c : candidates) {
-            const Json& fn = *byLib[c.lib][c.exportName];
-            const std::string& exportName = c.exportName;
-            auto leave = [&](const std::string& why) { report.Leave("declarations", why, exportName); };
-            const auto& names = byLib[c.lib];
-            const std::string stem = exportName.substr(0, exportName.size() - 1);
-            if (!AppliesToX86(fn)) {
-                leave("64-bit only");
-                continue;
-            }
-            if (EndsWith(exportName, "W") && names.count(stem + "A")) {
-                leave("wide form of an ANSI entry");
-                continue;
-            }
-            std::string name = exportName;
-            const Json* wideTwin = nullptr;
-            if (EndsWith(exportName, "A") && names.count(stem + "W")) {
-                name = stem;
-                wideTwin = names.at(stem + "W");
-            }
-            if (!IsVbIdentifier(name)) {
-                leave("not a VB name");
-                continue;
-            }
-            if (IsKeyword(name)) {
-                leave("keyword name");
-                continue;
-            }
-            if (overlay.declarations.count(name)) {
-                leave("replaced by the overlay");
-                continue;
-            }
-            auto bytes = libs.StdcallBytes(LibFile(c.lib), exportName);
-            if (!bytes) {
-                leave(libs.HasCdecl(LibFile(c.lib), exportName) ? "no stdcall export (cdecl)"
-                                                                : "not exported by the import library");
-                continue;
-            }
-            auto text = renderer.Declaration(fn, wideTwin, name, c.lib, exportName);
-            if (!text.value) {
-                leave(text.why);
-                continue;
-            }
-            if (text.value->stackBytes != *bytes) {
-                leave("argument bytes differ from the export");
-                continue;
-            }
-            if (declarations.count(Lower(name))) {
-                leave("duplicate name");
-                continue;
-            }
-            declarations[Lower(name)] = {name, text.value->vb6, text.value->net};
-            declarationLib[Lower(name)] = c.lib;
-            keptFunctions.push_back(&fn);
-            keptExports.emplace((*c.fn)["Name"].get<std::string>(), DllRank(c.lib));
-            usedNamespaces.insert(c.ns);
-        }
-        for (const auto& [name, e] : overlay.declarations) {
-            declarations[Lower(name)] = {name, e.vb6, e.net};
-            std::string lib = e.vb6.substr(e.vb6.find("Lib \"") + 5);
-            declarationLib[Lower(name)] = lib.substr(0, lib.find('"'));
-        }
-        for (const auto& [key, lib] : declarationLib)
-            ++perDll[lib];
-
-        // ---- Types: the structs of the namespaces that hold catalogued functions, and every
-        // record a catalogued row uses (the renderer pulls those in as it goes).
-        for (const auto& ns : md.Namespaces()) {
-            if (!usedNamespaces.count(ns.name))
-                continue;
-            for (const auto& t : ns.doc["Types"]) {
-                if (t["Kind"] != "Struct")
-                    continue;
-                const Json* def = md.FindType(ns.name, t["Name"].get<std::string>());
-                if (!def || def != &t) {
-                    if (!def && recordLeftOut.count(&t))
-                        report.Leave("types", recordLeftOut[&t], t["Name"]);
-                    continue;
-                }
-                if (!names.count(def)) {
-                    report.Leave("types",
-                                 recordLeftOut.count(def)    ? recordLeftOut[def]
-                                 : layoutMismatch.count(def) ? layoutMismatch[def]
-                                                             : "unnamed",
-                                 t["Name"]);
-                    continue;
-                }
-                auto r = renderer.Record(*def);
-                if (!r.value)
-                    report.Leave("types", r.why, recordNames[def]);
-            }
-        }
-        // Every record that rendered and was asked for, directly or through another row.
-        std::vector<const Json*> rendered;
-        for (const auto& ns : md.Namespaces())
-            for (const auto& t : ns.doc["Types"]) {
-                if (!names.count(&t))
-                    continue;
-                const RecordText* r = renderer.Rendered(t);
-                if (!r)
-                    continue;
-                types[Lower(names[&t])] = {names[&t], r->vb6, r->net};
-                typeNamespaces.insert(ns.name);
-                rendered.push_back(&t);
-                keptRecords.push_back(&t);
-            }
-
-        // Checks the metadata's layout of every rendered record against the C compiler.
-        std::vector<std::string> probe;
-        std::vector<const Json*> probeRecord;
-        std::set<size_t> sizeLines;
-        for (const Json* def : rendered) {
-            const std::string& name = names[def];
-            CLayout l = md.Layout(*def, {def});
-            sizeLines.insert(probe.size());
-            probe.push_back("_Static_assert(sizeof(" + name + ") == " + std::to_string(l.size) + ", \"\");");
-            probeRecord.push_back(def);
-            for (const auto& f : l.fields) {
-                probe.push_back("_Static_assert(__builtin_offsetof(" + name + ", " + f.name +
-                                ") == " + std::to_string(f.offset) + " && sizeof(((" + name + "*)0)->" +
-                                f.name + ") == " + std::to_string(f.type.size) + ", \"\");");
-                probeRecord.push_back(def);
-            }
-        }
-        size_t before = layoutMismatch.size();
-        for (const auto& [line, failure] : CompileProbe(includeDir, probe))
-            layoutMismatch.emplace(probeRecord[line],
-                                   failure != ProbeFailure::AssertionFailed && sizeLines.count(line)
-                                       ? "not a structure in the headers"
-                                       : "layout differs from the C header");
-        if (layoutMismatch.size() == before)
-            break;
-        if (pass >= 10)
-            throw std::runtime_error("record layouts do not settle");
-    }
-    report = std::move(passReport);
-    for (const auto& [name, e] : overlay.types)
-        types[Lower(name)] = {name, e.vb6, e.net};
-
-    // ---- Constants and enumeration values of the namespaces of catalogued rows.
-    // The enumerations that the catalogued parameters and members name come first under the cap.
-    std::set<std::string> usedEnums;
-    {
-        std::function<void(const TypeInfo&)> note = [&](const TypeInfo& t) {
-            if (t.isEnum)
-                usedEnums.insert(t.typedefName);
-            if (t.pointee)
-                note(*t.pointee);
-            if (t.element)
-                note(*t.element);
-        };
-        for (const Json* fn : keptFunctions) {
-            for (const auto& p : (*fn)["Params"])
-                note(md.Resolve(p["Type"], {}, true));
-            note(md.Resolve((*fn)["ReturnType"], {}, true));
-        }
-        for (const Json* def : keptRecords)
-            for (const auto& f : md.Layout(*def, {def}).fields)
-                note(f.type);
-    }
-    std::set<std::string> constantNamespaces = usedNamespaces;
-    constantNamespaces.insert(typeNamespaces.begin(), typeNamespaces.end());
-    std::map<std::string, Row> constants;
-    std::map<std::string, int> enumOf; // constant key -> 0 when its enumeration is named by a catalogued row
-    std::set<std::string> conflicting;
-    auto addConstant = [&](const std::string& name, const Json& value, const std::string& valueType,
-                           bool flags) {
-        auto leave = [&](const std::string& why) { report.Leave("constants", why, name); };
-        if (!IsVbIdentifier(name))
-            return leave("not a VB name");
-        if (IsKeyword(name))
-            return leave("keyword name");
-        if (EndsWith(name, "Public") || EndsWith(name, "Private"))
-            return leave("scope word in name");
-        auto form = headers.constantForms.find(name);
-        // Only what the headers define can be checked against the C compiler.
-        if (form == headers.constantForms.end())
-            return leave("not in headers");
-        auto text =
-            Renderer::Constant(name, value, valueType,
-                               form == headers.constantForms.end() ? LiteralForm::None : form->second, flags);
-        if (!text.value)
-            return leave(text.why);
-        if (HoldsScopeWord(*text.value))
-            return leave("scope word in text");
-        const std::string key = Lower(name);
-        auto it = constants.find(key);
-        if (it == constants.end()) {
-            constants[key] = {name, *text.value, ProbeOf(name, value, valueType)};
-        } else if (it->second.first != *text.value) {
-            conflicting.insert(key);
-        }
-    };
+  Metadata md(metadataDir);
+  ImportLibraries libs(libDir);
+  const HeaderFacts headers = ScanHeaders(includeDir);
+  const Overlay overlay = ReadOverlay(overlayPath);
+  Report report;
+  // ---- Record names: every struct the headers declare, ANSI forms under the plain name.
+  std::map<const Json*, std::string> recordNames;
+  std::map<const Json*, std::string> recordLeftOut;  // def -> reason
+  {
+    std::map<std::string, const Json*> byLowerName;
     for (const auto& ns : md.Namespaces()) {
-        if (!constantNamespaces.count(ns.name))
-            continue;
-        for (const auto& c : ns.doc["Constants"]) {
-            const std::string name = c["Name"].get<std::string>();
-            const std::string valueType = c["ValueType"].get<std::string>();
-            if (c["Type"].value("Name", "") == "Guid" || valueType == "PropertyKey") {
-                report.Leave("constants", "GUID or property key", name);
-                continue;
-            }
-            addConstant(name, c["Value"], valueType, false);
+      std::set<std::string> seenHere;
+      for (const auto& t : ns.doc["Types"]) {
+        if (t["Kind"] != "Struct") continue;
+        const std::string name = t["Name"].get<std::string>();
+        if (!seenHere.insert(name).second) continue;
+        const Json* def = md.FindType(ns.name, name);
+        if (!def) {
+          recordLeftOut[&t] = "64-bit only";
+          continue;
         }
-        for (const auto& t : ns.doc["Types"]) {
-            if (t["Kind"] != "Enum" || !AppliesToX86(t))
-                continue;
-            std::string base = t["IntegerBase"].is_string() ? t["IntegerBase"].get<std::string>() : "Int32";
-            for (const auto& v : t["Values"]) {
-                addConstant(v["Name"].get<std::string>(), v["Value"], base, t.value("Flags", false));
-                enumOf.emplace(Lower(v["Name"].get<std::string>()), 0);
-                if (usedEnums.count(t["Name"].get<std::string>()))
-                    enumOf[Lower(v["Name"].get<std::string>())] = 1;
-            }
+        std::string vbName = name;
+        if (EndsWith(name, "A") && md.FindType(ns.name, name.substr(0, name.size() - 1) + "W") &&
+            headers.typeNames.count(name.substr(0, name.size() - 1)))
+          vbName = name.substr(0, name.size() - 1);
+        std::string why;
+        if (!IsVbIdentifier(vbName)) why = "not a VB name";
+        else if (IsKeyword(vbName)) why = "keyword name";
+        else if (!headers.typeNames.count(vbName)) why = "not in headers";
+        else if (overlay.types.count(vbName)) why = "replaced by the overlay";
+        else if (byLowerName.count(Lower(vbName))) why = "duplicate name";
+        if (!why.empty()) {
+          recordLeftOut[def] = why;
+          continue;
         }
+        byLowerName[Lower(vbName)] = def;
+        recordNames[def] = vbName;
+      }
     }
-    for (const auto& key : conflicting) {
-        report.Leave("constants", "same name, different values", constants[key].name);
-        constants.erase(key);
+  }
+  // ---- Declarations and types. A record whose metadata layout the C compiler
+  // contradicts is left out, and the selection runs again without it.
+  struct Candidate {
+    const Json* fn;
+    std::string ns, lib, exportName;
+  };
+  std::vector<Candidate> candidates;
+  std::map<std::string, std::map<std::string, const Json*>> byLib;  // lib -> export name -> fn
+  const std::set<std::string> scope(kDlls.begin(), kDlls.end());
+  auto add = [&](const Json& fn, const std::string& ns, const std::string& lib, const std::string& exportName) {
+    if (byLib[lib].count(exportName)) {
+      if (!AppliesToX86(*byLib[lib][exportName]) && AppliesToX86(fn)) byLib[lib][exportName] = &fn;
+      return;
     }
-    // The metadata's value must be the one the C compiler gives the name.
-    {
-        std::vector<std::string> probe;
-        std::vector<std::string> keys;
-        for (const auto& [key, row] : constants) {
-            probe.push_back(row.second);
-            keys.push_back(key);
-        }
-        for (const auto& [line, failure] : CompileProbe(includeDir, probe)) {
-            report.Leave("constants",
-                         failure == ProbeFailure::AssertionFailed ? "value differs from the C header"
-                                                                  : "not a constant expression in C",
-                         constants[keys[line]].name);
-            constants.erase(keys[line]);
-        }
-    }
-    // Our rows replace the generated ones of the same first word.
-    for (const auto& [name, e] : overlay.constants) {
-        std::string base = name.substr(0, name.find(' '));
-        if (constants.erase(Lower(base)))
-            report.Leave("constants", "replaced by the overlay", base);
-    }
-    // ---- The cap: at most 32767 names. What goes in first is what the catalogued rows take:
-    // the values of the enumerations they name, then the constants of the headers that
-    // declare them (headers of the classic DLLs first, in the order of kDlls), then the
-    // rest; within that, catalogue order.
-    {
-        std::map<std::string, size_t> headerRank; // header -> best place of a DLL it declares
-        for (const auto& [e, dll] : keptExports)
-            if (auto h = headers.declarationHeader.find(e); h != headers.declarationHeader.end()) {
-                auto [it, added] = headerRank.emplace(h->second, dll);
-                if (!added)
-                    it->second = std::min(it->second, dll);
-            }
-        for (const auto& [key, row] : types)
-            if (auto h = headers.declarationHeader.find(row.name); h != headers.declarationHeader.end())
-                headerRank.emplace(h->second, kDlls.size());
-        struct Ranked {
-            int rank;
-            size_t dll;
-            const Row* row;
-        };
-        std::vector<Ranked> order;
-        for (const auto& [key, row] : constants) {
-            Ranked r{2, 0, &row};
-            auto h = headers.constantHeader.find(row.name);
-            auto hr = h == headers.constantHeader.end() ? headerRank.end() : headerRank.find(h->second);
-            if (auto e = enumOf.find(key); e != enumOf.end() && e->second)
-                r.rank = 0;
-            else if (hr != headerRank.end())
-                r = {1, hr->second, &row};
-            order.push_back(r);
-        }
-        std::sort(order.begin(), order.end(), [](const Ranked& a, const Ranked& b) {
-            if (a.rank != b.rank)
-                return a.rank < b.rank;
-            if (a.dll != b.dll)
-                return a.dll < b.dll;
-            return NameLess(a.row->name, b.row->name);
-        });
-        static const char* const kRankNames[] = {"over the cap (enumeration of a catalogued row)",
-                                                 "over the cap (header of a catalogued row)",
-                                                 "over the cap (other header)"};
-        const size_t room = kMaxNames - overlay.constants.size();
-        std::vector<std::string> drop;
-        for (size_t i = room; i < order.size(); ++i) {
-            report.Leave("constants", kRankNames[order[i].rank], order[i].row->name);
-            drop.push_back(Lower(order[i].row->name));
-        }
-        std::map<int, size_t> perRank;
-        for (size_t i = 0; i < order.size() && i < room; ++i)
-            ++perRank[order[i].rank];
-        for (const auto& key : drop)
-            constants.erase(key);
-        std::cout << "Constants kept by rank: " << perRank[0] << " enumeration values of catalogued rows, "
-                  << perRank[1] << " of their headers, " << perRank[2] << " others\n";
-    }
-    for (const auto& [name, e] : overlay.constants) {
-        constants[Lower(name)] = {name, e.text, {}};
+    byLib[lib][exportName] = &fn;
+    candidates.push_back({&fn, ns, lib, exportName});
+  };
+  for (const auto& ns : md.Namespaces())
+    for (const auto& fn : ns.doc["Functions"]) {
+      std::string dll = Lower(fn["DllImport"].get<std::string>());
+      const std::string name = fn["Name"].get<std::string>();
+      if (IsApiSet(dll)) {
+        // An API set names no DLL a program links to: the first DLL of ours whose
+        // import library exports the function stands in (SetProcessDpiAwareness: shcore).
+        for (const auto& d : kDlls)
+          if (libs.StdcallBytes(LibFile(LibName(d)), name)) {
+            dll = d;
+            break;
+          }
+      }
+      if (!scope.count(dll)) continue;
+      add(fn, ns.name, LibName(dll), name);
+      // kernel32's K32EnumProcessModules is psapi's EnumProcessModules, the name that
+      // every Windows has and that VB programmers know.
+      if (dll == "kernel32.dll" && name.rfind("K32", 0) == 0 && libs.StdcallBytes("psapi", name.substr(3)))
+        add(fn, ns.name, "psapi", name.substr(3));
     }
 
-    // ---- Write: names in catalogue order, texts paired by position.
-    auto sorted = [](const std::map<std::string, Row>& rows) {
-        std::vector<const Row*> out;
-        for (const auto& [k, r] : rows)
-            out.push_back(&r);
-        std::sort(out.begin(), out.end(),
-                  [](const Row* a, const Row* b) { return NameLess(a->name, b->name); });
-        return out;
-    };
-    auto write = [&](const std::string& file, const std::vector<const Row*>& rows, auto pick) {
-        std::vector<std::string> pieces;
-        for (const Row* r : rows)
-            pieces.push_back(pick(*r));
-        WriteCatalogueFile(std::filesystem::path(outDir) / file, pieces);
-    };
-    std::filesystem::create_directories(outDir);
-    auto c = sorted(constants), d = sorted(declarations), t = sorted(types);
-    write("CONSTANTS_100.txt", c, [](const Row& r) { return r.name; });
-    write("CONSTANTS_101.txt", c, [](const Row& r) { return r.first; });
-    write("DECLARATIONS_100.txt", d, [](const Row& r) { return r.name; });
-    write("DECLARATIONS_101.txt", d, [](const Row& r) { return r.first; });
-    write("NET_100.txt", d, [](const Row& r) { return r.second; });
-    write("TYPES_100.txt", t, [](const Row& r) { return r.name; });
-    write("TYPES_101.txt", t, [](const Row& r) { return r.first; });
-    write("NET_101.txt", t, [](const Row& r) { return r.second; });
+  std::map<const Json*, std::string> layoutMismatch;
+  std::map<std::string, Row> declarations, types;  // by lower-case name
+  std::map<std::string, size_t> perDll;
+  std::set<std::string> usedNamespaces, typeNamespaces;
+  std::vector<const Json*> keptFunctions, keptRecords;  // for the constants' priority
+  std::map<std::string, size_t> keptExports;            // export -> its DLL's place in kDlls
+  Report passReport;
+  for (int pass = 0;; ++pass) {
+  std::map<const Json*, std::string> names = recordNames;
+  for (const auto& [def, why] : layoutMismatch) names.erase(def);
+  Renderer renderer(md);
+  renderer.SetRecordNames(names);
+  renderer.SetGuidAvailable(overlay.types.count("GUID") != 0);
+  Report& report = passReport;
+  report = Report();
+  declarations.clear();
+  types.clear();
+  perDll.clear();
+  usedNamespaces.clear();
+  keptFunctions.clear();
+  keptRecords.clear();
+  keptExports.clear();
+  typeNamespaces.clear();
+  std::map<std::string, std::string> declarationLib;
+  for (const auto& c : candidates) {
+    const Json& fn = *byLib[c.lib][c.exportName];
+    const std::string& exportName = c.exportName;
+    auto leave = [&](const std::string& why) { report.Leave("declarations", why, exportName); };
+    const auto& names = byLib[c.lib];
+    const std::string stem = exportName.substr(0, exportName.size() - 1);
+    if (!AppliesToX86(fn)) {
+      leave("64-bit only");
+      continue;
+    }
+    if (EndsWith(exportName, "W") && names.count(stem + "A")) {
+      leave("wide form of an ANSI entry");
+      continue;
+    }
+    std::string name = exportName;
+    const Json* wideTwin = nullptr;
+    if (EndsWith(exportName, "A") && names.count(stem + "W")) {
+      name = stem;
+      wideTwin = names.at(stem + "W");
+    }
+    if (!IsVbIdentifier(name)) {
+      leave("not a VB name");
+      continue;
+    }
+    if (IsKeyword(name)) {
+      leave("keyword name");
+      continue;
+    }
+    if (overlay.declarations.count(name)) {
+      leave("replaced by the overlay");
+      continue;
+    }
+    auto bytes = libs.StdcallBytes(LibFile(c.lib), exportName);
+    if (!bytes) {
+      leave(libs.HasCdecl(LibFile(c.lib), exportName) ? "no stdcall export (cdecl)"
+                                                       : "not exported by the import library");
+      continue;
+    }
+    auto text = renderer.Declaration(fn, wideTwin, name, c.lib, exportName);
+    if (!text.value) {
+      leave(text.why);
+      continue;
+    }
+    if (text.value->stackBytes != *bytes) {
+      leave("argument bytes differ from the export");
+      continue;
+    }
+    if (declarations.count(Lower(name))) {
+      leave("duplicate name");
+      continue;
+    }
+    declarations[Lower(name)] = {name, text.value->vb6, text.value->net};
+    declarationLib[Lower(name)] = c.lib;
+    keptFunctions.push_back(&fn);
+    keptExports.emplace(fn["Name"].get<std::string>(), DllRank(c.lib));
+    usedNamespaces.insert(c.ns);
+  }
+  for (const auto& [name, e] : overlay.declarations) {
+    declarations[Lower(name)] = {name, e.vb6, e.net};
+    std::string lib = e.vb6.substr(e.vb6.find("Lib \"") + 5);
+    declarationLib[Lower(name)] = lib.substr(0, lib.find('"'));
+  }
+  for (const auto& [key, lib] : declarationLib) ++perDll[lib];
 
-    report.Print({{"constants", c.size()}, {"declarations", d.size()}, {"types", t.size()}}, perDll);
-    return 0;
+  // ---- Types: the structs of the namespaces that hold catalogued functions, and every
+  // record a catalogued row uses (the renderer pulls those in as it goes).
+  for (const auto& ns : md.Namespaces()) {
+    if (!usedNamespaces.count(ns.name)) continue;
+    for (const auto& t : ns.doc["Types"]) {
+      if (t["Kind"] != "Struct") continue;
+      const Json* def = md.FindType(ns.name, t["Name"].get<std::string>());
+      if (!def || def != &t) {
+        if (!def && recordLeftOut.count(&t)) report.Leave("types", recordLeftOut[&t], t["Name"]);
+        continue;
+      }
+      if (!names.count(def)) {
+        report.Leave("types", recordLeftOut.count(def) ? recordLeftOut[def] : layoutMismatch.count(def) ? layoutMismatch[def] : "unnamed", t["Name"]);
+        continue;
+      }
+      auto r = renderer.Record(*def);
+      if (!r.value) report.Leave("types", r.why, recordNames[def]);
+    }
+  }
+  // Every record that rendered and was asked for, directly or through another row.
+  std::vector<const Json*> rendered;
+  for (const auto& ns : md.Namespaces())
+    for (const auto& t : ns.doc["Types"]) {
+      if (!names.count(&t)) continue;
+      const RecordText* r = renderer.Rendered(t);
+      if (!r) continue;
+      types[Lower(names[&t])] = {names[&t], r->vb6, r->net};
+      typeNamespaces.insert(ns.name);
+      rendered.push_back(&t);
+      keptRecords.push_back(&t);
+    }
+
+  // Checks the metadata's layout of every rendered record against the C compiler.
+  std::vector<std::string> probe;
+  std::vector<const Json*> probeRecord;
+  std::set<size_t> sizeLines;
+  for (const Json* def : rendered) {
+    const std::string& name = names[def];
+    CLayout l = md.Layout(*def, {def});
+    sizeLines.insert(probe.size());
+    probe.push_back("_Static_assert(sizeof(" + name + ") == " + std::to_string(l.size) + ", \"\");");
+    probeRecord.push_back(def);
+    for (const auto& f : l.fields) {
+      probe.push_back("_Static_assert(__builtin_offsetof(" + name + ", " + f.name + ") == " +
+                      std::to_string(f.offset) + " && sizeof(((" + name + "*)0)->" + f.name + ") == " +
+                      std::to_string(f.type.size) + ", \"\");");
+      probeRecord.push_back(def);
+    }
+  }
+  size_t before = layoutMismatch.size();
+  for (const auto& [line, failure] : CompileProbe(includeDir, probe))
+    layoutMismatch.emplace(probeRecord[line], failure != ProbeFailure::AssertionFailed && sizeLines.count(line)
+                                                  ? "not a structure in the headers"
+                                                  : "layout differs from the C header");
+  if (layoutMismatch.size() == before) break;
+  if (pass >= 10) throw std::runtime_error("record layouts do not settle");
+  }
+  report = std::move(passReport);
+  for (const auto& [name, e] : overlay.types) types[Lower(name)] = {name, e.vb6, e.net};
+
+  // ---- Constants and enumeration values of the namespaces of catalogued rows.
+  // The enumerations that the catalogued parameters and members name come first under the cap.
+  std::set<std::string> usedEnums;
+  {
+    std::function<void(const TypeInfo&)> note = [&](const TypeInfo& t) {
+      if (t.isEnum) usedEnums.insert(t.typedefName);
+      if (t.pointee) note(*t.pointee);
+      if (t.element) note(*t.element);
+    };
+    for (const Json* fn : keptFunctions) {
+      for (const auto& p : (*fn)["Params"]) note(md.Resolve(p["Type"], {}, true));
+      note(md.Resolve((*fn)["ReturnType"], {}, true));
+    }
+    for (const Json* def : keptRecords)
+      for (const auto& f : md.Layout(*def, {def}).fields) note(f.type);
+  }
+  std::set<std::string> constantNamespaces = usedNamespaces;
+  constantNamespaces.insert(typeNamespaces.begin(), typeNamespaces.end());
+  std::map<std::string, Row> constants;
+  std::map<std::string, bool> enumOfRow;  // constant key -> its enumeration is named by a catalogued row
+  std::set<std::string> conflicting;
+  auto addConstant = [&](const std::string& name, const Json& value, const std::string& valueType, bool flags) {
+    auto leave = [&](const std::string& why) { report.Leave("constants", why, name); };
+    if (!IsVbIdentifier(name)) return leave("not a VB name");
+    if (IsKeyword(name)) return leave("keyword name");
+    if (EndsWith(name, "Public") || EndsWith(name, "Private")) return leave("scope word in name");
+    auto form = headers.constantForms.find(name);
+    // Only what the headers define can be checked against the C compiler.
+    if (form == headers.constantForms.end()) return leave("not in headers");
+    auto text = Renderer::Constant(name, value, valueType,
+                                   form == headers.constantForms.end() ? LiteralForm::None : form->second, flags);
+    if (!text.value) return leave(text.why);
+    if (HoldsScopeWord(*text.value)) return leave("scope word in text");
+    const std::string key = Lower(name);
+    auto it = constants.find(key);
+    if (it == constants.end()) {
+      constants[key] = {name, *text.value, ProbeOf(name, value, valueType)};
+    } else if (it->second.first != *text.value) {
+      conflicting.insert(key);
+    }
+  };
+  for (const auto& ns : md.Namespaces()) {
+    if (!constantNamespaces.count(ns.name)) continue;
+    for (const auto& c : ns.doc["Constants"]) {
+      const std::string name = c["Name"].get<std::string>();
+      const std::string valueType = c["ValueType"].get<std::string>();
+      if (c["Type"].value("Name", "") == "Guid" || valueType == "PropertyKey") {
+        report.Leave("constants", "GUID or property key", name);
+        continue;
+      }
+      addConstant(name, c["Value"], valueType, false);
+    }
+    for (const auto& t : ns.doc["Types"]) {
+      if (t["Kind"] != "Enum" || !AppliesToX86(t)) continue;
+      std::string base = t["IntegerBase"].is_string() ? t["IntegerBase"].get<std::string>() : "Int32";
+      for (const auto& v : t["Values"]) {
+        addConstant(v["Name"].get<std::string>(), v["Value"], base, t.value("Flags", false));
+        enumOfRow[Lower(v["Name"].get<std::string>())] |= usedEnums.count(t["Name"].get<std::string>()) != 0;
+      }
+    }
+  }
+  for (const auto& key : conflicting) {
+    report.Leave("constants", "same name, different values", constants[key].name);
+    constants.erase(key);
+  }
+  // The metadata's value must be the one the C compiler gives the name.
+  {
+    std::vector<std::string> probe;
+    std::vector<std::string> keys;
+    for (const auto& [key, row] : constants) {
+      probe.push_back(row.second);
+      keys.push_back(key);
+    }
+    for (const auto& [line, failure] : CompileProbe(includeDir, probe)) {
+      report.Leave("constants",
+                   failure == ProbeFailure::AssertionFailed ? "value differs from the C header"
+                                                            : "not a constant expression in C",
+                   constants[keys[line]].name);
+      constants.erase(keys[line]);
+    }
+  }
+  // Our rows replace the generated ones of the same first word.
+  for (const auto& [name, e] : overlay.constants) {
+    std::string base = name.substr(0, name.find(' '));
+    if (constants.erase(Lower(base))) report.Leave("constants", "replaced by the overlay", base);
+  }
+  // ---- The cap: at most 32767 names. What goes in first is what the catalogued rows take:
+  // the values of the enumerations they name, then the constants of the headers that
+  // declare them (headers of the classic DLLs first, in the order of kDlls), then the
+  // rest; within that, catalogue order.
+  {
+    std::map<std::string, size_t> headerRank;  // header -> best place of a DLL it declares
+    for (const auto& [e, dll] : keptExports)
+      if (auto h = headers.declarationHeader.find(e); h != headers.declarationHeader.end()) {
+        auto [it, added] = headerRank.emplace(h->second, dll);
+        if (!added) it->second = std::min(it->second, dll);
+      }
+    for (const auto& [key, row] : types)
+      if (auto h = headers.declarationHeader.find(row.name); h != headers.declarationHeader.end())
+        headerRank.emplace(h->second, kDlls.size());
+    struct Ranked {
+      int rank;
+      size_t dll;
+      const Row* row;
+    };
+    std::vector<Ranked> order;
+    for (const auto& [key, row] : constants) {
+      Ranked r{2, 0, &row};
+      auto h = headers.constantHeader.find(row.name);
+      auto hr = h == headers.constantHeader.end() ? headerRank.end() : headerRank.find(h->second);
+      if (auto e = enumOfRow.find(key); e != enumOfRow.end() && e->second) r.rank = 0;
+      else if (hr != headerRank.end()) r = {1, hr->second, &row};
+      order.push_back(r);
+    }
+    std::sort(order.begin(), order.end(), [](const Ranked& a, const Ranked& b) {
+      if (a.rank != b.rank) return a.rank < b.rank;
+      if (a.dll != b.dll) return a.dll < b.dll;
+      return NameLess(a.row->name, b.row->name);
+    });
+    static const char* const kOverCap[] = {"over the cap (enumeration of a catalogued row)",
+                                           "over the cap (header of a catalogued row)", "over the cap (other header)"};
+    const size_t room = kMaxNames - overlay.constants.size();
+    std::vector<std::string> drop;
+    for (size_t i = room; i < order.size(); ++i) {
+      report.Leave("constants", kOverCap[order[i].rank], order[i].row->name);
+      drop.push_back(Lower(order[i].row->name));
+    }
+    std::map<int, size_t> perRank;
+    for (size_t i = 0; i < order.size() && i < room; ++i) ++perRank[order[i].rank];
+    for (const auto& key : drop) constants.erase(key);
+    std::cout << "Constants kept by priority: " << perRank[0] << " values of enumerations that catalogued rows name, "
+              << perRank[1] << " of the headers that declare catalogued rows, " << perRank[2] << " others\n";
+  }
+  for (const auto& [name, e] : overlay.constants) {
+    constants[Lower(name)] = {name, e.text, {}};
+  }
+
+  // ---- Write: names in catalogue order, texts paired by position.
+  auto sorted = [](const std::map<std::string, Row>& rows) {
+    std::vector<const Row*> out;
+    for (const auto& [k, r] : rows) out.push_back(&r);
+    std::sort(out.begin(), out.end(), [](const Row* a, const Row* b) { return NameLess(a->name, b->name); });
+    return out;
+  };
+  auto write = [&](const std::string& file, const std::vector<const Row*>& rows, auto pick) {
+    std::vector<std::string> pieces;
+    for (const Row* r : rows) pieces.push_back(pick(*r));
+    WriteCatalogueFile(std::filesystem::path(outDir) / file, pieces);
+  };
+  std::filesystem::create_directories(outDir);
+  auto c = sorted(constants), d = sorted(declarations), t = sorted(types);
+  write("CONSTANTS_100.txt", c, [](const Row& r) { return r.name; });
+  write("CONSTANTS_101.txt", c, [](const Row& r) { return r.first; });
+  write("DECLARATIONS_100.txt", d, [](const Row& r) { return r.name; });
+  write("DECLARATIONS_101.txt", d, [](const Row& r) { return r.first; });
+  write("NET_100.txt", d, [](const Row& r) { return r.second; });
+  write("TYPES_100.txt", t, [](const Row& r) { return r.name; });
+  write("TYPES_101.txt", t, [](const Row& r) { return r.first; });
+  write("NET_101.txt", t, [](const Row& r) { return r.second; });
+
+  report.Print({{"constants", c.size()}, {"declarations", d.size()}, {"types", t.size()}}, perDll);
+  return 0;
 }
 
-} // namespace
-} // namespace catgen
+}  // namespace
+}  // namespace catgen
 
 int main(int argc, char** argv) {
-    try {
-        return catgen::Run(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << "catgen: " << e.what() << "\n";
-        return 1;
-    }
+  try {
+    return catgen::Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "catgen: " << e.what() << "\n";
+    return 1;
+  }
 }

@@ -10,260 +10,234 @@ namespace catgen {
 namespace fs = std::filesystem;
 
 bool AppliesToX86(const Json& def) {
-    auto it = def.find("Architectures");
-    if (it == def.end() || !it->is_array() || it->empty())
-        return true;
-    for (const auto& a : *it)
-        if (a == "X86")
-            return true;
-    return false;
+  auto it = def.find("Architectures");
+  if (it == def.end() || !it->is_array() || it->empty()) return true;
+  for (const auto& a : *it)
+    if (a == "X86") return true;
+  return false;
 }
 
 Metadata::Metadata(const std::string& folder) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(fs::path(folder) / "api"))
-        if (entry.path().extension() == ".json")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    if (files.empty())
-        throw std::runtime_error("no metadata files in " + folder + "/api");
-    namespaces_.reserve(files.size());
-    for (const auto& path : files) {
-        std::ifstream in(path, std::ios::binary);
-        Namespace ns;
-        ns.name = path.stem().string();
-        ns.doc = Json::parse(in);
-        namespaces_.push_back(std::move(ns));
-    }
-    for (const auto& ns : namespaces_)
-        for (const auto& t : ns.doc["Types"])
-            types_[ns.name + "/" + t["Name"].get<std::string>()].push_back(&t);
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(fs::path(folder) / "api"))
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  if (files.empty()) throw std::runtime_error("no metadata files in " + folder + "/api");
+  namespaces_.reserve(files.size());
+  for (const auto& path : files) {
+    std::ifstream in(path, std::ios::binary);
+    Namespace ns;
+    ns.name = path.stem().string();
+    ns.doc = Json::parse(in);
+    namespaces_.push_back(std::move(ns));
+  }
+  for (const auto& ns : namespaces_)
+    for (const auto& t : ns.doc["Types"]) types_[ns.name + "/" + t["Name"].get<std::string>()].push_back(&t);
 }
 
 const Json* Metadata::FindType(const std::string& api, const std::string& name) const {
-    auto it = types_.find(api + "/" + name);
-    if (it == types_.end())
-        return nullptr;
-    for (const Json* def : it->second)
-        if (AppliesToX86(*def))
-            return def;
-    return nullptr;
+  auto it = types_.find(api + "/" + name);
+  if (it == types_.end()) return nullptr;
+  for (const Json* def : it->second)
+    if (AppliesToX86(*def)) return def;
+  return nullptr;
 }
 
 namespace {
 
 TypeInfo Native(const std::string& n) {
-    TypeInfo t;
-    auto integer = [&](int size) {
-        t.shape = Shape::Int;
-        t.size = t.align = size;
-    };
-    if (n == "Byte" || n == "SByte" || n == "Boolean")
-        integer(1);
-    else if (n == "Int16" || n == "UInt16")
-        integer(2);
-    else if (n == "Int32" || n == "UInt32")
-        integer(4);
-    else if (n == "Int64" || n == "UInt64")
-        integer(8);
-    else if (n == "IntPtr" || n == "UIntPtr")
-        integer(4);
-    else if (n == "Char") {
-        t.shape = Shape::WideChar;
-        t.size = t.align = 2;
-    } else if (n == "Single") {
-        t.shape = Shape::Float;
-        t.size = t.align = 4;
-    } else if (n == "Double") {
-        t.shape = Shape::Float;
-        t.size = t.align = 8;
-    } else if (n == "Void") {
-        t.shape = Shape::Void;
-    } else if (n == "Guid") {
-        t.shape = Shape::Guid;
-        t.size = 16;
-        t.align = 4;
-    }
-    return t;
+  TypeInfo t;
+  auto integer = [&](int size) {
+    t.shape = Shape::Int;
+    t.size = t.align = size;
+  };
+  if (n == "Byte" || n == "SByte" || n == "Boolean") integer(1);
+  else if (n == "Int16" || n == "UInt16") integer(2);
+  else if (n == "Int32" || n == "UInt32") integer(4);
+  else if (n == "Int64" || n == "UInt64") integer(8);
+  else if (n == "IntPtr" || n == "UIntPtr") integer(4);
+  else if (n == "Char") {
+    t.shape = Shape::WideChar;
+    t.size = t.align = 2;
+  } else if (n == "Single") {
+    t.shape = Shape::Float;
+    t.size = t.align = 4;
+  } else if (n == "Double") {
+    t.shape = Shape::Float;
+    t.size = t.align = 8;
+  } else if (n == "Void") {
+    t.shape = Shape::Void;
+  } else if (n == "Guid") {
+    t.shape = Shape::Guid;
+    t.size = 16;
+    t.align = 4;
+  }
+  return t;
 }
 
 TypeInfo PointerTo(std::shared_ptr<TypeInfo> pointee) {
-    TypeInfo t;
-    t.shape = Shape::Pointer;
-    t.size = t.align = 4;
-    t.pointee = std::move(pointee);
-    return t;
+  TypeInfo t;
+  t.shape = Shape::Pointer;
+  t.size = t.align = 4;
+  t.pointee = std::move(pointee);
+  return t;
 }
 
 const Json* FindNested(const std::vector<const Json*>& scope, const std::string& name) {
-    for (auto it = scope.rbegin(); it != scope.rend(); ++it) {
-        auto nested = (*it)->find("NestedTypes");
-        if (nested == (*it)->end())
-            continue;
-        for (const auto& n : *nested)
-            if (n["Name"] == name)
-                return &n;
-    }
-    return nullptr;
+  for (auto it = scope.rbegin(); it != scope.rend(); ++it) {
+    auto nested = (*it)->find("NestedTypes");
+    if (nested == (*it)->end()) continue;
+    for (const auto& n : *nested)
+      if (n["Name"] == name) return &n;
+  }
+  return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 TypeInfo Metadata::Resolve(const Json& ref, const std::vector<const Json*>& scope, bool shallow) const {
-    const std::string kind = ref.value("Kind", "");
-    if (kind == "Native")
-        return Native(ref["Name"].get<std::string>());
-    if (kind == "PointerTo" || kind == "LPArray")
-        return PointerTo(std::make_shared<TypeInfo>(Resolve(ref["Child"], scope, true)));
-    if (kind == "Array") {
-        TypeInfo t;
-        t.shape = Shape::Array;
-        t.element = std::make_shared<TypeInfo>(Resolve(ref["Child"], scope, shallow));
-        t.count = 1;
-        const auto& shapeJson = ref["Shape"];
-        if (shapeJson.is_object() && shapeJson.contains("Size"))
-            t.count = shapeJson["Size"].get<int>();
-        t.size = t.element->size * t.count;
-        t.align = t.element->align;
-        if (t.element->shape == Shape::Unknown || t.count <= 0)
-            t.shape = Shape::Unknown;
-        return t;
-    }
-    if (kind != "ApiRef")
-        return {};
+  const std::string kind = ref.value("Kind", "");
+  if (kind == "Native") return Native(ref["Name"].get<std::string>());
+  if (kind == "PointerTo" || kind == "LPArray")
+    return PointerTo(std::make_shared<TypeInfo>(Resolve(ref["Child"], scope, true)));
+  if (kind == "Array") {
+    TypeInfo t;
+    t.shape = Shape::Array;
+    t.element = std::make_shared<TypeInfo>(Resolve(ref["Child"], scope, shallow));
+    t.count = 1;
+    const auto& shapeJson = ref["Shape"];
+    if (shapeJson.is_object() && shapeJson.contains("Size")) t.count = shapeJson["Size"].get<int>();
+    t.size = t.element->size * t.count;
+    t.align = t.element->align;
+    if (t.element->shape == Shape::Unknown || t.count <= 0) t.shape = Shape::Unknown;
+    return t;
+  }
+  if (kind != "ApiRef") return {};
 
-    const std::string name = ref["Name"].get<std::string>();
-    const std::string target = ref.value("TargetKind", "Default");
-    if (target == "Com") {
-        TypeInfo t = PointerTo(std::make_shared<TypeInfo>());
-        t.isCom = true;
-        t.typedefName = name;
-        return t;
+  const std::string name = ref["Name"].get<std::string>();
+  const std::string target = ref.value("TargetKind", "Default");
+  if (target == "Com") {
+    TypeInfo t = PointerTo(std::make_shared<TypeInfo>());
+    t.isCom = true;
+    t.typedefName = name;
+    return t;
+  }
+  if (target == "FunctionPointer") {
+    TypeInfo t = PointerTo(std::make_shared<TypeInfo>());
+    t.isFuncPtr = true;
+    t.typedefName = name;
+    return t;
+  }
+  std::vector<const Json*> innerScope = scope;
+  const Json* def = FindNested(scope, name);
+  bool nested = def != nullptr;
+  if (!def) {
+    // A nested type of another record is named through its parents.
+    const auto& parents = ref["Parents"];
+    if (parents.is_array() && !parents.empty()) {
+      const Json* outer = FindType(ref["Api"].get<std::string>(), parents[0].get<std::string>());
+      for (size_t i = 1; outer && i < parents.size(); ++i) outer = FindNested({outer}, parents[i].get<std::string>());
+      if (outer) {
+        def = FindNested({outer}, name);
+        innerScope = {outer};
+        nested = def != nullptr;
+      }
+    } else {
+      def = FindType(ref["Api"].get<std::string>(), name);
     }
-    if (target == "FunctionPointer") {
-        TypeInfo t = PointerTo(std::make_shared<TypeInfo>());
-        t.isFuncPtr = true;
-        t.typedefName = name;
-        return t;
-    }
-    std::vector<const Json*> innerScope = scope;
-    const Json* def = FindNested(scope, name);
-    bool nested = def != nullptr;
-    if (!def) {
-        // A nested type of another record is named through its parents.
-        const auto& parents = ref["Parents"];
-        if (parents.is_array() && !parents.empty()) {
-            const Json* outer = FindType(ref["Api"].get<std::string>(), parents[0].get<std::string>());
-            for (size_t i = 1; outer && i < parents.size(); ++i)
-                outer = FindNested({outer}, parents[i].get<std::string>());
-            if (outer) {
-                def = FindNested({outer}, name);
-                innerScope = {outer};
-                nested = def != nullptr;
-            }
-        } else {
-            def = FindType(ref["Api"].get<std::string>(), name);
-        }
-    }
-    if (!def)
-        return {};
-    const std::string defKind = (*def)["Kind"].get<std::string>();
-    if (defKind == "NativeTypedef") {
-        TypeInfo t = Resolve((*def)["Def"], scope, shallow);
-        t.typedefName = name;
-        if (t.shape == Shape::Int && t.size == 4 &&
-            ((*def)["Def"].value("Name", "") == "IntPtr" || (*def)["Def"].value("Name", "") == "UIntPtr"))
-            t.isHandle = name.size() > 1 && name[0] == 'H';
-        if (t.shape == Shape::Pointer && t.pointee && t.pointee->shape == Shape::Void)
-            t.isHandle = true;
-        return t;
-    }
-    if (defKind == "Enum") {
-        std::string base = def->value("IntegerBase", "Int32");
-        if (!(*def)["IntegerBase"].is_string())
-            base = "Int32";
-        TypeInfo t = Native(base);
-        t.isEnum = true;
-        t.typedefName = name;
-        return t;
-    }
-    if (defKind == "Struct" || defKind == "Union") {
-        TypeInfo t;
-        t.shape = Shape::Record;
-        t.def = def;
-        t.recordName = name;
-        t.recordApi = ref["Api"].get<std::string>();
-        t.isUnion = defKind == "Union";
-        t.isNested = nested;
-        if (shallow)
-            return t;
-        innerScope.push_back(def);
-        CLayout layout = Layout(*def, nested ? innerScope : std::vector<const Json*>{def});
-        if (!layout.ok)
-            t.shape = Shape::Unknown;
-        t.size = layout.size;
-        t.align = layout.align;
-        return t;
-    }
-    if (defKind == "FunctionPointer") {
-        TypeInfo t = PointerTo(std::make_shared<TypeInfo>());
-        t.isFuncPtr = true;
-        t.typedefName = name;
-        return t;
-    }
-    if (defKind == "Com") {
-        TypeInfo t = PointerTo(std::make_shared<TypeInfo>());
-        t.isCom = true;
-        t.typedefName = name;
-        return t;
-    }
-    return {};
+  }
+  if (!def) return {};
+  const std::string defKind = (*def)["Kind"].get<std::string>();
+  if (defKind == "NativeTypedef") {
+    TypeInfo t = Resolve((*def)["Def"], scope, shallow);
+    t.typedefName = name;
+    if (t.shape == Shape::Int && t.size == 4 && ((*def)["Def"].value("Name", "") == "IntPtr" ||
+                                                 (*def)["Def"].value("Name", "") == "UIntPtr"))
+      t.isHandle = name.size() > 1 && name[0] == 'H';
+    if (t.shape == Shape::Pointer && t.pointee && t.pointee->shape == Shape::Void) t.isHandle = true;
+    return t;
+  }
+  if (defKind == "Enum") {
+    std::string base = def->value("IntegerBase", "Int32");
+    if (!(*def)["IntegerBase"].is_string()) base = "Int32";
+    TypeInfo t = Native(base);
+    t.isEnum = true;
+    t.typedefName = name;
+    return t;
+  }
+  if (defKind == "Struct" || defKind == "Union") {
+    TypeInfo t;
+    t.shape = Shape::Record;
+    t.def = def;
+    t.recordName = name;
+    t.recordApi = ref["Api"].get<std::string>();
+    t.isUnion = defKind == "Union";
+    t.isNested = nested;
+    if (shallow) return t;
+    innerScope.push_back(def);
+    CLayout layout = Layout(*def, nested ? innerScope : std::vector<const Json*>{def});
+    if (!layout.ok) t.shape = Shape::Unknown;
+    t.size = layout.size;
+    t.align = layout.align;
+    return t;
+  }
+  if (defKind == "FunctionPointer") {
+    TypeInfo t = PointerTo(std::make_shared<TypeInfo>());
+    t.isFuncPtr = true;
+    t.typedefName = name;
+    return t;
+  }
+  if (defKind == "Com") {
+    TypeInfo t = PointerTo(std::make_shared<TypeInfo>());
+    t.isCom = true;
+    t.typedefName = name;
+    return t;
+  }
+  return {};
 }
 
 CLayout Metadata::Layout(const Json& def, const std::vector<const Json*>& scope) const {
-    auto cached = layouts_.find(&def);
-    if (cached != layouts_.end())
-        return cached->second;
-    CLayout out = MeasureRecord(def, scope);
-    layouts_[&def] = out;
-    return out;
+  auto cached = layouts_.find(&def);
+  if (cached != layouts_.end()) return cached->second;
+  CLayout out = MeasureRecord(def, scope);
+  layouts_[&def] = out;
+  return out;
 }
 
 CLayout Metadata::MeasureRecord(const Json& def, const std::vector<const Json*>& scope) const {
-    CLayout out;
-    const bool isUnion = def["Kind"] == "Union";
-    int pack = def.value("PackingSize", 0);
-    if (pack <= 0)
-        pack = 8;
-    int offset = 0;
-    for (const auto& field : def["Fields"]) {
-        CField f;
-        f.name = field["Name"].get<std::string>();
-        f.type = Resolve(field["Type"], scope);
-        if (f.type.shape == Shape::Unknown || f.type.shape == Shape::Void || f.type.size <= 0) {
-            out.why = "member " + f.name + " has a type that cannot be laid out";
-            return out;
-        }
-        int align = std::min(f.type.align, pack);
-        out.align = std::max(out.align, align);
-        if (isUnion) {
-            f.offset = 0;
-            out.size = std::max(out.size, f.type.size);
-        } else {
-            offset = (offset + align - 1) / align * align;
-            f.offset = offset;
-            offset += f.type.size;
-            out.size = offset;
-        }
-        out.fields.push_back(std::move(f));
+  CLayout out;
+  const bool isUnion = def["Kind"] == "Union";
+  int pack = def.value("PackingSize", 0);
+  if (pack <= 0) pack = 8;
+  int offset = 0;
+  for (const auto& field : def["Fields"]) {
+    CField f;
+    f.name = field["Name"].get<std::string>();
+    f.type = Resolve(field["Type"], scope);
+    if (f.type.shape == Shape::Unknown || f.type.shape == Shape::Void || f.type.size <= 0) {
+      out.why = "member " + f.name + " has a type that cannot be laid out";
+      return out;
     }
-    if (out.fields.empty()) {
-        out.why = "no members";
-        return out;
+    int align = std::min(f.type.align, pack);
+    out.align = std::max(out.align, align);
+    if (isUnion) {
+      f.offset = 0;
+      out.size = std::max(out.size, f.type.size);
+    } else {
+      offset = (offset + align - 1) / align * align;
+      f.offset = offset;
+      offset += f.type.size;
+      out.size = offset;
     }
-    out.size = (out.size + out.align - 1) / out.align * out.align;
-    out.ok = true;
+    out.fields.push_back(std::move(f));
+  }
+  if (out.fields.empty()) {
+    out.why = "no members";
     return out;
+  }
+  out.size = (out.size + out.align - 1) / out.align * out.align;
+  out.ok = true;
+  return out;
 }
 
-} // namespace catgen
+}  // namespace catgen

@@ -12,82 +12,82 @@ namespace catgen {
 using Json = nlohmann::json;
 
 struct Namespace {
-    std::string name; // "Graphics.Gdi"
-    Json doc;
+  std::string name;  // "Graphics.Gdi"
+  Json doc;
 };
 
 // What a type reference is on 32-bit x86, after typedefs and enums are seen through.
 enum class Shape {
-    Void,
-    Int,      // integer of `size` bytes
-    Float,    // Single (4) or Double (8)
-    WideChar, // 16-bit character
-    Pointer,  // `pointee` says to what; also handles, callbacks, interfaces
-    Array,    // `count` elements of `element`
-    Record,   // struct or union, `def` is its metadata
-    Guid,     // the native GUID
-    Unknown,
+  Void,
+  Int,       // integer of `size` bytes
+  Float,     // Single (4) or Double (8)
+  WideChar,  // 16-bit character
+  Pointer,   // `pointee` says to what; also handles, callbacks, interfaces
+  Array,     // `count` elements of `element`
+  Record,    // struct or union, `def` is its metadata
+  Guid,      // the native GUID
+  Unknown,
 };
 
 struct TypeInfo {
-    Shape shape = Shape::Unknown;
-    int size = 0;
-    int align = 1;
-    std::string typedefName; // outermost typedef seen through ("HWND", "PSTR", "CHAR")
-    bool isHandle = false;   // pointer-sized value that is not a data pointer
-    bool isEnum = false;
-    bool isCom = false; // a COM interface pointer
-    bool isFuncPtr = false;
-    std::shared_ptr<TypeInfo> pointee; // Pointer
-    std::shared_ptr<TypeInfo> element; // Array
-    int count = 0;                     // Array
-    const Json* def = nullptr;         // Record
-    std::string recordName;            // Record: its own name
-    std::string recordApi;             // Record: its namespace
-    bool isUnion = false;
-    bool isNested = false; // an anonymous record nested in another one
+  Shape shape = Shape::Unknown;
+  int size = 0;
+  int align = 1;
+  std::string typedefName;  // outermost typedef seen through ("HWND", "PSTR", "CHAR")
+  bool isHandle = false;    // pointer-sized value that is not a data pointer
+  bool isEnum = false;
+  bool isCom = false;       // a COM interface pointer
+  bool isFuncPtr = false;
+  std::shared_ptr<TypeInfo> pointee;  // Pointer
+  std::shared_ptr<TypeInfo> element;  // Array
+  int count = 0;                      // Array
+  const Json* def = nullptr;          // Record
+  std::string recordName;             // Record: its own name
+  std::string recordApi;              // Record: its namespace
+  bool isUnion = false;
+  bool isNested = false;  // an anonymous record nested in another one
 };
 
 // One member of a C record with its x86 offset.
 struct CField {
-    std::string name;
-    TypeInfo type;
-    int offset = 0;
+  std::string name;
+  TypeInfo type;
+  int offset = 0;
 };
 
 struct CLayout {
-    bool ok = false;
-    std::string why;
-    int size = 0;
-    int align = 1;
-    std::vector<CField> fields;
+  bool ok = false;
+  std::string why;
+  int size = 0;
+  int align = 1;
+  std::vector<CField> fields;
 };
 
 class Metadata {
-  public:
-    explicit Metadata(const std::string& folder);
+ public:
+  explicit Metadata(const std::string& folder);
 
-    const std::vector<Namespace>& Namespaces() const { return namespaces_; }
+  const std::vector<Namespace>& Namespaces() const { return namespaces_; }
 
-    // The definition of `name` in namespace `api` that applies to x86, or null.
-    const Json* FindType(const std::string& api, const std::string& name) const;
+  // The definition of `name` in namespace `api` that applies to x86, or null.
+  const Json* FindType(const std::string& api, const std::string& name) const;
 
-    // Resolves a type reference; `scope` is the chain of enclosing records, innermost
-    // last, in which nested types are looked up first.
-    // `shallow` leaves records unmeasured (enough for what a pointer points to, and it
-    // keeps self-referencing records finite).
-    TypeInfo Resolve(const Json& ref, const std::vector<const Json*>& scope, bool shallow = false) const;
+  // Resolves a type reference; `scope` is the chain of enclosing records, innermost
+  // last, in which nested types are looked up first.
+  // `shallow` leaves records unmeasured (enough for what a pointer points to, and it
+  // keeps self-referencing records finite).
+  TypeInfo Resolve(const Json& ref, const std::vector<const Json*>& scope, bool shallow = false) const;
 
-    // The C layout of a struct or union on x86 (natural alignment, #pragma pack honoured).
-    CLayout Layout(const Json& def, const std::vector<const Json*>& scope) const;
+  // The C layout of a struct or union on x86 (natural alignment, #pragma pack honoured).
+  CLayout Layout(const Json& def, const std::vector<const Json*>& scope) const;
 
-  private:
-    CLayout MeasureRecord(const Json& def, const std::vector<const Json*>& scope) const;
-    std::vector<Namespace> namespaces_;
-    std::map<std::string, std::vector<const Json*>> types_; // "Api/Name" -> definitions
-    mutable std::map<const Json*, CLayout> layouts_;
+ private:
+  CLayout MeasureRecord(const Json& def, const std::vector<const Json*>& scope) const;
+  std::vector<Namespace> namespaces_;
+  std::map<std::string, std::vector<const Json*>> types_;  // "Api/Name" -> definitions
+  mutable std::map<const Json*, CLayout> layouts_;
 };
 
 bool AppliesToX86(const Json& def);
 
-} // namespace catgen
+}  // namespace catgen

@@ -10,279 +10,82 @@ namespace {
 // Reserved words of VB 6 and VB.NET, plus statement words (Name, Line, ...) that
 // VB 6 does not accept as a variable name in every context.
 const char* const kKeywords[] = {
-    "AddHandler",
-    "AddressOf",
-    "Alias",
-    "And",
-    "AndAlso",
-    "Any",
-    "Append",
-    "As",
-    "Attribute",
-    "Base",
-    "Binary",
-    "Boolean",
-    "ByRef",
-    "Byte",
-    "ByVal",
-    "Call",
-    "Case",
-    "Catch",
-    "CBool",
-    "CByte",
-    "CChar",
-    "CCur",
-    "CDate",
-    "CDbl",
-    "CDec",
-    "Char",
-    "CInt",
-    "Circle",
-    "Class",
-    "CLng",
-    "Close",
-    "CObj",
-    "Compare",
-    "Const",
-    "Continue",
-    "CSByte",
-    "CShort",
-    "CSng",
-    "CStr",
-    "CType",
-    "CUInt",
-    "CULng",
-    "Currency",
-    "CUShort",
-    "CVar",
-    "CVErr",
-    "Date",
-    "Debug",
-    "Decimal",
-    "Declare",
-    "Default",
-    "DefBool",
-    "DefByte",
-    "DefCur",
-    "DefDate",
-    "DefDbl",
-    "DefDec",
-    "DefInt",
-    "DefLng",
-    "DefObj",
-    "DefSng",
-    "DefStr",
-    "DefVar",
-    "Delegate",
-    "Dim",
-    "DirectCast",
-    "Do",
-    "Double",
-    "Each",
-    "Else",
-    "ElseIf",
-    "Empty",
-    "End",
-    "EndIf",
-    "Enum",
-    "Eqv",
-    "Erase",
-    "Error",
-    "Event",
-    "Exit",
-    "Explicit",
-    "False",
-    "Finally",
-    "For",
-    "Friend",
-    "Function",
-    "Get",
-    "GetType",
-    "GetXMLNamespace",
-    "Global",
-    "GoSub",
-    "GoTo",
-    "Handles",
-    "If",
-    "Imp",
-    "Implements",
-    "Imports",
-    "In",
-    "Inherits",
-    "Input",
-    "Integer",
-    "Interface",
-    "Is",
-    "IsNot",
-    "Len",
-    "Let",
-    "Lib",
-    "Like",
-    "Line",
-    "Lock",
-    "Long",
-    "Loop",
-    "LSet",
-    "Me",
-    "Mid",
-    "Mod",
-    "Module",
-    "MustInherit",
-    "MustOverride",
-    "MyBase",
-    "MyClass",
-    "Name",
-    "NameOf",
-    "Namespace",
-    "Narrowing",
-    "New",
-    "Next",
-    "Not",
-    "Nothing",
-    "NotInheritable",
-    "NotOverridable",
-    "Null",
-    "Object",
-    "Of",
-    "On",
-    "Open",
-    "Operator",
-    "Option",
-    "Optional",
-    "Or",
-    "OrElse",
-    "Out",
-    "Output",
-    "Overloads",
-    "Overridable",
-    "Overrides",
-    "ParamArray",
-    "Partial",
-    "Preserve",
-    "Print",
-    "Private",
-    "Property",
-    "Protected",
-    "PSet",
-    "Public",
-    "Put",
-    "RaiseEvent",
-    "Random",
-    "Read",
-    "ReadOnly",
-    "ReDim",
-    "Rem",
-    "RemoveHandler",
-    "Resume",
-    "Return",
-    "RSet",
-    "SByte",
-    "Scale",
-    "Seek",
-    "Select",
-    "Set",
-    "Shadows",
-    "Shared",
-    "Short",
-    "Single",
-    "Spc",
-    "Static",
-    "Step",
-    "Stop",
-    "String",
-    "Structure",
-    "Sub",
-    "SyncLock",
-    "Tab",
-    "Text",
-    "Then",
-    "Throw",
-    "To",
-    "True",
-    "Try",
-    "TryCast",
-    "Type",
-    "TypeOf",
-    "UInteger",
-    "ULong",
-    "Unlock",
-    "Until",
-    "UShort",
-    "Using",
-    "Variant",
-    "Wend",
-    "When",
-    "While",
-    "Widening",
-    "Width",
-    "With",
-    "WithEvents",
-    "Write",
-    "WriteOnly",
-    "Xor",
+    "AddHandler", "AddressOf", "Alias", "And", "AndAlso", "Any", "Append", "As", "Attribute",
+    "Base", "Binary", "Boolean", "ByRef", "Byte", "ByVal", "Call", "Case", "Catch", "CBool",
+    "CByte", "CChar", "CCur", "CDate", "CDbl", "CDec", "Char", "CInt", "Circle", "Class", "CLng",
+    "Close", "CObj", "Compare", "Const", "Continue", "CSByte", "CShort", "CSng", "CStr",
+    "CType", "CUInt", "CULng", "Currency", "CUShort", "CVar", "CVErr", "Date", "Debug",
+    "Decimal", "Declare", "Default", "DefBool", "DefByte", "DefCur", "DefDate", "DefDbl",
+    "DefDec", "DefInt", "DefLng", "DefObj", "DefSng", "DefStr", "DefVar", "Delegate", "Dim",
+    "DirectCast", "Do", "Double", "Each", "Else", "ElseIf", "Empty", "End", "EndIf", "Enum",
+    "Eqv", "Erase", "Error", "Event", "Exit", "Explicit", "False", "Finally", "For", "Friend",
+    "Function", "Get", "GetType", "GetXMLNamespace", "Global", "GoSub", "GoTo", "Handles", "If",
+    "Imp", "Implements", "Imports", "In", "Inherits", "Input", "Integer", "Interface", "Is",
+    "IsNot", "Len", "Let", "Lib", "Like", "Line", "Lock", "Long", "Loop", "LSet", "Me", "Mid",
+    "Mod", "Module", "MustInherit", "MustOverride", "MyBase", "MyClass", "Name", "NameOf",
+    "Namespace", "Narrowing", "New", "Next", "Not", "Nothing", "NotInheritable",
+    "NotOverridable", "Null", "Object", "Of", "On", "Open", "Operator", "Option", "Optional",
+    "Or", "OrElse", "Out", "Output", "Overloads", "Overridable", "Overrides", "ParamArray",
+    "Partial", "Preserve", "Print", "Private", "Property", "Protected", "PSet", "Public", "Put",
+    "RaiseEvent", "Random", "Read", "ReadOnly", "ReDim", "Rem", "RemoveHandler", "Resume",
+    "Return", "RSet", "SByte", "Scale", "Seek", "Select", "Set", "Shadows", "Shared", "Short",
+    "Single", "Spc", "Static", "Step", "Stop", "String", "Structure", "Sub", "SyncLock", "Tab",
+    "Text", "Then", "Throw", "To", "True", "Try", "TryCast", "Type", "TypeOf", "UInteger",
+    "ULong", "Unlock", "Until", "UShort", "Using", "Variant", "Wend", "When", "While",
+    "Widening", "Width", "With", "WithEvents", "Write", "WriteOnly", "Xor",
 };
 
 int OrderKey(unsigned char c) {
-    if (c == ' ')
-        return 0;
-    if (c == '_')
-        return 1;
-    if (c >= '0' && c <= '9')
-        return 2 + (c - '0');
-    if (c >= 'a' && c <= 'z')
-        return 12 + (c - 'a');
-    if (c >= 'A' && c <= 'Z')
-        return 12 + (c - 'A');
-    return 40 + c; // never in a name; kept deterministic
+  if (c == ' ') return 0;
+  if (c == '_') return 1;
+  if (c >= '0' && c <= '9') return 2 + (c - '0');
+  if (c >= 'a' && c <= 'z') return 12 + (c - 'a');
+  if (c >= 'A' && c <= 'Z') return 12 + (c - 'A');
+  return 40 + c;  // never in a name; kept deterministic
 }
 
-} // namespace
+}  // namespace
 
 std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
 }
 
 bool IsKeyword(std::string_view word) {
-    static const std::set<std::string> keywords = [] {
-        std::set<std::string> set;
-        for (const char* k : kKeywords)
-            set.insert(Lower(k));
-        return set;
-    }();
-    return keywords.count(Lower(word)) != 0;
+  static const std::set<std::string> keywords = [] {
+    std::set<std::string> set;
+    for (const char* k : kKeywords) set.insert(Lower(k));
+    return set;
+  }();
+  return keywords.count(Lower(word)) != 0;
 }
 
 bool NameLess(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return OrderKey(x) < OrderKey(y); });
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return OrderKey(x) < OrderKey(y); });
 }
 
 bool HoldsScopeWord(std::string_view text) {
-    return text.find("Public ") != std::string_view::npos || text.find("Private ") != std::string_view::npos;
+  return text.find("Public ") != std::string_view::npos ||
+         text.find("Private ") != std::string_view::npos;
 }
 
 std::string VbMemberName(std::string_view raw) {
-    std::string name;
-    for (char c : raw) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok)
-            return {};
-        if (name.empty() && (c == '_' || (c >= '0' && c <= '9')))
-            continue;
-        name += c;
-    }
-    if (name.empty())
-        return {};
-    auto endsWith = [&](std::string_view tail) {
-        return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
-    };
-    if (IsKeyword(name) || endsWith("Public") || endsWith("Private"))
-        name += '_';
-    return name;
+  std::string name;
+  for (char c : raw) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return {};
+    if (name.empty() && (c == '_' || (c >= '0' && c <= '9'))) continue;
+    name += c;
+  }
+  if (name.empty()) return {};
+  auto endsWith = [&](std::string_view tail) {
+    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (IsKeyword(name) || endsWith("Public") || endsWith("Private")) name += '_';
+  return name;
 }
 
-} // namespace catgen
+}  // namespace catgen

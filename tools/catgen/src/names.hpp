@@ -24,4 +24,4 @@ bool HoldsScopeWord(std::string_view text);
 // Empty when nothing usable is left.
 std::string VbMemberName(std::string_view raw);
 
-} // namespace catgen
+}  // namespace catgen

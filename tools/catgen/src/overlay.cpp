@@ -6,61 +6,46 @@
 namespace catgen {
 
 Overlay ReadOverlay(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    Overlay overlay;
-    std::map<std::string, OverlayEntry>* kind = nullptr;
-    OverlayEntry* entry = nullptr;
-    std::string line;
-    int number = 0;
-    auto fail = [&](const std::string& why) {
-        throw std::runtime_error(path + ":" + std::to_string(number) + ": " + why);
-    };
-    auto append = [](std::string& to, const std::string& text) {
-        if (!to.empty())
-            to += '\n';
-        to += text;
-    };
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (line.rfind("= ", 0) == 0) {
-            size_t space = line.find(' ', 2);
-            if (space == std::string::npos)
-                fail("entry without a name");
-            std::string what = line.substr(2, space - 2), name = line.substr(space + 1);
-            if (what == "declaration")
-                kind = &overlay.declarations;
-            else if (what == "constant")
-                kind = &overlay.constants;
-            else if (what == "type")
-                kind = &overlay.types;
-            else
-                fail("unknown kind " + what);
-            if (kind->count(name))
-                fail("entry given twice: " + name);
-            entry = &(*kind)[name];
-            entry->name = name;
-            continue;
-        }
-        size_t bar = line.find('|');
-        if (!entry || bar == std::string::npos)
-            fail("line outside an entry or without a bar");
-        std::string key = line.substr(0, bar), text = line.substr(bar + 1);
-        if (key == "vb6")
-            append(entry->vb6, text);
-        else if (key == "net")
-            append(entry->net, text);
-        else if (key == "text")
-            entry->text = text;
-        else
-            fail("unknown key " + key);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  Overlay overlay;
+  std::map<std::string, OverlayEntry>* kind = nullptr;
+  OverlayEntry* entry = nullptr;
+  std::string line;
+  int number = 0;
+  auto fail = [&](const std::string& why) {
+    throw std::runtime_error(path + ":" + std::to_string(number) + ": " + why);
+  };
+  auto append = [](std::string& to, const std::string& text) {
+    if (!to.empty()) to += '\n';
+    to += text;
+  };
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    if (line.rfind("= ", 0) == 0) {
+      size_t space = line.find(' ', 2);
+      if (space == std::string::npos) fail("entry without a name");
+      std::string what = line.substr(2, space - 2), name = line.substr(space + 1);
+      if (what == "declaration") kind = &overlay.declarations;
+      else if (what == "constant") kind = &overlay.constants;
+      else if (what == "type") kind = &overlay.types;
+      else fail("unknown kind " + what);
+      if (kind->count(name)) fail("entry given twice: " + name);
+      entry = &(*kind)[name];
+      entry->name = name;
+      continue;
     }
-    return overlay;
+    size_t bar = line.find('|');
+    if (!entry || bar == std::string::npos) fail("line outside an entry or without a bar");
+    std::string key = line.substr(0, bar), text = line.substr(bar + 1);
+    if (key == "vb6") append(entry->vb6, text);
+    else if (key == "net") append(entry->net, text);
+    else if (key == "text") entry->text = text;
+    else fail("unknown key " + key);
+  }
+  return overlay;
 }
 
-} // namespace catgen
+}  // namespace catgen

@@ -10,15 +10,15 @@
 namespace catgen {
 
 struct OverlayEntry {
-    std::string name;
-    std::string vb6, net; // declarations, types
-    std::string text;     // constants
+  std::string name;
+  std::string vb6, net;  // declarations, types
+  std::string text;      // constants
 };
 
 struct Overlay {
-    std::map<std::string, OverlayEntry> declarations, constants, types; // by name
+  std::map<std::string, OverlayEntry> declarations, constants, types;  // by name
 };
 
 Overlay ReadOverlay(const std::string& path);
 
-} // namespace catgen
+}  // namespace catgen

@@ -15,90 +15,75 @@ namespace catgen {
 namespace {
 
 std::string Hex(uint64_t v) {
-    std::ostringstream s;
-    s << std::uppercase << std::hex << v;
-    return s.str();
+  std::ostringstream s;
+  s << std::uppercase << std::hex << v;
+  return s.str();
 }
 
 std::string Capitalized(std::string s) {
-    if (!s.empty() && s[0] >= 'a' && s[0] <= 'z')
-        s[0] = static_cast<char>(s[0] - 'a' + 'A');
-    return s;
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  return s;
 }
 
 // The two spellings of one scalar: VB 6 and VB.NET type names, size and the
 // alignment each dialect gives it inside a record.
 struct Scalar {
-    std::string vb6, net;
-    int size = 0;
-    int vb6Align = 1, netAlign = 1;
+  std::string vb6, net;
+  int size = 0;
+  int vb6Align = 1, netAlign = 1;
 };
 
 // Rule "numbers by size": 1 Byte/Byte, 2 Integer/Short, 4 Long/Integer, 8 Currency/Long.
 //   `  abcA As Long` / `  Dim abcA As Integer`
 std::optional<Scalar> IntegerOfSize(int size) {
-    switch (size) {
-    case 1:
-        return Scalar{"Byte", "Byte", 1, 1, 1};
-    case 2:
-        return Scalar{"Integer", "Short", 2, 2, 2};
-    case 4:
-        return Scalar{"Long", "Integer", 4, 4, 4};
-    case 8:
-        return Scalar{"Currency", "Long", 8, 4, 8};
-    }
-    return std::nullopt;
+  switch (size) {
+    case 1: return Scalar{"Byte", "Byte", 1, 1, 1};
+    case 2: return Scalar{"Integer", "Short", 2, 2, 2};
+    case 4: return Scalar{"Long", "Integer", 4, 4, 4};
+    case 8: return Scalar{"Currency", "Long", 8, 4, 8};
+  }
+  return std::nullopt;
 }
 
 // Rule "scalars": numbers, characters, floats; pointers, handles, callbacks and
 // interfaces are a pointer-sized Long / Integer (the declarations are for 32-bit processes).
 std::optional<Scalar> ScalarOf(const TypeInfo& t) {
-    switch (t.shape) {
-    case Shape::Int:
-        return IntegerOfSize(t.size);
-    case Shape::WideChar:
-        return IntegerOfSize(2);
-    case Shape::Pointer:
-        return IntegerOfSize(4);
+  switch (t.shape) {
+    case Shape::Int: return IntegerOfSize(t.size);
+    case Shape::WideChar: return IntegerOfSize(2);
+    case Shape::Pointer: return IntegerOfSize(4);
     case Shape::Float:
-        if (t.size == 4)
-            return Scalar{"Single", "Single", 4, 4, 4};
-        return Scalar{"Double", "Double", 8, 4, 8};
-    default:
-        return std::nullopt;
-    }
+      if (t.size == 4) return Scalar{"Single", "Single", 4, 4, 4};
+      return Scalar{"Double", "Double", 8, 4, 8};
+    default: return std::nullopt;
+  }
 }
 
 bool IsWideText(const TypeInfo& t) {
-    if (t.typedefName == "PWSTR" || t.typedefName == "PCWSTR")
-        return true;
-    return t.shape == Shape::Pointer && !t.isHandle && t.typedefName.empty() && t.pointee &&
-           t.pointee->shape == Shape::WideChar;
+  if (t.typedefName == "PWSTR" || t.typedefName == "PCWSTR") return true;
+  return t.shape == Shape::Pointer && !t.isHandle && t.typedefName.empty() && t.pointee &&
+         t.pointee->shape == Shape::WideChar;
 }
 
 bool IsAnsiText(const TypeInfo& t, const TypeInfo* wideTwin) {
-    if (t.typedefName == "PSTR" || t.typedefName == "PCSTR")
-        return true;
-    if (t.shape != Shape::Pointer || t.isHandle || !t.typedefName.empty() || !t.pointee)
-        return false;
-    if (t.pointee->typedefName == "CHAR")
-        return true;
-    return t.pointee->shape == Shape::Int && t.pointee->size == 1 && wideTwin && IsWideText(*wideTwin);
+  if (t.typedefName == "PSTR" || t.typedefName == "PCSTR") return true;
+  if (t.shape != Shape::Pointer || t.isHandle || !t.typedefName.empty() || !t.pointee) return false;
+  if (t.pointee->typedefName == "CHAR") return true;
+  return t.pointee->shape == Shape::Int && t.pointee->size == 1 && wideTwin && IsWideText(*wideTwin);
 }
 
 bool HasAttr(const Json& attrs, const char* name) {
-    for (const auto& a : attrs)
-        if (a.is_string() && a == name)
-            return true;
-    return false;
+  for (const auto& a : attrs)
+    if (a.is_string() && a == name) return true;
+  return false;
 }
 
 struct Param {
-    std::string vb6, net;
-    int bytes = 4;
+  std::string vb6, net;
+  int bytes = 4;
 };
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------------
 // Records (TYPES 101, NET 101)
@@ -108,216 +93,201 @@ namespace {
 
 // One member line before padding: C offset and size, and its text in each dialect.
 struct Member {
-    std::string name;
-    std::string vb6Type, netType; // element type
-    int count = 0;                // 0: scalar; n: array of n
-    bool ansiChars = false;       // VB 6 `String * n`, VB.NET ByValTStr
-    int offset = 0, size = 0;
-    int vb6Align = 1, netAlign = 1;
+  std::string name;
+  std::string vb6Type, netType;  // element type
+  int count = 0;                 // 0: scalar; n: array of n
+  bool ansiChars = false;        // VB 6 `String * n`, VB.NET ByValTStr
+  int offset = 0, size = 0;
+  int vb6Align = 1, netAlign = 1;
 };
 
 std::string Vb6Line(const Member& m) {
-    // `  name As String * 32`, `  name(0 To 31) As Byte`, `  name As Long`
-    if (m.ansiChars)
-        return "  " + m.name + " As String * " + std::to_string(m.count);
-    if (m.count > 0)
-        return "  " + m.name + "(0 To " + std::to_string(m.count - 1) + ") As " + m.vb6Type;
-    return "  " + m.name + " As " + m.vb6Type;
+  // `  name As String * 32`, `  name(0 To 31) As Byte`, `  name As Long`
+  if (m.ansiChars) return "  " + m.name + " As String * " + std::to_string(m.count);
+  if (m.count > 0) return "  " + m.name + "(0 To " + std::to_string(m.count - 1) + ") As " + m.vb6Type;
+  return "  " + m.name + " As " + m.vb6Type;
 }
 
 std::string NetLine(const Member& m) {
-    // `  <MarshalAs(UnmanagedType.ByValTStr, SizeConst:=32)> Dim name As String`,
-    // `  <MarshalAs(UnmanagedType.ByValArray, SizeConst:=32)> Dim name() As Byte`, `  Dim name As Integer`
-    if (m.ansiChars)
-        return "  <MarshalAs(UnmanagedType.ByValTStr, SizeConst:=" + std::to_string(m.count) + ")> Dim " +
-               m.name + " As String";
-    if (m.count > 0)
-        return "  <MarshalAs(UnmanagedType.ByValArray, SizeConst:=" + std::to_string(m.count) + ")> Dim " +
-               m.name + "() As " + m.netType;
-    return "  Dim " + m.name + " As " + m.netType;
+  // `  <MarshalAs(UnmanagedType.ByValTStr, SizeConst:=32)> Dim name As String`,
+  // `  <MarshalAs(UnmanagedType.ByValArray, SizeConst:=32)> Dim name() As Byte`, `  Dim name As Integer`
+  if (m.ansiChars)
+    return "  <MarshalAs(UnmanagedType.ByValTStr, SizeConst:=" + std::to_string(m.count) + ")> Dim " + m.name +
+           " As String";
+  if (m.count > 0)
+    return "  <MarshalAs(UnmanagedType.ByValArray, SizeConst:=" + std::to_string(m.count) + ")> Dim " + m.name +
+           "() As " + m.netType;
+  return "  Dim " + m.name + " As " + m.netType;
 }
 
 // Rule "unions": a union, which neither dialect can overlay, becomes one member or an
 // array of the union's alignment unit covering its size (`  Anonymous(0 To 1) As Long`).
 Member UnionPlaceholder(const std::string& name, int offset, int size, int align) {
-    Member m;
-    m.name = name;
-    Scalar unit = *IntegerOfSize(align);
-    m.vb6Type = unit.vb6;
-    m.netType = unit.net;
-    m.count = size / align == 1 ? 0 : size / align;
-    m.offset = offset;
-    m.size = size;
-    m.vb6Align = unit.vb6Align;
-    m.netAlign = unit.netAlign;
-    return m;
+  Member m;
+  m.name = name;
+  Scalar unit = *IntegerOfSize(align);
+  m.vb6Type = unit.vb6;
+  m.netType = unit.net;
+  m.count = size / align == 1 ? 0 : size / align;
+  m.offset = offset;
+  m.size = size;
+  m.vb6Align = unit.vb6Align;
+  m.netAlign = unit.netAlign;
+  return m;
 }
 
-} // namespace
+}  // namespace
 
 Result<RecordText> Renderer::Record(const Json& def) {
-    if (auto done = records_.find(&def); done != records_.end())
-        return done->second;
-    if (inProgress_[&def])
-        return Result<RecordText>::Fail("record contains itself");
-    inProgress_[&def] = true;
+  if (auto done = records_.find(&def); done != records_.end()) return done->second;
+  if (inProgress_[&def]) return Result<RecordText>::Fail("record contains itself");
+  inProgress_[&def] = true;
 
-    const std::string name =
-        recordNames_.count(&def) ? recordNames_.at(&def) : def["Name"].get<std::string>();
-    auto finish = [&](Result<RecordText> r) {
-        records_[&def] = r;
-        inProgress_[&def] = false;
-        return r;
-    };
+  const std::string name = recordNames_.count(&def) ? recordNames_.at(&def) : def["Name"].get<std::string>();
+  auto finish = [&](Result<RecordText> r) {
+    records_[&def] = r;
+    inProgress_[&def] = false;
+    return r;
+  };
 
-    CLayout layout = md_.Layout(def, {&def});
-    if (!layout.ok)
-        return finish(Result<RecordText>::Fail("cannot be laid out: " + layout.why));
+  CLayout layout = md_.Layout(def, {&def});
+  if (!layout.ok) return finish(Result<RecordText>::Fail("cannot be laid out: " + layout.why));
 
-    std::vector<Member> members;
-    std::string failure;
-    // Flattens anonymous nested structs into the member list; `base` is their C offset.
-    std::function<void(const CLayout&, int)> collect = [&](const CLayout& l, int base) {
-        for (const CField& f : l.fields) {
-            if (!failure.empty())
-                return;
-            const TypeInfo& t = f.type;
-            const int offset = base + f.offset;
-            std::string memberName = VbMemberName(f.name);
-            if (memberName.empty())
-                memberName = "member" + std::to_string(members.size() + 1);
-            if (t.shape == Shape::Record && t.isNested && !t.isUnion) {
-                // Rule "anonymous structs": their members stand in the outer record at their offsets.
-                std::vector<const Json*> scope = {&def, t.def};
-                collect(md_.Layout(*t.def, scope), offset);
-                continue;
-            }
-            if (t.shape == Shape::Record && t.isUnion) {
-                members.push_back(UnionPlaceholder(memberName, offset, t.size, t.align));
-                continue;
-            }
-            Member m;
-            m.name = memberName;
-            m.offset = offset;
-            m.size = t.size;
-            const TypeInfo* element = &t;
-            if (t.shape == Shape::Array) {
-                element = t.element.get();
-                m.count = t.count;
-                // Rule "ANSI characters": a CHAR array is `String * n` / ByValTStr (one byte a character).
-                if (element->typedefName == "CHAR" && element->shape == Shape::Int && element->size == 1) {
-                    m.ansiChars = true;
-                    m.vb6Align = m.netAlign = 1;
-                    members.push_back(m);
-                    continue;
-                }
-                if (element->shape == Shape::Record && element->isUnion) {
-                    members.push_back(UnionPlaceholder(memberName, offset, t.size, element->align));
-                    continue;
-                }
-            }
-            if (element->shape == Shape::Record) {
-                // Rule "nested records": by their catalogue name (`  rcPaint As RECT`).
-                if (element->isNested || !recordNames_.count(element->def)) {
-                    failure = "uses a type left out: " + element->recordName;
-                    return;
-                }
-                auto inner = Record(*element->def);
-                if (!inner.value) {
-                    failure = "uses a type left out: " + element->recordName;
-                    return;
-                }
-                m.vb6Type = m.netType = recordNames_.at(element->def);
-                m.vb6Align = inner.value->vb6Align;
-                m.netAlign = inner.value->netAlign;
-            } else if (element->shape == Shape::Guid) {
-                if (!guidAvailable_) {
-                    failure = "uses GUID";
-                    return;
-                }
-                m.vb6Type = m.netType = "GUID";
-                m.vb6Align = m.netAlign = 4;
-            } else if (auto s = ScalarOf(*element)) {
-                m.vb6Type = s->vb6;
-                m.netType = s->net;
-                m.vb6Align = s->vb6Align;
-                m.netAlign = s->netAlign;
-            } else {
-                failure = "member " + f.name + " cannot be expressed";
-                return;
-            }
-            members.push_back(m);
+  std::vector<Member> members;
+  std::string failure;
+  // Flattens anonymous nested structs into the member list; `base` is their C offset.
+  std::function<void(const CLayout&, int)> collect = [&](const CLayout& l, int base) {
+    for (const CField& f : l.fields) {
+      if (!failure.empty()) return;
+      const TypeInfo& t = f.type;
+      const int offset = base + f.offset;
+      std::string memberName = VbMemberName(f.name);
+      if (memberName.empty()) memberName = "member" + std::to_string(members.size() + 1);
+      if (t.shape == Shape::Record && t.isNested && !t.isUnion) {
+        // Rule "anonymous structs": their members stand in the outer record at their offsets.
+        std::vector<const Json*> scope = {&def, t.def};
+        collect(md_.Layout(*t.def, scope), offset);
+        continue;
+      }
+      if (t.shape == Shape::Record && t.isUnion) {
+        members.push_back(UnionPlaceholder(memberName, offset, t.size, t.align));
+        continue;
+      }
+      Member m;
+      m.name = memberName;
+      m.offset = offset;
+      m.size = t.size;
+      const TypeInfo* element = &t;
+      if (t.shape == Shape::Array) {
+        element = t.element.get();
+        m.count = t.count;
+        // Rule "ANSI characters": a CHAR array is `String * n` / ByValTStr (one byte a character).
+        if (element->typedefName == "CHAR" && element->shape == Shape::Int && element->size == 1) {
+          m.ansiChars = true;
+          m.vb6Align = m.netAlign = 1;
+          members.push_back(m);
+          continue;
         }
-    };
-    collect(layout, 0);
-    if (!failure.empty())
-        return finish(Result<RecordText>::Fail(failure));
-
-    std::set<std::string> seen;
-    for (const Member& m : members)
-        if (!seen.insert(Lower(m.name)).second)
-            return finish(Result<RecordText>::Fail("member names equal ignoring case"));
-
-    // Rule "padding": where a dialect's own alignment leaves a member short of its C
-    // offset (VB 6 aligns to 4 at most), an explicit `  padN(0 To k-1) As Byte` fills the gap,
-    // so that every offset and the size equal C's.
-    int padNumber = 0;
-    auto nextPad = [&]() {
-        std::string pad;
-        do
-            pad = "pad" + std::to_string(++padNumber);
-        while (seen.count(pad));
-        return pad;
-    };
-    auto padMember = [](const std::string& padName, int bytes) {
-        Member p;
-        p.name = padName;
-        p.vb6Type = p.netType = "Byte";
-        p.count = bytes == 1 ? 0 : bytes;
-        p.size = bytes;
-        return p;
-    };
-    auto layOut = [&](bool vb6, std::string& text, int& recordAlign) -> bool {
-        int offset = 0;
-        recordAlign = 1;
-        std::vector<std::string> lines;
-        padNumber = 0;
-        for (const Member& m : members) {
-            int align = vb6 ? m.vb6Align : m.netAlign;
-            int at = (offset + align - 1) / align * align;
-            if (at > m.offset)
-                return false;
-            if (at < m.offset) {
-                Member p = padMember(nextPad(), m.offset - offset);
-                lines.push_back(vb6 ? Vb6Line(p) : NetLine(p));
-            }
-            lines.push_back(vb6 ? Vb6Line(m) : NetLine(m));
-            recordAlign = std::max(recordAlign, align);
-            offset = m.offset + m.size;
+        if (element->shape == Shape::Record && element->isUnion) {
+          members.push_back(UnionPlaceholder(memberName, offset, t.size, element->align));
+          continue;
         }
-        int size = (offset + recordAlign - 1) / recordAlign * recordAlign;
-        if (size < layout.size) {
-            Member p = padMember(nextPad(), layout.size - offset);
-            lines.push_back(vb6 ? Vb6Line(p) : NetLine(p));
-            offset = layout.size;
-            size = (offset + recordAlign - 1) / recordAlign * recordAlign;
+      }
+      if (element->shape == Shape::Record) {
+        // Rule "nested records": by their catalogue name (`  rcPaint As RECT`).
+        if (element->isNested || !recordNames_.count(element->def)) {
+          failure = "uses a type left out: " + element->recordName;
+          return;
         }
-        if (size != layout.size)
-            return false;
-        text = vb6 ? "Type " + name : "Structure " + name;
-        for (const auto& line : lines)
-            text += "\n" + line;
-        text += vb6 ? "\nEnd Type" : "\nEnd Structure";
-        return true;
-    };
-    RecordText out;
-    if (!layOut(true, out.vb6, out.vb6Align))
-        return finish(Result<RecordText>::Fail("VB 6 cannot reach the C layout"));
-    if (!layOut(false, out.net, out.netAlign))
-        return finish(Result<RecordText>::Fail("VB.NET cannot reach the C layout (packed)"));
-    if (HoldsScopeWord(out.vb6) || HoldsScopeWord(out.net))
-        return finish(Result<RecordText>::Fail("scope word in text"));
-    return finish(Result<RecordText>{out, {}});
+        auto inner = Record(*element->def);
+        if (!inner.value) {
+          failure = "uses a type left out: " + element->recordName;
+          return;
+        }
+        m.vb6Type = m.netType = recordNames_.at(element->def);
+        m.vb6Align = inner.value->vb6Align;
+        m.netAlign = inner.value->netAlign;
+      } else if (element->shape == Shape::Guid) {
+        if (!guidAvailable_) {
+          failure = "uses GUID";
+          return;
+        }
+        m.vb6Type = m.netType = "GUID";
+        m.vb6Align = m.netAlign = 4;
+      } else if (auto s = ScalarOf(*element)) {
+        m.vb6Type = s->vb6;
+        m.netType = s->net;
+        m.vb6Align = s->vb6Align;
+        m.netAlign = s->netAlign;
+      } else {
+        failure = "member " + f.name + " cannot be expressed";
+        return;
+      }
+      members.push_back(m);
+    }
+  };
+  collect(layout, 0);
+  if (!failure.empty()) return finish(Result<RecordText>::Fail(failure));
+
+  std::set<std::string> seen;
+  for (const Member& m : members)
+    if (!seen.insert(Lower(m.name)).second)
+      return finish(Result<RecordText>::Fail("member names equal ignoring case"));
+
+  // Rule "padding": where a dialect's own alignment leaves a member short of its C
+  // offset (VB 6 aligns to 4 at most), an explicit `  padN(0 To k-1) As Byte` fills the gap,
+  // so that every offset and the size equal C's.
+  int padNumber = 0;
+  auto nextPad = [&]() {
+    std::string pad;
+    do pad = "pad" + std::to_string(++padNumber);
+    while (seen.count(pad));
+    return pad;
+  };
+  auto padMember = [](const std::string& padName, int bytes) {
+    Member p;
+    p.name = padName;
+    p.vb6Type = p.netType = "Byte";
+    p.count = bytes == 1 ? 0 : bytes;
+    p.size = bytes;
+    return p;
+  };
+  auto layOut = [&](bool vb6, std::string& text, int& recordAlign) -> bool {
+    int offset = 0;
+    recordAlign = 1;
+    std::vector<std::string> lines;
+    padNumber = 0;
+    for (const Member& m : members) {
+      int align = vb6 ? m.vb6Align : m.netAlign;
+      int at = (offset + align - 1) / align * align;
+      if (at > m.offset) return false;
+      if (at < m.offset) {
+        Member p = padMember(nextPad(), m.offset - offset);
+        lines.push_back(vb6 ? Vb6Line(p) : NetLine(p));
+      }
+      lines.push_back(vb6 ? Vb6Line(m) : NetLine(m));
+      recordAlign = std::max(recordAlign, align);
+      offset = m.offset + m.size;
+    }
+    int size = (offset + recordAlign - 1) / recordAlign * recordAlign;
+    if (size < layout.size) {
+      Member p = padMember(nextPad(), layout.size - offset);
+      lines.push_back(vb6 ? Vb6Line(p) : NetLine(p));
+      offset = layout.size;
+      size = (offset + recordAlign - 1) / recordAlign * recordAlign;
+    }
+    if (size != layout.size) return false;
+    text = vb6 ? "Type " + name : "Structure " + name;
+    for (const auto& line : lines) text += "\n" + line;
+    text += vb6 ? "\nEnd Type" : "\nEnd Structure";
+    return true;
+  };
+  RecordText out;
+  if (!layOut(true, out.vb6, out.vb6Align)) return finish(Result<RecordText>::Fail("VB 6 cannot reach the C layout"));
+  if (!layOut(false, out.net, out.netAlign))
+    return finish(Result<RecordText>::Fail("VB.NET cannot reach the C layout (packed)"));
+  if (HoldsScopeWord(out.vb6) || HoldsScopeWord(out.net)) return finish(Result<RecordText>::Fail("scope word in text"));
+  return finish(Result<RecordText>{out, {}});
 }
 
 // ---------------------------------------------------------------------------------
@@ -326,230 +296,206 @@ Result<RecordText> Renderer::Record(const Json& def) {
 
 Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTwin, const std::string& name,
                                               const std::string& lib, const std::string& alias) {
-    using R = Result<DeclarationText>;
-    const std::vector<const Json*> noScope;
-    const auto& params = fn["Params"];
-    std::vector<Param> rendered;
-    std::set<std::string> usedNames;
-    int index = 0;
-    for (const auto& p : params) {
-        ++index;
-        TypeInfo t = md_.Resolve(p["Type"], noScope);
-        std::optional<TypeInfo> twin;
-        if (wideTwin && (*wideTwin)["Params"].size() == params.size())
-            twin = md_.Resolve((*wideTwin)["Params"][index - 1]["Type"], noScope);
-        std::string pname = VbMemberName(p["Name"].get<std::string>());
-        if (pname.empty())
-            pname = "arg" + std::to_string(index);
-        while (!usedNames.insert(Lower(pname)).second)
-            pname += std::to_string(index);
-        const bool out = HasAttr(p["Attrs"], "Out");
+  using R = Result<DeclarationText>;
+  const std::vector<const Json*> noScope;
+  const auto& params = fn["Params"];
+  std::vector<Param> rendered;
+  std::set<std::string> usedNames;
+  int index = 0;
+  for (const auto& p : params) {
+    ++index;
+    TypeInfo t = md_.Resolve(p["Type"], noScope);
+    std::optional<TypeInfo> twin;
+    if (wideTwin && (*wideTwin)["Params"].size() == params.size())
+      twin = md_.Resolve((*wideTwin)["Params"][index - 1]["Type"], noScope);
+    std::string pname = VbMemberName(p["Name"].get<std::string>());
+    if (pname.empty()) pname = "arg" + std::to_string(index);
+    while (!usedNames.insert(Lower(pname)).second) pname += std::to_string(index);
+    const bool out = HasAttr(p["Attrs"], "Out");
 
-        auto byVal = [&](const std::string& vb6, const std::string& net, int bytes = 4) {
-            rendered.push_back({"ByVal " + pname + " As " + vb6, "ByVal " + pname + " As " + net, bytes});
-        };
-        auto byRef = [&](const std::string& vb6, const std::string& net) {
-            // Rule "by reference": `lpRect As RECT` / `ByRef lpRect As RECT`.
-            std::string n = pname;
-            if (Lower(n) == Lower(vb6))
-                n += '_';
-            rendered.push_back({n + " As " + vb6, "ByRef " + n + " As " + net, 4});
-        };
-        auto any = [&]() {
-            // Rule "untyped buffers": `Destination As Any` / `Destination As Byte()`.
-            rendered.push_back({pname + " As Any", pname + " As Byte()", 4});
-        };
+    auto byVal = [&](const std::string& vb6, const std::string& net, int bytes = 4) {
+      rendered.push_back({"ByVal " + pname + " As " + vb6, "ByVal " + pname + " As " + net, bytes});
+    };
+    auto byRef = [&](const std::string& vb6, const std::string& net) {
+      // Rule "by reference": `lpRect As RECT` / `ByRef lpRect As RECT`.
+      std::string n = pname;
+      if (Lower(n) == Lower(vb6)) n += '_';
+      rendered.push_back({n + " As " + vb6, "ByRef " + n + " As " + net, 4});
+    };
+    auto any = [&]() {
+      // Rule "untyped buffers": `Destination As Any` / `Destination As Byte()`.
+      rendered.push_back({pname + " As Any", pname + " As Byte()", 4});
+    };
 
-        if (IsAnsiText(t, twin ? &*twin : nullptr)) {
-            // Rule "ANSI strings": `ByVal lpString As String`; an out buffer is a StringBuilder in VB.NET.
-            byVal("String", out ? "System.Text.StringBuilder" : "String");
-            continue;
-        }
-        if (IsWideText(t)) {
-            // Rule "wide strings": VB 6 would convert a String to ANSI, so `ByVal lpString As Long`
-            // (the caller passes StrPtr); VB.NET marshals `<MarshalAs(UnmanagedType.LPWStr)> ByVal lpString
-            // As String`.
-            rendered.push_back({"ByVal " + pname + " As Long",
-                                "<MarshalAs(UnmanagedType.LPWStr)> ByVal " + pname + " As " +
-                                    (out ? "System.Text.StringBuilder" : "String"),
-                                4});
-            continue;
-        }
-        if (t.shape == Shape::Pointer && (t.isCom || t.isFuncPtr || t.isHandle || t.typedefName == "BSTR")) {
-            byVal("Long", "Integer"); // Rule "callbacks, interfaces, handles": `ByVal lpfn As Long`
-            continue;
-        }
-        if (t.shape == Shape::Pointer) {
-            const TypeInfo& to = *t.pointee;
-            if (to.shape == Shape::Record && !to.isUnion && !to.isNested && recordNames_.count(to.def) &&
-                Record(*to.def).value) {
-                const std::string& rec = recordNames_.at(to.def);
-                byRef(rec, rec);
-            } else if (to.shape == Shape::Guid && guidAvailable_) {
-                byRef("GUID", "GUID");
-            } else if (to.shape == Shape::Pointer || (to.shape == Shape::Int && to.size >= 2) ||
-                       to.shape == Shape::Float || to.shape == Shape::WideChar) {
-                // Rule "pointer to a number, handle or pointer": `lpNumberOfBytesWritten As Long`.
-                Scalar s = *ScalarOf(to);
-                byRef(s.vb6, s.net);
-            } else {
-                any();
-            }
-            continue;
-        }
-        if (t.shape == Shape::Record && !t.isUnion && t.size == 8) {
-            // Rule "8-byte structure by value": two Longs named after the parameter and the members:
-            // `ByVal ptX As Long, ByVal ptY As Long`.
-            CLayout l = md_.Layout(*t.def, {t.def});
-            if (l.fields.size() == 2 && l.fields[0].type.shape == Shape::Int && l.fields[0].type.size == 4 &&
-                l.fields[1].type.shape == Shape::Int && l.fields[1].type.size == 4) {
-                for (const auto& f : l.fields) {
-                    std::string n = VbMemberName(pname + Capitalized(VbMemberName(f.name)));
-                    usedNames.insert(Lower(n));
-                    rendered.push_back({"ByVal " + n + " As Long", "ByVal " + n + " As Integer", 4});
-                }
-                continue;
-            }
-            return R::Fail("structure by value");
-        }
-        if (t.shape == Shape::Record && t.isUnion && t.size == 8) {
-            // Rule "64-bit unions by value" (LARGE_INTEGER): `ByVal liDistanceToMove As Currency`.
-            byVal("Currency", "Long", 8);
-            continue;
-        }
-        if (t.shape == Shape::Record && t.size == 4) {
-            byVal("Long", "Integer"); // Rule "4-byte structure by value" (COORD): one Long.
-            continue;
-        }
-        if (t.shape == Shape::Record || t.shape == Shape::Guid)
-            return R::Fail("structure by value");
-        auto s = ScalarOf(t);
-        if (!s)
-            return R::Fail("parameter cannot be expressed");
-        // Rule "values": `ByVal hdc As Long` / `ByVal hdc As Integer`; 64-bit `As Currency` / `As Long`.
-        byVal(s->vb6, s->net, s->size == 8 ? 8 : 4);
+    if (IsAnsiText(t, twin ? &*twin : nullptr)) {
+      // Rule "ANSI strings": `ByVal lpString As String`; an out buffer is a StringBuilder in VB.NET.
+      byVal("String", out ? "System.Text.StringBuilder" : "String");
+      continue;
     }
+    if (IsWideText(t)) {
+      // Rule "wide strings": VB 6 would convert a String to ANSI, so `ByVal lpString As Long`
+      // (the caller passes StrPtr); VB.NET marshals `<MarshalAs(UnmanagedType.LPWStr)> ByVal lpString As String`.
+      rendered.push_back({"ByVal " + pname + " As Long",
+                          "<MarshalAs(UnmanagedType.LPWStr)> ByVal " + pname + " As " +
+                              (out ? "System.Text.StringBuilder" : "String"),
+                          4});
+      continue;
+    }
+    if (t.shape == Shape::Pointer && (t.isCom || t.isFuncPtr || t.isHandle || t.typedefName == "BSTR")) {
+      byVal("Long", "Integer");  // Rule "callbacks, interfaces, handles": `ByVal lpfn As Long`
+      continue;
+    }
+    if (t.shape == Shape::Pointer) {
+      const TypeInfo& to = *t.pointee;
+      if (to.shape == Shape::Record && !to.isUnion && !to.isNested && recordNames_.count(to.def) &&
+          Record(*to.def).value) {
+        const std::string& rec = recordNames_.at(to.def);
+        byRef(rec, rec);
+      } else if (to.shape == Shape::Guid && guidAvailable_) {
+        byRef("GUID", "GUID");
+      } else if (to.shape == Shape::Pointer || (to.shape == Shape::Int && to.size >= 2) ||
+                 to.shape == Shape::Float || to.shape == Shape::WideChar) {
+        // Rule "pointer to a number, handle or pointer": `lpNumberOfBytesWritten As Long`.
+        Scalar s = *ScalarOf(to);
+        byRef(s.vb6, s.net);
+      } else {
+        any();
+      }
+      continue;
+    }
+    if (t.shape == Shape::Record && !t.isUnion && t.size == 8) {
+      // Rule "8-byte structure by value": two Longs named after the parameter and the members:
+      // `ByVal ptX As Long, ByVal ptY As Long`.
+      CLayout l = md_.Layout(*t.def, {t.def});
+      if (l.fields.size() == 2 && l.fields[0].type.shape == Shape::Int && l.fields[0].type.size == 4 &&
+          l.fields[1].type.shape == Shape::Int && l.fields[1].type.size == 4) {
+        for (const auto& f : l.fields) {
+          std::string n = VbMemberName(pname + Capitalized(VbMemberName(f.name)));
+          usedNames.insert(Lower(n));
+          rendered.push_back({"ByVal " + n + " As Long", "ByVal " + n + " As Integer", 4});
+        }
+        continue;
+      }
+      return R::Fail("structure by value");
+    }
+    if (t.shape == Shape::Record && t.isUnion && t.size == 8) {
+      // Rule "64-bit unions by value" (LARGE_INTEGER): `ByVal liDistanceToMove As Currency`.
+      byVal("Currency", "Long", 8);
+      continue;
+    }
+    if (t.shape == Shape::Record && t.size == 4) {
+      byVal("Long", "Integer");  // Rule "4-byte structure by value" (COORD): one Long.
+      continue;
+    }
+    if (t.shape == Shape::Record || t.shape == Shape::Guid) return R::Fail("structure by value");
+    auto s = ScalarOf(t);
+    if (!s) return R::Fail("parameter cannot be expressed");
+    // Rule "values": `ByVal hdc As Long` / `ByVal hdc As Integer`; 64-bit `As Currency` / `As Long`.
+    byVal(s->vb6, s->net, s->size == 8 ? 8 : 4);
+  }
 
-    // Rule "results": void gives `Sub`; otherwise the value's type, pointers `Long`.
-    TypeInfo result = md_.Resolve(fn["ReturnType"], noScope);
-    std::string vb6Result, netResult;
-    bool isSub = result.shape == Shape::Void;
-    if (!isSub) {
-        if (result.shape == Shape::Record || result.shape == Shape::Guid)
-            return R::Fail("returns a structure");
-        auto s = ScalarOf(result);
-        if (!s)
-            return R::Fail("result cannot be expressed");
-        vb6Result = s->vb6;
-        netResult = s->net;
-    }
+  // Rule "results": void gives `Sub`; otherwise the value's type, pointers `Long`.
+  TypeInfo result = md_.Resolve(fn["ReturnType"], noScope);
+  std::string vb6Result, netResult;
+  bool isSub = result.shape == Shape::Void;
+  if (!isSub) {
+    if (result.shape == Shape::Record || result.shape == Shape::Guid) return R::Fail("returns a structure");
+    auto s = ScalarOf(result);
+    if (!s) return R::Fail("result cannot be expressed");
+    vb6Result = s->vb6;
+    netResult = s->net;
+  }
 
-    // `Declare Function AbortDoc Lib "gdi32" Alias "AbortDoc" (ByVal hdc As Long) As Long`
-    std::string head = std::string(isSub ? "Declare Sub " : "Declare Function ") + name + " Lib \"" + lib +
-                       "\" Alias \"" + alias + "\" (";
-    DeclarationText out;
-    out.vb6 = head;
-    out.net = "Public " + head;
-    for (size_t i = 0; i < rendered.size(); ++i) {
-        if (i) {
-            out.vb6 += ", ";
-            out.net += ", ";
-        }
-        out.vb6 += rendered[i].vb6;
-        out.net += rendered[i].net;
-        out.stackBytes += rendered[i].bytes;
+  // `Declare Function AbortDoc Lib "gdi32" Alias "AbortDoc" (ByVal hdc As Long) As Long`
+  std::string head = std::string(isSub ? "Declare Sub " : "Declare Function ") + name + " Lib \"" + lib +
+                     "\" Alias \"" + alias + "\" (";
+  DeclarationText out;
+  out.vb6 = head;
+  out.net = "Public " + head;
+  for (size_t i = 0; i < rendered.size(); ++i) {
+    if (i) {
+      out.vb6 += ", ";
+      out.net += ", ";
     }
-    out.vb6 += ")";
-    out.net += ")";
-    if (!isSub) {
-        out.vb6 += " As " + vb6Result;
-        out.net += " As " + netResult;
-    }
-    if (HoldsScopeWord(out.vb6) || HoldsScopeWord(out.net.substr(7)))
-        return R::Fail("scope word in name");
-    if (out.vb6.size() > 1023)
-        return R::Fail("line too long for VB 6");
-    return R{out, {}};
+    out.vb6 += rendered[i].vb6;
+    out.net += rendered[i].net;
+    out.stackBytes += rendered[i].bytes;
+  }
+  out.vb6 += ")";
+  out.net += ")";
+  if (!isSub) {
+    out.vb6 += " As " + vb6Result;
+    out.net += " As " + netResult;
+  }
+  if (HoldsScopeWord(out.vb6) || HoldsScopeWord(out.net.substr(7))) return R::Fail("scope word in name");
+  if (out.vb6.size() > 1023) return R::Fail("line too long for VB 6");
+  return R{out, {}};
 }
 
 // ---------------------------------------------------------------------------------
 // Constants (CONSTANTS 101)
 // ---------------------------------------------------------------------------------
 
-Result<std::string> Renderer::Constant(const std::string& name, const Json& value,
-                                       const std::string& valueType, LiteralForm headerForm, bool flagValue) {
-    using R = Result<std::string>;
-    const std::string head = "Const " + name + " = ";
-    if (valueType == "String") {
-        // Rule "strings": `Const SE_SHUTDOWN_NAME = "SeShutdownPrivilege"`, inner quotes doubled.
-        if (!value.is_string())
-            return R::Fail("not a value");
-        std::string text;
-        for (char c : value.get<std::string>()) {
-            if (c < 0x20 || c > 0x7E)
-                return R::Fail("string not printable ASCII");
-            text += c;
-            if (c == '"')
-                text += '"';
-        }
-        return R{head + "\"" + text + "\"", {}};
+Result<std::string> Renderer::Constant(const std::string& name, const Json& value, const std::string& valueType,
+                                       LiteralForm headerForm, bool flagValue) {
+  using R = Result<std::string>;
+  const std::string head = "Const " + name + " = ";
+  if (valueType == "String") {
+    // Rule "strings": `Const SE_SHUTDOWN_NAME = "SeShutdownPrivilege"`, inner quotes doubled.
+    if (!value.is_string()) return R::Fail("not a value");
+    std::string text;
+    for (char c : value.get<std::string>()) {
+      if (c < 0x20 || c > 0x7E) return R::Fail("string not printable ASCII");
+      text += c;
+      if (c == '"') text += '"';
     }
-    if (valueType == "Single" || valueType == "Double") {
-        // Rule "floats": shortest round-trip decimal; Single gets `!`, a whole Double `#`:
-        // `Const D3DX_PI = 3.141592654!`.
-        if (!value.is_number())
-            return R::Fail("not a value");
-        double d = value.get<double>();
-        if (!std::isfinite(d))
-            return R::Fail("not a finite number");
-        char buffer[64];
-        std::to_chars_result r = valueType == "Single"
-                                     ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(d))
-                                     : std::to_chars(buffer, buffer + sizeof buffer, d);
-        std::string text(buffer, r.ptr);
-        for (char& c : text)
-            if (c == 'e')
-                c = 'E';
-        if (valueType == "Single")
-            text += '!';
-        else if (text.find_first_of(".E") == std::string::npos)
-            text += '#';
-        return R{head + text, {}};
-    }
-    if (!value.is_number_integer())
-        return R::Fail("not an integer");
-    const bool wide = valueType == "Int64" || valueType == "UInt64";
-    int64_t v;
-    if (value.is_number_unsigned()) {
-        uint64_t u = value.get<uint64_t>();
-        if (u > 0xFFFFFFFFull)
-            return R::Fail("64-bit value");
-        v = static_cast<int64_t>(u);
-    } else {
-        v = value.get<int64_t>();
-        if (v < INT32_MIN || v > int64_t(UINT32_MAX))
-            return R::Fail("64-bit value");
-    }
-    if (wide && (v < 0 || v > INT32_MAX))
-        return R::Fail("64-bit value");
-    // A negative value of an unsigned metadata type is its 32-bit pattern.
-    const uint32_t bits = static_cast<uint32_t>(v);
-    // Rule "literal form": the header's form decides (0x0004 gives `&H4`, 3 gives `3`);
-    // without one, flag values are hex and the rest decimal.
-    bool hex = headerForm == LiteralForm::Hex || (headerForm == LiteralForm::None && flagValue && v >= 0);
-    // Rule "2^31 and more": hex, never a decimal VB 6 would read as a Double (`&H80000000`).
-    if (v > INT32_MAX)
-        hex = true;
-    // Rule "negatives": decimal (`Const GDI_ERROR = -1`), unless the header writes hex.
-    if (hex) {
-        // Rule "&H8000 to &HFFFF": VB 6 reads these as negative Integers, so they carry `&`
-        // (`Const DT_EDITCONTROL   As Long = &H2000&` is the typed form; `&H8000&`).
-        std::string text = "&H" + Hex(bits);
-        if (bits >= 0x8000 && bits <= 0xFFFF)
-            text += '&';
-        return R{head + text, {}};
-    }
-    return R{head + std::to_string(static_cast<int32_t>(bits)), {}};
+    return R{head + "\"" + text + "\"", {}};
+  }
+  if (valueType == "Single" || valueType == "Double") {
+    // Rule "floats": shortest round-trip decimal; Single gets `!`, a whole Double `#`:
+    // `Const D3DX_PI = 3.141592654!`.
+    if (!value.is_number()) return R::Fail("not a value");
+    double d = value.get<double>();
+    if (!std::isfinite(d)) return R::Fail("not a finite number");
+    char buffer[64];
+    std::to_chars_result r = valueType == "Single"
+                                 ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(d))
+                                 : std::to_chars(buffer, buffer + sizeof buffer, d);
+    std::string text(buffer, r.ptr);
+    for (char& c : text)
+      if (c == 'e') c = 'E';
+    if (valueType == "Single") text += '!';
+    else if (text.find_first_of(".E") == std::string::npos) text += '#';
+    return R{head + text, {}};
+  }
+  if (!value.is_number_integer()) return R::Fail("not an integer");
+  const bool wide = valueType == "Int64" || valueType == "UInt64";
+  int64_t v;
+  if (value.is_number_unsigned()) {
+    uint64_t u = value.get<uint64_t>();
+    if (u > 0xFFFFFFFFull) return R::Fail("64-bit value");
+    v = static_cast<int64_t>(u);
+  } else {
+    v = value.get<int64_t>();
+    if (v < INT32_MIN || v > int64_t(UINT32_MAX)) return R::Fail("64-bit value");
+  }
+  if (wide && (v < 0 || v > INT32_MAX)) return R::Fail("64-bit value");
+  // A negative value of an unsigned metadata type is its 32-bit pattern.
+  const uint32_t bits = static_cast<uint32_t>(v);
+  // Rule "literal form": the header's form decides (0x0004 gives `&H4`, 3 gives `3`);
+  // without one, flag values are hex and the rest decimal.
+  bool hex = headerForm == LiteralForm::Hex || (headerForm == LiteralForm::None && flagValue && v >= 0);
+  // Rule "2^31 and more": hex, never a decimal VB 6 would read as a Double (`&H80000000`).
+  if (v > INT32_MAX) hex = true;
+  // Rule "negatives": decimal (`Const GDI_ERROR = -1`), unless the header writes hex.
+  if (hex) {
+    // Rule "&H8000 to &HFFFF": VB 6 reads these as negative Integers, so they carry `&`
+    // (`Const DT_EDITCONTROL   As Long = &H2000&` is the typed form; `&H8000&`).
+    std::string text = "&H" + Hex(bits);
+    if (bits >= 0x8000 && bits <= 0xFFFF) text += '&';
+    return R{head + text, {}};
+  }
+  return R{head + std::to_string(static_cast<int32_t>(bits)), {}};
 }
 
-} // namespace catgen
+}  // namespace catgen

@@ -12,57 +12,58 @@
 namespace catgen {
 
 struct DeclarationText {
-    std::string vb6; // DECLARATIONS 101
-    std::string net; // NET 100, begins with "Public "
-    int stackBytes = 0;
+  std::string vb6;  // DECLARATIONS 101
+  std::string net;  // NET 100, begins with "Public "
+  int stackBytes = 0;
 };
 
 struct RecordText {
-    std::string vb6; // TYPES 101, lines joined by LF
-    std::string net; // NET 101
-    int vb6Align = 1;
-    int netAlign = 1;
+  std::string vb6;  // TYPES 101, lines joined by LF
+  std::string net;  // NET 101
+  int vb6Align = 1;
+  int netAlign = 1;
 };
 
 // Either a value or the reason it could not be rendered.
-template <typename T> struct Result {
-    std::optional<T> value;
-    std::string why;
-    static Result Fail(std::string reason) { return Result{std::nullopt, std::move(reason)}; }
+template <typename T>
+struct Result {
+  std::optional<T> value;
+  std::string why;
+  static Result Fail(std::string reason) { return Result{std::nullopt, std::move(reason)}; }
 };
 
 class Renderer {
-  public:
-    explicit Renderer(const Metadata& md) : md_(md) {}
+ public:
+  explicit Renderer(const Metadata& md) : md_(md) {}
 
-    // The catalogue names of records, by their metadata definition; set before rendering.
-    void SetRecordNames(std::map<const Json*, std::string> names) { recordNames_ = std::move(names); }
-    void SetGuidAvailable(bool available) { guidAvailable_ = available; }
+  // The catalogue names of records, by their metadata definition; set before rendering.
+  void SetRecordNames(std::map<const Json*, std::string> names) { recordNames_ = std::move(names); }
+  void SetGuidAvailable(bool available) { guidAvailable_ = available; }
 
-    // The record `def`, named `name`; records it uses are rendered first.
-    Result<RecordText> Record(const Json& def);
-    // The record's text if it was asked for and rendered, else null.
-    const RecordText* Rendered(const Json& def) const {
-        auto it = records_.find(&def);
-        return it != records_.end() && it->second.value ? &*it->second.value : nullptr;
-    }
+  // The record `def`, named `name`; records it uses are rendered first.
+  Result<RecordText> Record(const Json& def);
+  // The record's text if it was asked for and rendered, else null.
+  const RecordText* Rendered(const Json& def) const {
+    auto it = records_.find(&def);
+    return it != records_.end() && it->second.value ? &*it->second.value : nullptr;
+  }
 
-    // `fn` under catalogue name `name` from DLL `lib` ("gdi32", "winspool.drv"), bound to
-    // the export `alias` ("GetClassInfoA", "#730"); `wideTwin` is the W form of an ANSI
-    // function, used to tell text from bytes.
-    Result<DeclarationText> Declaration(const Json& fn, const Json* wideTwin, const std::string& name,
-                                        const std::string& lib, const std::string& alias);
+  // `fn` under catalogue name `name` from DLL `lib` ("gdi32", "winspool.drv"), bound to
+  // the export `alias` ("GetClassInfoA", "#730"); `wideTwin` is the W form of an ANSI
+  // function, used to tell text from bytes.
+  Result<DeclarationText> Declaration(const Json& fn, const Json* wideTwin, const std::string& name,
+                                      const std::string& lib, const std::string& alias);
 
-    // `Const NAME = value` for a constant or enumeration value.
-    static Result<std::string> Constant(const std::string& name, const Json& value,
-                                        const std::string& valueType, LiteralForm headerForm, bool flagValue);
+  // `Const NAME = value` for a constant or enumeration value.
+  static Result<std::string> Constant(const std::string& name, const Json& value, const std::string& valueType,
+                                      LiteralForm headerForm, bool flagValue);
 
-  private:
-    const Metadata& md_;
-    std::map<const Json*, std::string> recordNames_;
-    std::map<const Json*, Result<RecordText>> records_;
-    std::map<const Json*, bool> inProgress_;
-    bool guidAvailable_ = false;
+ private:
+  const Metadata& md_;
+  std::map<const Json*, std::string> recordNames_;
+  std::map<const Json*, Result<RecordText>> records_;
+  std::map<const Json*, bool> inProgress_;
+  bool guidAvailable_ = false;
 };
 
-} // namespace catgen
+}  // namespace catgen

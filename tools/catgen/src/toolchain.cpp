@@ -1,8 +1,8 @@
 #include "toolchain.hpp"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -12,81 +12,22 @@
 namespace catgen {
 
 const std::vector<std::string> kCatalogueHeaders = {
-    "winsock2.h",
-    "ws2tcpip.h",
-    "windows.h",
-    "commctrl.h",
-    "commdlg.h",
-    "shellapi.h",
-    "shlobj.h",
-    "shlwapi.h",
-    "wininet.h",
-    "lm.h",
-    "psapi.h",
-    "winspool.h",
-    "mmsystem.h",
-    "imm.h",
-    "lzexpand.h",
-    "winnetwk.h",
-    "oleauto.h",
-    "winver.h",
-    "urlmon.h",
-    "winternl.h",
-    "dwmapi.h",
-    "uxtheme.h",
-    "shellscalingapi.h",
-    "iphlpapi.h",
-    "setupapi.h",
-    "cfgmgr32.h",
-    "dbghelp.h",
-    "wtsapi32.h",
-    "bcrypt.h",
-    "ncrypt.h",
-    "security.h",
-    "wincred.h",
-    "wintrust.h",
-    "softpub.h",
-    "mscat.h",
-    "userenv.h",
-    "powrprof.h",
-    "hidsdi.h",
-    "hidpi.h",
-    "ras.h",
-    "raserror.h",
-    "windns.h",
-    "wlanapi.h",
-    "pdh.h",
-    "mmreg.h",
-    "msacm.h",
-    "vfw.h",
-    "GL/gl.h",
-    "GL/glu.h",
-    "oledlg.h",
-    "sql.h",
-    "sqlext.h",
-    "icm.h",
-    "winevt.h",
-    "msi.h",
-    "msiquery.h",
-    "winldap.h",
-    "tapi.h",
-    "ntsecapi.h",
-    "usp10.h",
-    "winscard.h",
-    "physicalmonitorenumerationapi.h",
-    "highlevelmonitorconfigurationapi.h",
-    "bluetoothapis.h",
-    "winusb.h",
-    "ktmw32.h",
-    "authz.h",
-    "virtdisk.h",
-    "restartmanager.h",
-    "mprapi.h",
-    "dhcpcsdk.h",
-    "fwpmu.h",
+    "winsock2.h",   "ws2tcpip.h",  "windows.h",   "commctrl.h", "commdlg.h",  "shellapi.h",
+    "shlobj.h",     "shlwapi.h",   "wininet.h",   "lm.h",       "psapi.h",    "winspool.h",
+    "mmsystem.h",   "imm.h",       "lzexpand.h",  "winnetwk.h", "oleauto.h",  "winver.h",
+    "urlmon.h",     "winternl.h",  "dwmapi.h",    "uxtheme.h",  "shellscalingapi.h",
+    "iphlpapi.h",   "setupapi.h",  "cfgmgr32.h",  "dbghelp.h",  "wtsapi32.h", "bcrypt.h",
+    "ncrypt.h",     "security.h",  "wincred.h",   "wintrust.h", "softpub.h",  "mscat.h",
+    "userenv.h",    "powrprof.h",  "hidsdi.h",    "hidpi.h",    "ras.h",      "raserror.h",
+    "windns.h",     "wlanapi.h",   "pdh.h",       "mmreg.h",    "msacm.h",    "vfw.h",
+    "GL/gl.h",      "GL/glu.h",    "oledlg.h",    "sql.h",      "sqlext.h",   "icm.h",
+    "winevt.h",     "msi.h",       "msiquery.h",  "winldap.h",  "tapi.h",     "ntsecapi.h",
+    "usp10.h",      "winscard.h",  "physicalmonitorenumerationapi.h", "highlevelmonitorconfigurationapi.h",
+    "bluetoothapis.h", "winusb.h", "ktmw32.h",    "authz.h",    "virtdisk.h", "restartmanager.h",
+    "mprapi.h",     "dhcpcsdk.h",  "fwpmu.h",
 };
 
-// The macros every catalogue header set is read with: Windows 10, no UNICODE (a plain
+// The macros every catalogue header is read with: Windows 10, no UNICODE (a plain
 // name such as LOGFONT is the ANSI form), and the security headers' SSPI choice.
 const char* const kCatalogueDefines =
     "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n"
@@ -95,384 +36,317 @@ const char* const kCatalogueDefines =
 namespace {
 
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 uint32_t BigEndian32(const std::string& d, size_t at) {
-    return (uint32_t(uint8_t(d[at])) << 24) | (uint32_t(uint8_t(d[at + 1])) << 16) |
-           (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
+  return (uint32_t(uint8_t(d[at])) << 24) | (uint32_t(uint8_t(d[at + 1])) << 16) |
+         (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
 }
 
-} // namespace
+}  // namespace
 
 // The archive's first member ("/") is the GNU symbol index: a big-endian count, the
 // members' offsets, then the NUL-terminated symbol names ("_AbortDoc@4", "__imp__...").
 ImportLibraries::Symbols& ImportLibraries::Load(const std::string& lib) {
-    auto it = libs_.find(lib);
-    if (it != libs_.end())
-        return it->second;
-    Symbols& symbols = libs_[lib];
-    std::string data = ReadFile(folder_ + "/lib" + lib + ".a");
-    if (data.size() < 68 || data.compare(0, 8, "!<arch>\n") != 0 || data[8] != '/' || data[9] != ' ')
-        return symbols;
-    symbols.present = true;
-    size_t body = 68;
-    uint32_t count = BigEndian32(data, body);
-    size_t at = body + 4 + size_t(count) * 4;
-    for (uint32_t i = 0; i < count && at < data.size(); ++i) {
-        size_t end = data.find('\0', at);
-        std::string sym = data.substr(at, end - at);
-        at = end + 1;
-        if (sym.rfind("__imp_", 0) == 0 || sym.empty() || sym[0] != '_')
-            continue;
-        sym.erase(0, 1);
-        size_t atSign = sym.rfind('@');
-        if (atSign != std::string::npos && atSign + 1 < sym.size() &&
-            sym.find_first_not_of("0123456789", atSign + 1) == std::string::npos)
-            symbols.stdcall[sym.substr(0, atSign)] = std::stoi(sym.substr(atSign + 1));
-        else
-            symbols.cdecl.insert(sym);
-    }
+  auto it = libs_.find(lib);
+  if (it != libs_.end()) return it->second;
+  Symbols& symbols = libs_[lib];
+  std::string data = ReadFile(folder_ + "/lib" + lib + ".a");
+  if (data.size() < 68 || data.compare(0, 8, "!<arch>\n") != 0 || data[8] != '/' || data[9] != ' ')
     return symbols;
+  symbols.present = true;
+  size_t body = 68;
+  uint32_t count = BigEndian32(data, body);
+  size_t at = body + 4 + size_t(count) * 4;
+  for (uint32_t i = 0; i < count && at < data.size(); ++i) {
+    size_t end = data.find('\0', at);
+    std::string sym = data.substr(at, end - at);
+    at = end + 1;
+    if (sym.rfind("__imp_", 0) == 0 || sym.empty() || sym[0] != '_') continue;
+    sym.erase(0, 1);
+    size_t atSign = sym.rfind('@');
+    if (atSign != std::string::npos && atSign + 1 < sym.size() &&
+        sym.find_first_not_of("0123456789", atSign + 1) == std::string::npos)
+      symbols.stdcall[sym.substr(0, atSign)] = std::stoi(sym.substr(atSign + 1));
+    else
+      symbols.cdecl.insert(sym);
+  }
+  return symbols;
 }
 
 std::optional<int> ImportLibraries::StdcallBytes(const std::string& lib, const std::string& name) {
-    Symbols& s = Load(lib);
-    auto it = s.stdcall.find(name);
-    if (it == s.stdcall.end())
-        return std::nullopt;
-    return it->second;
+  Symbols& s = Load(lib);
+  auto it = s.stdcall.find(name);
+  if (it == s.stdcall.end()) return std::nullopt;
+  return it->second;
 }
 
 bool ImportLibraries::HasCdecl(const std::string& lib, const std::string& name) {
-    return Load(lib).cdecl.count(name) != 0;
+  return Load(lib).cdecl.count(name) != 0;
 }
 
-bool ImportLibraries::Exists(const std::string& lib) {
-    return Load(lib).present;
-}
+bool ImportLibraries::Exists(const std::string& lib) { return Load(lib).present; }
 
 namespace {
 
-bool IsIdentStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-bool IsIdentChar(char c) {
-    return IsIdentStart(c) || (c >= '0' && c <= '9');
-}
+bool IsIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 
 // The form of a macro body or enumerator value that is one literal, perhaps wrapped
 // in parentheses, casts and a sign: "(0x0004)", "((DWORD)0x80000000L)", "-1".
 // An identifier is returned in `alias` so that the caller can follow it.
 LiteralForm FormOf(std::string body, std::string* alias) {
-    auto trim = [](std::string& s) {
-        size_t a = s.find_first_not_of(" \t");
-        size_t b = s.find_last_not_of(" \t");
-        s = a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-    };
-    for (int guard = 0; guard < 16; ++guard) {
-        trim(body);
-        if (body.empty())
-            return LiteralForm::None;
-        if (body[0] == '-' || body[0] == '+') {
-            body.erase(0, 1);
-            continue;
+  auto trim = [](std::string& s) {
+    size_t a = s.find_first_not_of(" \t");
+    size_t b = s.find_last_not_of(" \t");
+    s = a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+  };
+  for (int guard = 0; guard < 16; ++guard) {
+    trim(body);
+    if (body.empty()) return LiteralForm::None;
+    if (body[0] == '-' || body[0] == '+') {
+      body.erase(0, 1);
+      continue;
+    }
+    if (body[0] == '(') {
+      // Either wrapping parentheses or a cast "(TYPE)rest".
+      int depth = 0;
+      size_t close = std::string::npos;
+      for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == '(') ++depth;
+        if (body[i] == ')' && --depth == 0) {
+          close = i;
+          break;
         }
-        if (body[0] == '(') {
-            // Either wrapping parentheses or a cast "(TYPE)rest".
-            int depth = 0;
-            size_t close = std::string::npos;
-            for (size_t i = 0; i < body.size(); ++i) {
-                if (body[i] == '(')
-                    ++depth;
-                if (body[i] == ')' && --depth == 0) {
-                    close = i;
-                    break;
-                }
-            }
-            if (close == std::string::npos)
-                return LiteralForm::None;
-            if (close == body.size() - 1) {
-                body = body.substr(1, close - 1);
-                continue;
-            }
-            std::string inner = body.substr(1, close - 1);
-            bool castLike = !inner.empty();
-            for (char c : inner)
-                if (!(IsIdentChar(c) || c == ' ' || c == '*'))
-                    castLike = false;
-            if (!castLike)
-                return LiteralForm::None;
-            body = body.substr(close + 1);
-            continue;
-        }
-        break;
+      }
+      if (close == std::string::npos) return LiteralForm::None;
+      if (close == body.size() - 1) {
+        body = body.substr(1, close - 1);
+        continue;
+      }
+      std::string inner = body.substr(1, close - 1);
+      bool castLike = !inner.empty();
+      for (char c : inner)
+        if (!(IsIdentChar(c) || c == ' ' || c == '*')) castLike = false;
+      if (!castLike) return LiteralForm::None;
+      body = body.substr(close + 1);
+      continue;
     }
-    if (body.empty())
-        return LiteralForm::None;
-    if (body[0] >= '0' && body[0] <= '9') {
-        size_t end = 0;
-        bool hex = body.size() > 1 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X');
-        end = hex ? 2 : 0;
-        while (end < body.size() &&
-               (hex ? std::isxdigit(uint8_t(body[end])) : std::isdigit(uint8_t(body[end]))))
-            ++end;
-        while (end < body.size() &&
-               (body[end] == 'u' || body[end] == 'U' || body[end] == 'l' || body[end] == 'L'))
-            ++end;
-        if (end != body.size())
-            return LiteralForm::None;
-        return hex ? LiteralForm::Hex : LiteralForm::Decimal;
-    }
-    if (IsIdentStart(body[0])) {
-        size_t end = 0;
-        while (end < body.size() && IsIdentChar(body[end]))
-            ++end;
-        if (end == body.size() && alias)
-            *alias = body;
-    }
-    return LiteralForm::None;
+    break;
+  }
+  if (body.empty()) return LiteralForm::None;
+  if (body[0] >= '0' && body[0] <= '9') {
+    size_t end = 0;
+    bool hex = body.size() > 1 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X');
+    end = hex ? 2 : 0;
+    while (end < body.size() && (hex ? std::isxdigit(uint8_t(body[end])) : std::isdigit(uint8_t(body[end])))) ++end;
+    while (end < body.size() && (body[end] == 'u' || body[end] == 'U' || body[end] == 'l' || body[end] == 'L')) ++end;
+    if (end != body.size()) return LiteralForm::None;
+    return hex ? LiteralForm::Hex : LiteralForm::Decimal;
+  }
+  if (IsIdentStart(body[0])) {
+    size_t end = 0;
+    while (end < body.size() && IsIdentChar(body[end])) ++end;
+    if (end == body.size() && alias) *alias = body;
+  }
+  return LiteralForm::None;
 }
 
 struct Token {
-    std::string text;
-    bool ident = false;
-    int file = 0; // index into the header files seen
+  std::string text;
+  bool ident = false;
+  int file = 0;  // index into the header files seen
 };
 
 void Tokenize(const std::string& line, std::vector<Token>& out) {
-    size_t i = 0;
-    while (i < line.size()) {
-        char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-        } else if (IsIdentStart(c)) {
-            size_t j = i;
-            while (j < line.size() && IsIdentChar(line[j]))
-                ++j;
-            out.push_back({line.substr(i, j - i), true});
-            i = j;
-        } else if (std::isdigit(uint8_t(c))) {
-            size_t j = i;
-            while (j < line.size() && (IsIdentChar(line[j]) || line[j] == '.'))
-                ++j;
-            out.push_back({line.substr(i, j - i), false});
-            i = j;
-        } else if (c == '"' || c == '\'') {
-            size_t j = i + 1;
-            while (j < line.size() && line[j] != c)
-                j += line[j] == '\\' ? 2 : 1;
-            out.push_back({line.substr(i, j + 1 - i), false});
-            i = j + 1;
-        } else {
-            out.push_back({std::string(1, c), false});
-            ++i;
-        }
+  size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+    } else if (IsIdentStart(c)) {
+      size_t j = i;
+      while (j < line.size() && IsIdentChar(line[j])) ++j;
+      out.push_back({line.substr(i, j - i), true});
+      i = j;
+    } else if (std::isdigit(uint8_t(c))) {
+      size_t j = i;
+      while (j < line.size() && (IsIdentChar(line[j]) || line[j] == '.')) ++j;
+      out.push_back({line.substr(i, j - i), false});
+      i = j;
+    } else if (c == '"' || c == '\'') {
+      size_t j = i + 1;
+      while (j < line.size() && line[j] != c) j += line[j] == '\\' ? 2 : 1;
+      out.push_back({line.substr(i, j + 1 - i), false});
+      i = j + 1;
+    } else {
+      out.push_back({std::string(1, c), false});
+      ++i;
     }
+  }
 }
 
-} // namespace
+}  // namespace
 
 HeaderFacts ScanHeaders(const std::string& includeFolder) {
-    char path[] = "/tmp/catgen-headers-XXXXXX.c";
-    int fd = mkstemps(path, 2);
-    if (fd < 0)
-        throw std::runtime_error("cannot create a temporary file");
-    std::string prelude = kCatalogueDefines;
-    for (const auto& h : kCatalogueHeaders)
-        prelude += "#include <" + h + ">\n";
-    if (write(fd, prelude.data(), prelude.size()) != ssize_t(prelude.size()))
-        throw std::runtime_error("write failed");
-    close(fd);
-    std::string command = "i686-w64-mingw32-gcc -E -dD -isystem '" + includeFolder + "' '" + path + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        throw std::runtime_error("cannot run " + command);
-    std::string text;
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, n);
-    int status = pclose(pipe);
-    std::remove(path);
-    if (status != 0)
-        throw std::runtime_error("the preprocessor failed: " + command);
+  char path[] = "/tmp/catgen-headers-XXXXXX.c";
+  int fd = mkstemps(path, 2);
+  if (fd < 0) throw std::runtime_error("cannot create a temporary file");
+  std::string prelude = kCatalogueDefines;
+  for (const auto& h : kCatalogueHeaders) prelude += "#include <" + h + ">\n";
+  if (write(fd, prelude.data(), prelude.size()) != ssize_t(prelude.size())) throw std::runtime_error("write failed");
+  close(fd);
+  std::string command = "i686-w64-mingw32-gcc -E -dD -isystem '" + includeFolder + "' '" + path + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot run " + command);
+  std::string text;
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  int status = pclose(pipe);
+  std::remove(path);
+  if (status != 0) throw std::runtime_error("the preprocessor failed: " + command);
 
-    HeaderFacts facts;
-    std::map<std::string, std::string> macros; // name -> body, as last defined
-    std::map<std::string, LiteralForm> enumerators;
-    std::vector<Token> code;
-    std::vector<std::string> files; // header files by index, as the line markers name them
-    std::map<std::string, int> fileIndex;
-    int file = 0;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind("#define ", 0) == 0) {
-            size_t a = 8, b = a;
-            while (b < line.size() && IsIdentChar(line[b]))
-                ++b;
-            if (b < line.size() && line[b] == '(')
-                continue; // function-like
-            const std::string name = line.substr(a, b - a);
-            macros[name] = b < line.size() ? line.substr(b) : std::string();
-            if (!files.empty())
-                facts.constantHeader[name] = files[file];
-        } else if (line.rfind("#undef ", 0) == 0) {
-            macros.erase(line.substr(7));
-        } else if (line.rfind("# ", 0) == 0) {
-            // Line marker: `# 12 "/usr/share/mingw-w64/include/winuser.h" 1 3`; the header's
-            // name below the include folder identifies it.
-            size_t q = line.find('"'), r = line.rfind('"');
-            if (q == std::string::npos || r <= q)
-                continue;
-            std::string path = line.substr(q + 1, r - q - 1);
-            if (path.rfind(includeFolder, 0) == 0)
-                path = path.substr(includeFolder.size());
-            while (!path.empty() && path[0] == '/')
-                path.erase(0, 1);
-            auto [it, added] = fileIndex.emplace(path, static_cast<int>(files.size()));
-            if (added)
-                files.push_back(path);
-            file = it->second;
-        } else if (!line.empty() && line[0] != '#') {
-            const size_t before = code.size();
-            Tokenize(line, code);
-            for (size_t i = before; i < code.size(); ++i)
-                code[i].file = file;
-        }
+  HeaderFacts facts;
+  std::map<std::string, std::string> macros;  // name -> body, as last defined
+  std::map<std::string, LiteralForm> enumerators;
+  std::vector<Token> code;
+  std::vector<std::string> files;  // header files by index, as the line markers name them
+  std::map<std::string, int> fileIndex;
+  int file = 0;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("#define ", 0) == 0) {
+      size_t a = 8, b = a;
+      while (b < line.size() && IsIdentChar(line[b])) ++b;
+      if (b < line.size() && line[b] == '(') continue;  // function-like
+      const std::string name = line.substr(a, b - a);
+      macros[name] = b < line.size() ? line.substr(b) : std::string();
+      if (!files.empty()) facts.constantHeader[name] = files[file];
+    } else if (line.rfind("#undef ", 0) == 0) {
+      macros.erase(line.substr(7));
+    } else if (line.rfind("# ", 0) == 0) {
+      // Line marker: `# 12 "<include folder>/winuser.h" 1 3`; the path names the header.
+      size_t q = line.find('"'), r = line.rfind('"');
+      if (q == std::string::npos || r <= q) continue;
+      auto [it, added] = fileIndex.emplace(line.substr(q + 1, r - q - 1), static_cast<int>(files.size()));
+      if (added) files.push_back(it->first);
+      file = it->second;
+    } else if (!line.empty() && line[0] != '#') {
+      const size_t before = code.size();
+      Tokenize(line, code);
+      for (size_t i = before; i < code.size(); ++i) code[i].file = file;
     }
+  }
 
-    // Enumerators "NAME = literal" and typedef names "typedef ... } NAME, *PNAME;".
-    int depth = 0;
-    bool inTypedef = false;
-    int typedefDepth = 0;
-    for (size_t i = 0; i < code.size(); ++i) {
-        const Token& t = code[i];
-        if (t.text == "{")
-            ++depth;
-        else if (t.text == "}")
-            --depth;
-        else if (t.ident && t.text == "typedef") {
-            inTypedef = true;
-            typedefDepth = depth;
-        } else if (t.text == ";" && inTypedef && depth == typedefDepth) {
-            inTypedef = false;
-        }
-        if (!t.ident || i + 1 >= code.size())
-            continue;
-        const std::string& next = code[i + 1].text;
-        if (inTypedef && depth == typedefDepth &&
-            (next == ";" || next == "," || next == "[" || next == ")")) {
-            facts.typeNames.insert(t.text);
-            if (!files.empty())
-                facts.declarationHeader.emplace(t.text, files[t.file]);
-        }
-        if (!inTypedef && depth == 0 && next == "(" && !files.empty())
-            facts.declarationHeader.emplace(t.text, files[t.file]);
-        if (depth > 0 && next == "=" && (i == 0 || code[i - 1].text == "{" || code[i - 1].text == ",")) {
-            std::string value;
-            for (size_t j = i + 2; j < code.size() && code[j].text != "," && code[j].text != "}"; ++j)
-                value += code[j].text;
-            if (!enumerators.count(t.text)) {
-                enumerators[t.text] = FormOf(value, nullptr);
-                if (!files.empty())
-                    facts.constantHeader.emplace(t.text, files[t.file]);
-            }
-        }
+  // Enumerators "NAME = literal" and typedef names "typedef ... } NAME, *PNAME;".
+  int depth = 0;
+  bool inTypedef = false;
+  int typedefDepth = 0;
+  for (size_t i = 0; i < code.size(); ++i) {
+    const Token& t = code[i];
+    if (t.text == "{") ++depth;
+    else if (t.text == "}") --depth;
+    else if (t.ident && t.text == "typedef") {
+      inTypedef = true;
+      typedefDepth = depth;
+    } else if (t.text == ";" && inTypedef && depth == typedefDepth) {
+      inTypedef = false;
     }
+    if (!t.ident || i + 1 >= code.size()) continue;
+    const std::string& next = code[i + 1].text;
+    if (inTypedef && depth == typedefDepth && (next == ";" || next == "," || next == "[" || next == ")")) {
+      facts.typeNames.insert(t.text);
+      if (!files.empty()) facts.declarationHeader.emplace(t.text, files[t.file]);
+    }
+    if (!inTypedef && depth == 0 && next == "(" && !files.empty())
+      facts.declarationHeader.emplace(t.text, files[t.file]);
+    if (depth > 0 && next == "=" && (i == 0 || code[i - 1].text == "{" || code[i - 1].text == ",")) {
+      std::string value;
+      for (size_t j = i + 2; j < code.size() && code[j].text != "," && code[j].text != "}"; ++j)
+        value += code[j].text;
+      if (!enumerators.count(t.text)) {
+        enumerators[t.text] = FormOf(value, nullptr);
+        if (!files.empty()) facts.constantHeader.emplace(t.text, files[t.file]);
+      }
+    }
+  }
 
-    for (const auto& [name, form] : enumerators)
-        facts.constantForms[name] = form;
-    for (const auto& [name, body] : macros) {
-        std::string current = body;
-        LiteralForm form = LiteralForm::None;
-        for (int hop = 0; hop < 8; ++hop) {
-            std::string alias;
-            form = FormOf(current, &alias);
-            if (form != LiteralForm::None || alias.empty())
-                break;
-            if (auto m = macros.find(alias); m != macros.end()) {
-                current = m->second;
-            } else {
-                if (auto e = enumerators.find(alias); e != enumerators.end())
-                    form = e->second;
-                break;
-            }
-        }
-        facts.constantForms[name] = form;
+  for (const auto& [name, form] : enumerators) facts.constantForms[name] = form;
+  for (const auto& [name, body] : macros) {
+    std::string current = body;
+    LiteralForm form = LiteralForm::None;
+    for (int hop = 0; hop < 8; ++hop) {
+      std::string alias;
+      form = FormOf(current, &alias);
+      if (form != LiteralForm::None || alias.empty()) break;
+      if (auto m = macros.find(alias); m != macros.end()) {
+        current = m->second;
+      } else {
+        if (auto e = enumerators.find(alias); e != enumerators.end()) form = e->second;
+        break;
+      }
     }
-    return facts;
+    facts.constantForms[name] = form;
+  }
+  return facts;
 }
 
-} // namespace catgen
+}  // namespace catgen
 
 namespace catgen {
 
 namespace {
 std::string Prelude() {
-    std::string prelude = kCatalogueDefines;
-    for (const auto& h : kCatalogueHeaders)
-        prelude += "#include <" + h + ">\n";
-    return prelude + "#include <stddef.h>\n";
+  std::string prelude = kCatalogueDefines;
+  for (const auto& h : kCatalogueHeaders) prelude += "#include <" + h + ">\n";
+  return prelude + "#include <stddef.h>\n";
 }
-} // namespace
+}  // namespace
 
-std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder,
-                                            const std::vector<std::string>& lines) {
-    char path[] = "/tmp/catgen-probe-XXXXXX.c";
-    int fd = mkstemps(path, 2);
-    if (fd < 0)
-        throw std::runtime_error("cannot create a temporary file");
-    std::string source = Prelude();
-    const size_t firstLine = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;
-    for (const auto& l : lines)
-        source += l + "\n";
-    if (write(fd, source.data(), source.size()) != ssize_t(source.size()))
-        throw std::runtime_error("write failed");
-    close(fd);
-    std::string command =
-        "i686-w64-mingw32-gcc -fsyntax-only -w -fmax-errors=0 -fno-diagnostics-show-caret -isystem '" +
-        includeFolder + "' '" + path + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        throw std::runtime_error("cannot run " + command);
-    std::string text;
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, n);
-    pclose(pipe);
-    std::remove(path);
+std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines) {
+  char path[] = "/tmp/catgen-probe-XXXXXX.c";
+  int fd = mkstemps(path, 2);
+  if (fd < 0) throw std::runtime_error("cannot create a temporary file");
+  std::string source = Prelude();
+  const size_t firstLine = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;
+  for (const auto& l : lines) source += l + "\n";
+  if (write(fd, source.data(), source.size()) != ssize_t(source.size())) throw std::runtime_error("write failed");
+  close(fd);
+  std::string command = "i686-w64-mingw32-gcc -fsyntax-only -w -fmax-errors=0 -fno-diagnostics-show-caret -isystem '" +
+                        includeFolder + "' '" + path + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot run " + command);
+  std::string text;
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  pclose(pipe);
+  std::remove(path);
 
-    std::map<size_t, ProbeFailure> failures;
-    const std::string marker = std::string(path) + ":";
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(marker, 0) != 0)
-            continue;
-        size_t number = std::strtoul(line.c_str() + marker.size(), nullptr, 10);
-        if (number < firstLine || line.find("error:") == std::string::npos)
-            continue;
-        size_t index = number - firstLine;
-        ProbeFailure kind = ProbeFailure::Other;
-        if (line.find("static assertion failed") != std::string::npos)
-            kind = ProbeFailure::AssertionFailed;
-        else if (line.find("undeclared") != std::string::npos)
-            kind = ProbeFailure::Undeclared;
-        else if (line.find("has no member named") != std::string::npos)
-            continue;
-        else if (line.find("not an integer") != std::string::npos)
-            continue; // follows another error
-        auto it = failures.find(index);
-        if (it == failures.end() || kind == ProbeFailure::AssertionFailed)
-            failures[index] = kind;
-    }
-    return failures;
+  std::map<size_t, ProbeFailure> failures;
+  const std::string marker = std::string(path) + ":";
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(marker, 0) != 0) continue;
+    size_t number = std::strtoul(line.c_str() + marker.size(), nullptr, 10);
+    if (number < firstLine || line.find("error:") == std::string::npos) continue;
+    size_t index = number - firstLine;
+    ProbeFailure kind = ProbeFailure::Other;
+    if (line.find("static assertion failed") != std::string::npos) kind = ProbeFailure::AssertionFailed;
+    else if (line.find("undeclared") != std::string::npos) kind = ProbeFailure::Undeclared;
+    else if (line.find("has no member named") != std::string::npos) continue;
+    else if (line.find("not an integer") != std::string::npos) continue;  // follows another error
+    auto it = failures.find(index);
+    if (it == failures.end() || kind == ProbeFailure::AssertionFailed) failures[index] = kind;
+  }
+  return failures;
 }
 
-} // namespace catgen
+}  // namespace catgen

@@ -12,43 +12,44 @@ namespace catgen {
 
 // The headers every catalogue row is checked against, in include order.
 extern const std::vector<std::string> kCatalogueHeaders;
+// The macros they are read with.
 extern const char* const kCatalogueDefines;
 
 class ImportLibraries {
-  public:
-    explicit ImportLibraries(std::string folder) : folder_(std::move(folder)) {}
+ public:
+  explicit ImportLibraries(std::string folder) : folder_(std::move(folder)) {}
 
-    // Argument bytes of the stdcall export `name` of `lib` ("gdi32"), or nothing.
-    std::optional<int> StdcallBytes(const std::string& lib, const std::string& name);
-    // True when the library exports `name` undecorated (cdecl).
-    bool HasCdecl(const std::string& lib, const std::string& name);
-    bool Exists(const std::string& lib);
+  // Argument bytes of the stdcall export `name` of `lib` ("gdi32"), or nothing.
+  std::optional<int> StdcallBytes(const std::string& lib, const std::string& name);
+  // True when the library exports `name` undecorated (cdecl).
+  bool HasCdecl(const std::string& lib, const std::string& name);
+  bool Exists(const std::string& lib);
 
-  private:
-    struct Symbols {
-        bool present = false;
-        std::map<std::string, int> stdcall;
-        std::set<std::string> cdecl;
-    };
-    Symbols& Load(const std::string& lib);
-    std::string folder_;
-    std::map<std::string, Symbols> libs_;
+ private:
+  struct Symbols {
+    bool present = false;
+    std::map<std::string, int> stdcall;
+    std::set<std::string> cdecl;
+  };
+  Symbols& Load(const std::string& lib);
+  std::string folder_;
+  std::map<std::string, Symbols> libs_;
 };
 
 enum class LiteralForm { None, Hex, Decimal };
 
 struct HeaderFacts {
-    std::map<std::string, LiteralForm> constantForms; // names the headers define
-    std::set<std::string> typeNames;                  // typedef names the headers declare
-    // The header file that defines a constant, and the one that first declares a
-    // function or typedef name, for the constants' priority.
-    std::map<std::string, std::string> constantHeader, declarationHeader;
+  std::map<std::string, LiteralForm> constantForms;  // names the headers define
+  std::set<std::string> typeNames;                   // typedef names the headers declare
+  // The header file that defines a constant, and the one that first declares a
+  // function or typedef name, for the constants' priority.
+  std::map<std::string, std::string> constantHeader, declarationHeader;
 };
 
 // Preprocesses the catalogue headers with the toolchain's compiler.
 HeaderFacts ScanHeaders(const std::string& includeFolder);
 
-} // namespace catgen
+}  // namespace catgen
 
 namespace catgen {
 
@@ -58,7 +59,6 @@ enum class ProbeFailure { AssertionFailed, Undeclared, Other };
 // Compiles `lines` (one check each, usually a _Static_assert) after the catalogue
 // headers with the toolchain's C compiler, without running anything; returns the
 // failing lines by their index in `lines`.
-std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder,
-                                            const std::vector<std::string>& lines);
+std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines);
 
-} // namespace catgen
+}  // namespace catgen
