@@ -45,7 +45,7 @@ bool CrossCompilerAvailable() {
   return status == 0;
 }
 
-ProbeResult CompileChecks(const std::vector<std::string>& lines) {
+ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch) {
   ProbeResult result;
   char path[] = "/tmp/quorvel-data-check-XXXXXX.c";
   int fd = mkstemps(path, 2);
@@ -59,9 +59,11 @@ ProbeResult CompileChecks(const std::vector<std::string>& lines) {
   for (const auto& l : lines) source += l + "\n";
   std::ofstream(path, std::ios::binary) << source;
   int status = -1;
-  std::string out = RunCommand(std::string("i686-w64-mingw32-gcc -fsyntax-only -w -fmax-errors=0 "
-                                           "-fno-diagnostics-show-caret -I'") +
-                                   QV_MINGW_INCLUDE_DIR + "' '" + path + "' 2>&1",
+  // The x86-64 compiler reads its own headers: the include folder is the i686 toolchain's.
+  const std::string compiler = arch == Arch::I686 ? std::string("i686-w64-mingw32-gcc -I'") + QV_MINGW_INCLUDE_DIR + "'"
+                                                  : std::string("x86_64-w64-mingw32-gcc");
+  std::string out = RunCommand(compiler + " -fsyntax-only -w -fmax-errors=0 -fno-diagnostics-show-caret '" + path +
+                                   "' 2>&1",
                                &status);
   std::remove(path);
   const std::string prefix = std::string(path) + ":";

@@ -15,7 +15,10 @@ struct ProbeResult {
   std::map<size_t, std::vector<std::string>> errors;  // line index -> messages
 };
 
-ProbeResult CompileChecks(const std::vector<std::string>& lines);
+enum class Arch { I686, X86_64 };
+
+// Compiles the lines after the Windows headers with the mingw-w64 compiler of `arch`.
+ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch = Arch::I686);
 
 // Runs a command and returns its standard output (and error output, when asked).
 std::string RunCommand(const std::string& command, int* status = nullptr);

@@ -12,11 +12,12 @@ namespace {
 
 TEST(CatalogueRegeneration, ReproducesTheCommittedFiles) {
 #ifndef QV_CATGEN
-  GTEST_SKIP() << "the generator was not built (nlohmann-json missing), so regeneration is not checked";
+  QV_MISSING("the generator was not built (nlohmann-json, Debian's nlohmann-json3-dev, is missing), so regeneration "
+             "is not checked");
 #else
   if (!std::filesystem::is_directory(std::string(QV_METADATA_DIR) + "/api"))
-    GTEST_SKIP() << "metadata folder " << QV_METADATA_DIR << " is absent: regeneration not checked";
-  if (!CrossCompilerAvailable()) GTEST_SKIP() << "i686-w64-mingw32-gcc is not installed";
+    QV_MISSING("metadata folder " << QV_METADATA_DIR << " is absent (set QUORVEL_METADATA_DIR): regeneration not checked");
+  if (!CrossCompilerAvailable()) QV_MISSING("i686-w64-mingw32-gcc is not installed");
   auto out = std::filesystem::temp_directory_path() / ("quorvel-regenerated-" + std::to_string(getpid()));
   std::filesystem::remove_all(out);
   int status = -1;

@@ -35,6 +35,17 @@ bool IsVbKeyword(const std::string& word) {
   return words.count(Lowered(word)) != 0;
 }
 
+std::string CMemberName(const std::string& vb) {
+  if (vb.size() > 1 && vb.back() == '_') {
+    std::string base = vb.substr(0, vb.size() - 1);
+    auto endsWith = [&](const std::string& t) {
+      return base.size() >= t.size() && base.compare(base.size() - t.size(), t.size(), t) == 0;
+    };
+    if (IsVbKeyword(base) || endsWith("Public") || endsWith("Private")) return base;
+  }
+  return vb;
+}
+
 namespace {
 
 bool IsIdentifier(const std::string& s) {

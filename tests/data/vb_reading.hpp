@@ -14,6 +14,9 @@ enum class Dialect { Vb6, Net };
 
 bool IsVbKeyword(const std::string& word);
 
+// The C member behind a VB member: a name VB cannot take carries a trailing underscore.
+std::string CMemberName(const std::string& vb);
+
 // ---- Declarations
 struct VbParam {
   std::string attribute;  // "<MarshalAs(UnmanagedType.LPWStr)>" or empty
