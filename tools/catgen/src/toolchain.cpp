@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace catgen {
@@ -326,17 +327,28 @@ std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, co
   char buffer[1 << 16];
   size_t n;
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  pclose(pipe);
+  const int status = pclose(pipe);
   std::remove(path);
+  // The compiler exits with 1 when a probe line fails, which is how rows are refused. Any
+  // other end (a signal, an internal error, a missing compiler) leaves rows unprobed, and
+  // reading them as passed would keep rows nothing checked.
+  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+    throw std::runtime_error("the compiler did not finish its probe batch (" +
+                             (status != -1 && WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                                  : "exit status " + std::to_string(WEXITSTATUS(status))) +
+                             "): " + command + "\n" + text.substr(0, 2000));
 
   std::map<size_t, ProbeFailure> failures;
   const std::string marker = std::string(path) + ":";
   std::istringstream in(text);
   std::string line;
+  bool probeError = false;
   while (std::getline(in, line)) {
-    if (line.rfind(marker, 0) != 0) continue;
-    size_t number = std::strtoul(line.c_str() + marker.size(), nullptr, 10);
-    if (number < firstLine || line.find("error:") == std::string::npos) continue;
+    if (line.find("error:") == std::string::npos) continue;
+    size_t number = line.rfind(marker, 0) == 0 ? std::strtoul(line.c_str() + marker.size(), nullptr, 10) : 0;
+    // An error in a header or the prelude: the batch says nothing about its lines.
+    if (number < firstLine) throw std::runtime_error("the probe batch failed outside its lines: " + line);
+    probeError = true;
     size_t index = number - firstLine;
     ProbeFailure kind = ProbeFailure::Other;
     if (line.find("static assertion failed") != std::string::npos) kind = ProbeFailure::AssertionFailed;
@@ -346,6 +358,9 @@ std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, co
     auto it = failures.find(index);
     if (it == failures.end() || kind == ProbeFailure::AssertionFailed) failures[index] = kind;
   }
+  if (WEXITSTATUS(status) != 0 && !probeError)
+    throw std::runtime_error("the compiler failed without an error on a probe line: " + command + "\n" +
+                             text.substr(0, 2000));
   return failures;
 }
 
