@@ -11,10 +11,20 @@ namespace catalogue_data {
 
 namespace {
 // The headers a VB programmer's C counterpart would include for these DLLs.
-const char* const kHeaders[] = {"winsock2.h", "ws2tcpip.h", "windows.h",  "commctrl.h", "commdlg.h", "shellapi.h",
-                                "shlobj.h",   "shlwapi.h",  "wininet.h",  "lm.h",       "psapi.h",   "winspool.h",
-                                "mmsystem.h", "imm.h",      "lzexpand.h", "winnetwk.h", "oleauto.h", "winver.h",
-                                "stddef.h"};
+const char* const kHeaders[] = {
+    "winsock2.h",      "ws2tcpip.h",   "windows.h",        "commctrl.h",  "commdlg.h",   "shellapi.h",
+    "shlobj.h",        "shlwapi.h",    "wininet.h",        "lm.h",        "psapi.h",     "winspool.h",
+    "mmsystem.h",      "imm.h",        "lzexpand.h",       "winnetwk.h",  "oleauto.h",   "winver.h",
+    "urlmon.h",        "winternl.h",   "dwmapi.h",         "uxtheme.h",   "shellscalingapi.h",
+    "iphlpapi.h",      "setupapi.h",   "cfgmgr32.h",       "dbghelp.h",   "wtsapi32.h",  "bcrypt.h",
+    "ncrypt.h",        "security.h",   "wincred.h",        "wintrust.h",  "softpub.h",   "mscat.h",
+    "userenv.h",       "powrprof.h",   "hidsdi.h",         "hidpi.h",     "ras.h",       "raserror.h",
+    "windns.h",        "wlanapi.h",    "pdh.h",            "mmreg.h",     "msacm.h",     "vfw.h",
+    "GL/gl.h",         "GL/glu.h",     "oledlg.h",         "sql.h",       "sqlext.h",    "icm.h",
+    "winevt.h",        "msi.h",        "msiquery.h",       "winldap.h",   "tapi.h",      "ntsecapi.h",
+    "usp10.h",         "winscard.h",   "physicalmonitorenumerationapi.h", "highlevelmonitorconfigurationapi.h",
+    "bluetoothapis.h", "winusb.h",     "ktmw32.h",         "authz.h",     "virtdisk.h",  "restartmanager.h",
+    "mprapi.h",        "dhcpcsdk.h",   "fwpmu.h",          "stddef.h"};
 }  // namespace
 
 std::string RunCommand(const std::string& command, int* status) {
@@ -35,6 +45,16 @@ bool CrossCompilerAvailable() {
   return status == 0;
 }
 
+ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch) {
+  ProbeCompiler compiler;
+  if (arch == Arch::X86_64) {
+    // The x86-64 compiler reads its own headers: the include folder is the i686 toolchain's.
+    compiler.command = "x86_64-w64-mingw32-gcc";
+    compiler.includeDir = "";
+  }
+  return CompileChecks(lines, compiler);
+}
+
 ProbeResult CompileChecks(const std::vector<std::string>& lines, const ProbeCompiler& compiler) {
   ProbeResult result;
   std::string pathText = "/tmp/quorvel-data-check-XXXXXX" + compiler.extension;
@@ -43,7 +63,8 @@ ProbeResult CompileChecks(const std::vector<std::string>& lines, const ProbeComp
   int fd = mkstemps(path.data(), static_cast<int>(compiler.extension.size()));
   if (fd < 0) return result;
   close(fd);
-  std::string source = "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n";
+  std::string source =
+      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
   for (const char* h : kHeaders) source += std::string("#include <") + h + ">\n";
   source += compiler.preamble;
   size_t first = 1;

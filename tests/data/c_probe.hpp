@@ -15,8 +15,10 @@ struct ProbeResult {
   std::map<size_t, std::vector<std::string>> errors;  // line index -> messages
 };
 
+enum class Arch { I686, X86_64 };
+
 // The compiler a probe runs: by default i686-w64-mingw32-gcc on C with the configured
-// headers; the x86-64 compiler and C++ take their own defaults when `includeDir` is empty.
+// headers; the x86-64 compiler and C++ take their own headers when `includeDir` is empty.
 struct ProbeCompiler {
   std::string command = "i686-w64-mingw32-gcc";
   std::string extension = ".c";
@@ -24,7 +26,9 @@ struct ProbeCompiler {
   std::string preamble;  // source text between the headers and the checks
 };
 
-ProbeResult CompileChecks(const std::vector<std::string>& lines, const ProbeCompiler& compiler = {});
+// Compiles the lines after the Windows headers with the mingw-w64 compiler of `arch`.
+ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch = Arch::I686);
+ProbeResult CompileChecks(const std::vector<std::string>& lines, const ProbeCompiler& compiler);
 
 // Runs a command and returns its standard output (and error output, when asked).
 std::string RunCommand(const std::string& command, int* status = nullptr);

@@ -23,7 +23,7 @@ std::string CString(const std::string& s) {
 }
 
 TEST(CatalogueConstants, EveryValueIsTheCompilers) {
-  if (!CrossCompilerAvailable()) GTEST_SKIP() << "i686-w64-mingw32-gcc is not installed";
+  if (!CrossCompilerAvailable()) QV_MISSING("i686-w64-mingw32-gcc is not installed");
   const Catalogue& c = Committed();
   std::vector<std::string> lines, labels;
   std::map<std::string, size_t> kinds;
@@ -45,15 +45,20 @@ TEST(CatalogueConstants, EveryValueIsTheCompilers) {
       check = "sizeof(" + name + ") == sizeof((" + name + ")[0]) * " + n + " && (sizeof((" + name +
               ")[0]) == 1 ? __builtin_memcmp(" + name + ", \"" + s + "\", " + n + ") : __builtin_memcmp(" + name +
               ", L\"" + s + "\", 2 * " + n + ")) == 0";
-    } else if (vb6.kind == VbKind::Single || vb6.kind == VbKind::Double) {
+    } else if (net.kind == VbKind::Single || net.kind == VbKind::Double) {
       ASSERT_EQ(vb6.kind, net.kind) << text;
       ++kinds["floating"];
       std::snprintf(buffer, sizeof buffer, "%a", vb6.real);
       const char* type = vb6.kind == VbKind::Single ? "float" : "double";
       check = std::string("(") + type + ")(" + k->name + ") == (" + type + ")" + buffer;
     } else {
-      // Both dialects must mean the same 32 bits.
-      ASSERT_EQ(static_cast<uint32_t>(vb6.integer), static_cast<uint32_t>(net.integer)) << text;
+      // Each dialect must read an integer of at most 32 bits (VB 6 Integer or Long, VB.NET
+      // Integer), not a Double (VB 6: -2147483648) or a 64-bit Long (VB.NET: &H8000&), and
+      // both the same 32 bits. The quoted typed constant says its own type.
+      auto narrow = [](VbKind k) { return k == VbKind::Integer || k == VbKind::Long; };
+      EXPECT_TRUE(narrow(vb6.kind)) << text << ": VB 6 does not read a 16- or 32-bit integer";
+      EXPECT_TRUE(narrow(net.kind) || k->typeClause == "Long") << text << ": VB.NET reads a 64-bit Long";
+      EXPECT_EQ(static_cast<uint32_t>(vb6.integer), static_cast<uint32_t>(net.integer)) << text;
       ++kinds["integers"];
       std::snprintf(buffer, sizeof buffer, "0x%Xu", static_cast<uint32_t>(vb6.integer));
       check = "(unsigned int)(" + k->name + ") == " + buffer;

@@ -11,20 +11,8 @@
 namespace catalogue_data {
 namespace {
 
-// The C member behind a VB member: a name VB cannot take carries a trailing underscore.
-std::string CMemberName(const std::string& vb) {
-  if (vb.size() > 1 && vb.back() == '_') {
-    std::string base = vb.substr(0, vb.size() - 1);
-    auto endsWith = [&](const std::string& t) {
-      return base.size() >= t.size() && base.compare(base.size() - t.size(), t.size(), t) == 0;
-    };
-    if (IsVbKeyword(base) || endsWith("Public") || endsWith("Private")) return base;
-  }
-  return vb;
-}
-
 TEST(CatalogueLayouts, EveryStructureMatchesTheCompiler) {
-  if (!CrossCompilerAvailable()) GTEST_SKIP() << "i686-w64-mingw32-gcc is not installed";
+  if (!CrossCompilerAvailable()) QV_MISSING("i686-w64-mingw32-gcc is not installed");
   const Catalogue& c = Committed();
   std::vector<std::string> lines, labels;
   size_t records = 0, members = 0;

@@ -2,6 +2,14 @@
 #pragma once
 #include "catalogue_files.hpp"
 
+// A check whose tool or input is missing skips, except in a build configured with
+// QUORVEL_REQUIRE_CHECKS=ON (scripts/test), where it fails and says what is missing.
+#ifdef QV_REQUIRE_CHECKS
+#define QV_MISSING(what) FAIL() << what << " (missing tools and inputs fail this build: QUORVEL_REQUIRE_CHECKS)"
+#else
+#define QV_MISSING(what) GTEST_SKIP() << what
+#endif
+
 namespace catalogue_data {
 
 inline const Catalogue& Committed() {

@@ -35,6 +35,17 @@ bool IsVbKeyword(const std::string& word) {
   return words.count(Lowered(word)) != 0;
 }
 
+std::string CMemberName(const std::string& vb) {
+  if (vb.size() > 1 && vb.back() == '_') {
+    std::string base = vb.substr(0, vb.size() - 1);
+    auto endsWith = [&](const std::string& t) {
+      return base.size() >= t.size() && base.compare(base.size() - t.size(), t.size(), t) == 0;
+    };
+    if (IsVbKeyword(base) || endsWith("Public") || endsWith("Private")) return base;
+  }
+  return vb;
+}
+
 namespace {
 
 bool IsIdentifier(const std::string& s) {
@@ -146,8 +157,12 @@ std::optional<int> StackBytes(const VbDeclaration& d, Dialect dialect, const std
   std::set<std::string> names;
   for (const VbParam& p : d.params) {
     if (!names.insert(Lowered(p.name)).second) return error = "parameter named twice: " + p.name, std::nullopt;
+    // VB.NET: BC30530, a parameter cannot have the name of its function.
+    if (Lowered(p.name) == Lowered(d.name)) return error = "parameter named as its function: " + p.name, std::nullopt;
     if (!p.attribute.empty()) {
-      if (dialect != Dialect::Net || p.attribute != "<MarshalAs(UnmanagedType.LPWStr)>" ||
+      // Qualified from System: a VB.NET project does not import System.Runtime.InteropServices.
+      if (dialect != Dialect::Net ||
+          p.attribute != "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)>" ||
           (p.type != "String" && p.type != "System.Text.StringBuilder"))
         return error = "unexpected attribute on " + p.name, std::nullopt;
     }
@@ -193,7 +208,7 @@ std::optional<VbRecord> ParseRecord(const std::string& record, Dialect dialect, 
     int sizeConst = -1;
     std::string marshal;
     if (dialect == Dialect::Net) {
-      if (Eat(line, at, "<MarshalAs(UnmanagedType.")) {
+      if (Eat(line, at, "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.")) {
         marshal = Word(line, at);
         if (!Eat(line, at, ", SizeConst:=")) return bad();
         sizeConst = std::atoi(line.c_str() + at);
@@ -341,10 +356,13 @@ VbValue ReadLiteral(const std::string& literal, Dialect dialect) {
   size_t digitsEnd = literal.find_first_not_of("0123456789", at);
   if (digitsEnd == at) return v;
   if (digitsEnd == std::string::npos) {
+    // The literal is the digits; a minus is an operator applied to it, which keeps its
+    // type: VB 6 reads -2147483648 as -(2147483648), a Double, and VB.NET as a 64-bit Long.
     if (literal.size() - at > 18) return v;
-    int64_t n = std::strtoll(literal.c_str(), nullptr, 10);
-    if (n >= -32768 && n <= 32767 && dialect == Dialect::Vb6) v.kind = VbKind::Integer;
-    else if (n >= INT32_MIN && n <= INT32_MAX) v.kind = VbKind::Long;
+    const int64_t magnitude = std::strtoll(literal.c_str() + at, nullptr, 10);
+    const int64_t n = at ? -magnitude : magnitude;
+    if (magnitude <= 32767 && dialect == Dialect::Vb6) v.kind = VbKind::Integer;
+    else if (magnitude <= INT32_MAX) v.kind = VbKind::Long;
     else if (dialect == Dialect::Vb6) {
       v.kind = VbKind::Double;  // VB 6 has no wider integer literal
       v.real = static_cast<double>(n);

@@ -14,6 +14,9 @@ enum class Dialect { Vb6, Net };
 
 bool IsVbKeyword(const std::string& word);
 
+// The C member behind a VB member: a name VB cannot take carries a trailing underscore.
+std::string CMemberName(const std::string& vb);
+
 // ---- Declarations
 struct VbParam {
   std::string attribute;  // "<MarshalAs(UnmanagedType.LPWStr)>" or empty
@@ -83,7 +86,9 @@ struct VbValue {
 };
 
 // The value and type a dialect gives a literal: VB 6 reads &H8000 as the Integer -32768,
-// &H8000& as a Long, a decimal over 2^31-1 as a Double; VB.NET reads &H8000 as 32768.
+// &H8000& as a Long, a decimal over 2^31-1 (and -2147483648, the negation of one) as a
+// Double; VB.NET reads &H8000 as the Integer 32768, &H8000& and a decimal beyond 32 bits
+// as a 64-bit Long. Kinds: Integer 16 bits, Long 32 bits (VB.NET's Integer), LongLong 64.
 VbValue ReadLiteral(const std::string& literal, Dialect dialect);
 
 }  // namespace catalogue_data

@@ -24,6 +24,9 @@ TEST(VbLiteral, ReadsAsEachDialectDoes) {
       {"-1", Dialect::Vb6, VbKind::Integer, -1},
       {"40000", Dialect::Vb6, VbKind::Long, 40000},
       {"3000000000", Dialect::Net, VbKind::LongLong, 3000000000},
+      {"-32768", Dialect::Vb6, VbKind::Long, -32768},  // the minus applies to the Long 32768
+      {"-2147483648", Dialect::Net, VbKind::LongLong, INT32_MIN},  // -(2147483648), a 64-bit Long
+      {"&H80000000", Dialect::Net, VbKind::Long, INT32_MIN},
   };
   for (const Case& c : cases) {
     VbValue v = ReadLiteral(c.literal, c.dialect);
@@ -31,6 +34,7 @@ TEST(VbLiteral, ReadsAsEachDialectDoes) {
     EXPECT_EQ(v.integer, c.value) << c.literal;
   }
   EXPECT_EQ(ReadLiteral("3000000000", Dialect::Vb6).kind, VbKind::Double);
+  EXPECT_EQ(ReadLiteral("-2147483648", Dialect::Vb6).kind, VbKind::Double);
   EXPECT_EQ(ReadLiteral("\"say \"\"hi\"\"\"", Dialect::Vb6).text, "say \"hi\"");
   EXPECT_EQ(ReadLiteral("\"a\"b\"", Dialect::Vb6).kind, VbKind::Invalid);
   EXPECT_EQ(ReadLiteral("0.5!", Dialect::Net).kind, VbKind::Single);
@@ -50,8 +54,14 @@ TEST(VbDeclare, StackBytesFollowEachDialect) {
       {"Declare Sub F Lib \"a\" Alias \"F\" (ByVal x As Double, z As Any)", Dialect::Vb6, 12},
       {"Declare Sub F Lib \"a\" Alias \"F\" (ByVal r As RECT)", Dialect::Vb6, -1},
       {"Public Declare Function F Lib \"a\" Alias \"F\" (ByVal x As Long, ByRef r As RECT, b As Byte(), "
-       "<MarshalAs(UnmanagedType.LPWStr)> ByVal s As String) As Integer",
+       "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)> ByVal s As String) As Integer",
        Dialect::Net, 20},
+      // A default VB.NET project does not import System.Runtime.InteropServices.
+      {"Public Declare Sub F Lib \"a\" Alias \"F\" (<MarshalAs(UnmanagedType.LPWStr)> ByVal s As String)",
+       Dialect::Net, -1},
+      // BC30530: a parameter named as its function, in either dialect.
+      {"Declare Sub UrlIs Lib \"a\" Alias \"UrlIsA\" (ByVal urlis As Long)", Dialect::Vb6, -1},
+      {"Public Declare Sub UrlIs Lib \"a\" Alias \"UrlIsA\" (ByVal UrlIs As Integer)", Dialect::Net, -1},
       {"Public Declare Sub F Lib \"a\" Alias \"F\" (r As RECT)", Dialect::Net, -1},  // ByVal by default
       {"Public Declare Sub F Lib \"a\" Alias \"F\" (ByVal x As Currency)", Dialect::Net, -1},
   };
@@ -71,9 +81,13 @@ TEST(VbRecordLayout, Vb6AlignsToFourAndNetToEight) {
   auto vb6 = ParseRecord("Type T\n  b As Byte\n  d As Double\n  s As String * 3\nEnd Type", Dialect::Vb6, error);
   auto net = ParseRecord(
       "Structure T\n  Dim b As Byte\n  Dim d As Double\n"
-      "  <MarshalAs(UnmanagedType.ByValTStr, SizeConst:=3)> Dim s As String\nEnd Structure",
+      "  <Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.ByValTStr, SizeConst:=3)> Dim s "
+      "As String\nEnd Structure",
       Dialect::Net, error);
   ASSERT_TRUE(vb6 && net) << error;
+  EXPECT_FALSE(ParseRecord("Structure T\n  <MarshalAs(UnmanagedType.ByValTStr, SizeConst:=3)> Dim s As String\n"
+                           "End Structure",
+                           Dialect::Net, error));
   std::vector<std::string> errors;
   RecordLayout a = Layouts({*vb6}, Dialect::Vb6, errors).at("T");
   RecordLayout b = Layouts({*net}, Dialect::Net, errors).at("T");

@@ -87,6 +87,15 @@ struct Param {
   int bytes = 4;
 };
 
+// Rule "default imports": a VB.NET project does not import System.Runtime.InteropServices,
+// so the attribute and its enumeration are qualified from System, which every project imports:
+// `<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)>`.
+const std::string kInterop = "Runtime.InteropServices.";
+
+std::string MarshalAs(const std::string& unmanagedType) {
+  return "<" + kInterop + "MarshalAs(" + kInterop + "UnmanagedType." + unmanagedType + ")>";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -113,14 +122,13 @@ std::string Vb6Line(const Member& m) {
 }
 
 std::string NetLine(const Member& m) {
-  // `  <MarshalAs(UnmanagedType.ByValTStr, SizeConst:=32)> Dim name As String`,
-  // `  <MarshalAs(UnmanagedType.ByValArray, SizeConst:=32)> Dim name() As Byte`, `  Dim name As Integer`
+  // `  <Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.ByValTStr, SizeConst:=32)> Dim name As String`,
+  // `  <...(...UnmanagedType.ByValArray, SizeConst:=32)> Dim name() As Byte`, `  Dim name As Integer`
   if (m.ansiChars)
-    return "  <MarshalAs(UnmanagedType.ByValTStr, SizeConst:=" + std::to_string(m.count) + ")> Dim " + m.name +
-           " As String";
+    return "  " + MarshalAs("ByValTStr, SizeConst:=" + std::to_string(m.count)) + " Dim " + m.name + " As String";
   if (m.count > 0)
-    return "  <MarshalAs(UnmanagedType.ByValArray, SizeConst:=" + std::to_string(m.count) + ")> Dim " + m.name +
-           "() As " + m.netType;
+    return "  " + MarshalAs("ByValArray, SizeConst:=" + std::to_string(m.count)) + " Dim " + m.name + "() As " +
+           m.netType;
   return "  Dim " + m.name + " As " + m.netType;
 }
 
@@ -299,7 +307,7 @@ Result<RecordText> Renderer::Record(const Json& def) {
 // ---------------------------------------------------------------------------------
 
 Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTwin, const std::string& name,
-                                              const std::string& lib) {
+                                              const std::string& lib, const std::string& alias) {
   using R = Result<DeclarationText>;
   const std::vector<const Json*> noScope;
   const auto& params = fn["Params"];
@@ -314,6 +322,9 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
       twin = md_.Resolve((*wideTwin)["Params"][index - 1]["Type"], noScope);
     std::string pname = VbMemberName(p["Name"].get<std::string>());
     if (pname.empty()) pname = "arg" + std::to_string(index);
+    // Rule "a parameter named as its function": VB.NET refuses `UrlIs(..., ByVal UrlIs As Integer)`
+    // (BC30530), so it gets a trailing `_` in every dialect: `ByVal UrlIs_ As Long`.
+    if (Lower(pname) == Lower(name)) pname += '_';
     while (!usedNames.insert(Lower(pname)).second) pname += std::to_string(index);
     const bool out = HasAttr(p["Attrs"], "Out");
 
@@ -338,11 +349,11 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
     }
     if (IsWideText(t)) {
       // Rule "wide strings": VB 6 would convert a String to ANSI, so `ByVal lpString As Long`
-      // (the caller passes StrPtr); VB.NET marshals `<MarshalAs(UnmanagedType.LPWStr)> ByVal lpString As String`.
-      rendered.push_back({"ByVal " + pname + " As Long",
-                          "<MarshalAs(UnmanagedType.LPWStr)> ByVal " + pname + " As " +
-                              (out ? "System.Text.StringBuilder" : "String"),
-                          4});
+      // (the caller passes StrPtr); VB.NET marshals
+      // `<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)> ByVal lpString As String`.
+      rendered.push_back(
+          {"ByVal " + pname + " As Long",
+           MarshalAs("LPWStr") + " ByVal " + pname + " As " + (out ? "System.Text.StringBuilder" : "String"), 4});
       continue;
     }
     if (t.shape == Shape::Pointer && (t.isCom || t.isFuncPtr || t.isHandle || t.typedefName == "BSTR")) {
@@ -375,6 +386,7 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
           l.fields[1].type.shape == Shape::Int && l.fields[1].type.size == 4) {
         for (const auto& f : l.fields) {
           std::string n = VbMemberName(pname + Capitalized(VbMemberName(f.name)));
+          if (Lower(n) == Lower(name)) n += '_';
           usedNames.insert(Lower(n));
           rendered.push_back({"ByVal " + n + " As Long", "ByVal " + n + " As Integer", 4});
         }
@@ -411,7 +423,6 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
   }
 
   // `Declare Function AbortDoc Lib "gdi32" Alias "AbortDoc" (ByVal hdc As Long) As Long`
-  const std::string alias = fn["Name"].get<std::string>();
   std::string head = std::string(isSub ? "Declare Sub " : "Declare Function ") + name + " Lib \"" + lib +
                      "\" Alias \"" + alias + "\" (";
   DeclarationText out;
@@ -487,19 +498,22 @@ Result<std::string> Renderer::Constant(const std::string& name, const Json& valu
   if (wide && (v < 0 || v > INT32_MAX)) return R::Fail("64-bit value");
   // A negative value of an unsigned metadata type is its 32-bit pattern.
   const uint32_t bits = static_cast<uint32_t>(v);
+  // One literal serves VB 6, VBA and VB.NET, so it must read as the same 32 bits in each,
+  // as an integer of at most 32 bits. Never the `&` suffix: VB.NET reads `&H8000&` as a
+  // 64-bit Long, and `flags = flags Or NAME` (flags As Integer) then fails with Option Strict.
   // Rule "literal form": the header's form decides (0x0004 gives `&H4`, 3 gives `3`);
   // without one, flag values are hex and the rest decimal.
   bool hex = headerForm == LiteralForm::Hex || (headerForm == LiteralForm::None && flagValue && v >= 0);
-  // Rule "2^31 and more": hex, never a decimal VB 6 would read as a Double (`&H80000000`).
-  if (v > INT32_MAX) hex = true;
+  // Rule "2^31 and more": hex (`Const CW_USEDEFAULT = &H80000000`); a decimal VB 6 reads as
+  // a Double and VB.NET as a 64-bit Long. -2147483648 is one of those (the minus is an
+  // operator on 2147483648), so it too is written `&H80000000`.
+  if (v > INT32_MAX || v == INT32_MIN) hex = true;
+  // Rule "&H8000 to &HFFFF": decimal (`Const AA_A_ACL = 32768`); VB 6 reads `&H8000` as the
+  // Integer -32768.
+  if (bits >= 0x8000 && bits <= 0xFFFF) hex = false;
   // Rule "negatives": decimal (`Const GDI_ERROR = -1`), unless the header writes hex.
-  if (hex) {
-    // Rule "&H8000 to &HFFFF": VB 6 reads these as negative Integers, so they carry `&`
-    // (`Const DT_EDITCONTROL   As Long = &H2000&` is the typed form; `&H8000&`).
-    std::string text = "&H" + Hex(bits);
-    if (bits >= 0x8000 && bits <= 0xFFFF) text += '&';
-    return R{head + text, {}};
-  }
+  // Then the 32-bit pattern is written (`&HFFFFFFFF`).
+  if (hex) return R{head + "&H" + Hex(bits), {}};
   return R{head + std::to_string(static_cast<int32_t>(bits)), {}};
 }
 

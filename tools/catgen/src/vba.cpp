@@ -338,6 +338,7 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
       twin = md.Resolve((*f.wideTwin)["Params"][index - 1]["Type"], noScope);
     std::string pname = VbaName(VbMemberName(p["Name"].get<std::string>()));
     if (pname.empty()) pname = "arg" + std::to_string(index);
+    if (Lower(pname) == Lower(name)) pname += '_';  // as in the other dialects: `ByVal UrlIs_ As Long`
     while (!usedNames.insert(Lower(pname)).second) pname += std::to_string(index);
     auto byVal = [&](const std::string& type, int stack = 4) {
       rendered.push_back("ByVal " + pname + " As " + type);
@@ -391,6 +392,7 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
           // 32-bit: two Longs named after the parameter and the members, `ByVal ptX As Long, ByVal ptY As Long`.
           for (const auto& field : l.fields) {
             std::string n = VbaName(VbMemberName(pname + Capitalized(VbMemberName(field.name))));
+            if (Lower(n) == Lower(name)) n += '_';
             usedNames.insert(Lower(n));
             rendered.push_back("ByVal " + n + " As Long");
             bytes += 4;
@@ -483,9 +485,9 @@ std::string Run(const std::string& command, int* status) {
 // x86-64 (C++ compiles them together; winddi.h, werapi.h, perflib.h, prnasnot.h and
 // mschapp.h do not).
 std::string X64Headers() {
-  std::string text = "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n";
+  std::string text =
+      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
   for (const auto& h : kCatalogueHeaders) text += "#include <" + h + ">\n";
-  text += "#define SECURITY_WIN32\n";
   for (const char* h : {"ntsecapi.h", "evntrace.h", "aclapi.h",   "lmdfs.h",    "ws2spi.h",  "wincred.h",
                         "tlhelp32.h", "dsgetdc.h",  "winsafer.h", "winineti.h", "olectl.h",  "evntprov.h",
                         "appmgmt.h",  "winnls32.h", "davclnt.h",  "mmddk.h",    "winsplp.h", "wct.h",
@@ -502,7 +504,8 @@ std::map<const Json*, std::string> X64LayoutsTheCompilerContradicts(const Metada
   std::map<const Json*, std::string> nsOf;
   for (const auto& ns : x86.Namespaces())
     for (const auto& t : ns.doc["Types"]) nsOf[&t] = ns.name;
-  std::string source = "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n";
+  std::string source =
+      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
   for (const auto& h : kCatalogueHeaders) source += "#include <" + h + ">\n";
   source += "#include <stddef.h>\n";
   const size_t firstLine = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;

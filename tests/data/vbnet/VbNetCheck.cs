@@ -1,0 +1,408 @@
+// Compiles catalogue rows with Roslyn's VB compiler, as a VB.NET programmer's project would,
+// and reports every diagnostic against the row it belongs to. Structures are then loaded
+// from the emitted assembly and measured with Marshal.SizeOf / Marshal.OffsetOf.
+//
+//   mono VbNetCheck.exe --refs DIR --import NS ... --not-flags NAME ...
+//       --input GROUP TEXTS NAMES KIND [--input ...]
+//
+// KIND is "declarations", "structures", "constants". Inputs of one GROUP are compiled
+// together (a dialect's declarations, structures and constants); groups apart, since two
+// dialects name the same structures. Output lines are tab-separated:
+//   diag     GROUP RESOURCE PIECE NAME SEVERITY ID MESSAGE   (PIECE -1: outside the rows)
+//   size     GROUP RESOURCE PIECE NAME SIZE SIZE32
+//   member   GROUP RESOURCE PIECE NAME MEMBER OFFSET SIZE OFFSET32 SIZE32
+//   constant GROUP RESOURCE PIECE NAME TYPE
+//   count    GROUP WHAT N
+// SIZE32/OFFSET32 are the layout a 32-bit process gives the record: this process is 64-bit,
+// so records holding pointer-sized members are measured a second time from a copy in which
+// those members are 32-bit integers (see ThirtyTwoBitView).
+using System;
+using System.Collections.Generic;
+using System.Diagnostics;
+using System.Globalization;
+using System.IO;
+using System.Linq;
+using System.Reflection;
+using System.Runtime.InteropServices;
+using System.Text;
+using System.Text.RegularExpressions;
+using Microsoft.CodeAnalysis;
+using Microsoft.CodeAnalysis.VisualBasic;
+using Microsoft.CodeAnalysis.VisualBasic.Syntax;
+
+static class VbNetCheck {
+    class Input {
+        public string Group, TextsPath, NamesPath, Kind, Resource;
+        public List<string> Texts, Names;
+    }
+
+    // One generated source file: its text and, per line, the row it came from (-1: none).
+    class Source {
+        public Input Input;
+        public string Path;
+        public StringBuilder Text = new StringBuilder();
+        public List<int> RowOfLine = new List<int>();
+        public void Line(string line, int row) {
+            Text.Append(line).Append('\n');
+            RowOfLine.Add(row);
+        }
+    }
+
+    static TextWriter output;
+
+    static void Emit(params object[] fields) {
+        output.WriteLine(
+            string.Join("\t", fields.Select(f => Convert.ToString(f, CultureInfo.InvariantCulture)
+                                                     .Replace('\t', ' ')
+                                                     .Replace('\n', ' ')
+                                                     .Replace('\r', ' '))));
+    }
+
+    // A catalogue text file: pieces split at CR LF; the last piece (NUL padding) is no entry.
+    static List<string> ReadPieces(string path) {
+        string all = Encoding.ASCII.GetString(File.ReadAllBytes(path));
+        var pieces = all.Split(new[] { "\r\n" }, StringSplitOptions.None).ToList();
+        pieces.RemoveAt(pieces.Count - 1);
+        return pieces;
+    }
+
+    static int Main(string[] args) {
+        output =
+            new StreamWriter(Console.OpenStandardOutput(), new UTF8Encoding(false)) { AutoFlush = false };
+        try {
+            return Run(args);
+        } catch (Exception e) {
+            Console.Error.WriteLine("VbNetCheck: " + e);
+            return 2;
+        } finally {
+            output.Flush();
+        }
+    }
+
+    static int Run(string[] args) {
+        string refs = null;
+        var imports = new List<string>();
+        var notFlags = new HashSet<string>(StringComparer.OrdinalIgnoreCase);
+        var inputs = new List<Input>();
+        for (int i = 0; i < args.Length; ++i) {
+            switch (args[i]) {
+            case "--refs":
+                refs = args[++i];
+                break;
+            case "--import":
+                imports.Add(args[++i]);
+                break;
+            case "--not-flags":
+                notFlags.Add(args[++i]);
+                break;
+            case "--input":
+                inputs.Add(new Input { Group = args[i + 1], TextsPath = args[i + 2], NamesPath = args[i + 3],
+                                       Kind = args[i + 4] });
+                i += 4;
+                break;
+            default:
+                throw new ArgumentException("unknown argument " + args[i]);
+            }
+        }
+        if (refs == null || inputs.Count == 0)
+            throw new ArgumentException("usage: --refs DIR --input GROUP TEXTS NAMES KIND ...");
+        foreach (var input in inputs) {
+            if (input.Kind != "declarations" && input.Kind != "structures" && input.Kind != "constants")
+                throw new ArgumentException("unknown kind " + input.Kind);
+            input.Resource = System.IO.Path.GetFileNameWithoutExtension(input.TextsPath);
+            input.Texts = ReadPieces(input.TextsPath);
+            input.Names = ReadPieces(input.NamesPath);
+            if (input.Texts.Count != input.Names.Count)
+                throw new InvalidDataException(input.Resource + ": " + input.Texts.Count + " texts for " +
+                                               input.Names.Count + " names");
+        }
+
+        // A default VB.NET project: its references and project-wide imports, Option Strict,
+        // Explicit and Infer On.
+        var references =
+            new[] { "mscorlib.dll",   "System.dll",          "System.Core.dll",          "System.Data.dll",
+                    "System.Xml.dll", "System.Xml.Linq.dll", "Microsoft.VisualBasic.dll" }
+                .Select(
+                    f => (MetadataReference)MetadataReference.CreateFromFile(System.IO.Path.Combine(refs, f)))
+                .ToList();
+        var options = new VisualBasicCompilationOptions(
+            OutputKind.DynamicallyLinkedLibrary, globalImports: imports.Select(GlobalImport.Parse),
+            optionStrict: OptionStrict.On, optionInfer: true, optionExplicit: true, optionCompareText: false);
+        int failures = 0;
+        foreach (var group in inputs.GroupBy(x => x.Group))
+            failures += CheckGroup(group.Key, group.ToList(), references, options, notFlags);
+        return failures == 0 ? 0 : 1;
+    }
+
+    // The scope keyword the composer would put before a line that opens a statement; the
+    // check pastes everything under "Public ", the stricter scope.
+    static readonly Regex opensStatement = new Regex(@"^(Declare|Structure|Const|Enum|Class|Function|Sub)\b");
+
+    static string Scoped(string line) { return opensStatement.IsMatch(line) ? "Public " + line : line; }
+
+    static int CheckGroup(string group, List<Input> inputs, List<MetadataReference> references,
+                          VisualBasicCompilationOptions options, HashSet<string> notFlags) {
+        var watch = Stopwatch.StartNew();
+        flagSource = null;
+        flagOrigins = null;
+        var sources = new List<Source>();
+        var views = new Dictionary<Input, HashSet<string>>();
+        var flagRows = new List<Tuple<Input, int, string>>();
+        foreach (var input in inputs) {
+            var s = new Source { Input = input, Path = input.Resource + ".vb" };
+            s.Line("Module " + input.Resource, -1);
+            for (int row = 0; row < input.Texts.Count; ++row) {
+                if (input.Texts[row].Length == 0)
+                    continue; // no text in this dialect
+                foreach (var line in input.Texts[row].Split('\n'))
+                    s.Line(Scoped(line), row);
+                if (input.Kind == "constants") {
+                    string name = input.Names[row].Split(' ')[0];
+                    if (IsIntegralLiteral(ConstLiteral(input.Texts[row])) &&
+                        !notFlags.Contains(input.Names[row]))
+                        flagRows.Add(Tuple.Create(input, row, name));
+                }
+            }
+            s.Line("End Module", -1);
+            sources.Add(s);
+            if (input.Kind == "structures") {
+                var view = ThirtyTwoBitView(input);
+                views[input] = view.Item2;
+                if (view.Item1 != null)
+                    sources.Add(view.Item1);
+            }
+        }
+        // `flags = flags Or NAME` with flags As Integer, for every integral constant.
+        if (flagRows.Count > 0) {
+            var s = new Source { Input = null, Path = group + ".flags.vb" };
+            s.Line("Module FlagsCheck", -1);
+            for (int i = 0; i < flagRows.Count; ++i) {
+                if (i % 1000 == 0) {
+                    if (i > 0)
+                        s.Line("End Sub", -1);
+                    s.Line("Sub Check" + i / 1000 + "()", -1);
+                    s.Line("Dim flags As Integer = 0", -1);
+                }
+                // Qualified by the constants' module: a constant may share its name with a declaration
+                // (ABORTDOC, AbortDoc), which no rule forbids across kinds.
+                s.Line("flags = flags Or " + flagRows[i].Item1.Resource + "." + flagRows[i].Item3, i);
+            }
+            s.Line("End Sub", -1);
+            s.Line("End Module", -1);
+            sources.Add(s);
+            flagSource = s;
+            flagOrigins = flagRows;
+        }
+
+        var parseOptions = VisualBasicParseOptions.Default;
+        var trees =
+            sources.Select(s => VisualBasicSyntaxTree.ParseText(s.Text.ToString(), parseOptions, s.Path))
+                .ToList();
+        var compilation = VisualBasicCompilation.Create("Rows_" + group, trees, references, options);
+        var sourceOfPath = sources.ToDictionary(s => s.Path);
+
+        var stream = new MemoryStream();
+        var result = compilation.Emit(stream);
+        int errors = 0, warnings = 0;
+        foreach (var d in result.Diagnostics) {
+            if (d.Severity != DiagnosticSeverity.Error && d.Severity != DiagnosticSeverity.Warning)
+                continue;
+            if (d.Severity == DiagnosticSeverity.Error)
+                ++errors;
+            else
+                ++warnings;
+            string resource = "-", name = "-";
+            int piece = -1;
+            if (d.Location.IsInSource) {
+                var span = d.Location.GetLineSpan();
+                Source s;
+                if (sourceOfPath.TryGetValue(span.Path, out s)) {
+                    int line = span.StartLinePosition.Line;
+                    int row = line < s.RowOfLine.Count ? s.RowOfLine[line] : -1;
+                    if (s == flagSource && row >= 0) {
+                        var origin = flagOrigins[row];
+                        resource = origin.Item1.Resource + " (flags Or)";
+                        piece = origin.Item2;
+                        name = origin.Item1.Names[piece];
+                    } else if (s.Input != null) {
+                        resource = s.Input.Resource + (s.Path.EndsWith(".view32.vb") ? " (32-bit view)" : "");
+                        piece = row;
+                        if (row >= 0)
+                            name = s.Input.Names[row];
+                    }
+                }
+            }
+            Emit("diag", group, resource, piece, name, d.Severity, d.Id,
+                 d.GetMessage(CultureInfo.InvariantCulture));
+        }
+        double compileSeconds = watch.Elapsed.TotalSeconds;
+        Emit("count", group, "errors", errors);
+        Emit("count", group, "warnings", warnings);
+        Emit("count", group, "flag-checks", flagRows.Count);
+        foreach (var input in inputs)
+            Emit("count", group, input.Resource + " rows", input.Texts.Count(t => t.Length > 0));
+        Emit("count", group, "compile-ms", (int)(compileSeconds * 1000));
+        if (!result.Success)
+            return Math.Max(errors, 1) + warnings;
+
+        ReportConstantTypes(group, inputs, compilation, trees, sources);
+        var assembly = Assembly.Load(stream.ToArray());
+        foreach (var input in inputs.Where(x => x.Kind == "structures"))
+            Measure(group, input, assembly, views[input]);
+        Emit("count", group, "total-ms", (int)watch.Elapsed.TotalMilliseconds);
+        return warnings;
+    }
+
+    static Source flagSource;
+    static List<Tuple<Input, int, string>> flagOrigins;
+
+    static string ConstLiteral(string text) {
+        int eq = text.IndexOf(" = ", StringComparison.Ordinal);
+        return eq < 0 ? "" : text.Substring(eq + 3);
+    }
+
+    // Integers as VB writes them: decimal with an optional sign, or &H / &O / &B, each with
+    // an optional type character; strings, floats and anything else are not.
+    static readonly Regex integralLiteral =
+        new Regex(@"^(-?[0-9]+|&[Hh][0-9A-Fa-f]+|&[Oo][0-7]+|&[Bb][01]+)(S|US|I|UI|L|UL|%|&)?$");
+
+    static bool IsIntegralLiteral(string literal) { return integralLiteral.IsMatch(literal); }
+
+    // The type VB.NET gives each constant, counted, and every integral one not of a 32-bit
+    // or narrower type named (the flags check already fails it; this says what it is).
+    static void ReportConstantTypes(string group, List<Input> inputs, Compilation compilation,
+                                    List<SyntaxTree> trees, List<Source> sources) {
+        for (int i = 0; i < sources.Count; ++i) {
+            var s = sources[i];
+            if (s.Input == null || s.Input.Kind != "constants")
+                continue;
+            var model = compilation.GetSemanticModel(trees[i]);
+            var counts = new SortedDictionary<string, int>();
+            foreach (var name in trees[i].GetRoot().DescendantNodes().OfType<ModifiedIdentifierSyntax>()) {
+                var field = model.GetDeclaredSymbol(name) as IFieldSymbol;
+                if (field == null)
+                    continue;
+                string type = field.Type.ToDisplayString();
+                int count;
+                counts.TryGetValue(type, out count);
+                counts[type] = count + 1;
+                if (type == "Long" || type == "ULong" || type == "Decimal") {
+                    int row = s.RowOfLine[name.GetLocation().GetLineSpan().StartLinePosition.Line];
+                    Emit("constant", group, s.Input.Resource, row, s.Input.Names[row], type);
+                }
+            }
+            foreach (var kv in counts)
+                Emit("count", group, s.Input.Resource + " As " + kv.Key, kv.Value);
+        }
+    }
+
+    // ---- Structure layouts
+
+    static readonly Regex memberLine = new Regex(@"^(\s*)(<[^>]*>\s*)?Dim (\w+)(\(\))? As ([\w.]+)$");
+
+    static bool IsPointerSized(string attribute, string type) {
+        if (type == "IntPtr" || type == "UIntPtr" || type == "System.IntPtr" || type == "System.UIntPtr" ||
+            type == "Object")
+            return true;
+        return type == "String" && (attribute == null || !attribute.Contains("ByValTStr"));
+    }
+
+    // The records as a 32-bit process lays them out: a copy, in a namespace of its own, of every
+    // record that holds a pointer-sized member (or a record that does), each such member a 32-bit
+    // integer. Records without one are laid out alike in 32- and 64-bit processes, and nested
+    // records of that kind resolve to the originals. Returns the source (null when no record
+    // needs it) and the names copied.
+    static Tuple<Source, HashSet<string>> ThirtyTwoBitView(Input input) {
+        var direct = new HashSet<string>(StringComparer.OrdinalIgnoreCase);
+        var memberTypes = new Dictionary<string, List<string>>(StringComparer.OrdinalIgnoreCase);
+        for (int row = 0; row < input.Texts.Count; ++row) {
+            var types = new List<string>();
+            foreach (var line in input.Texts[row].Split('\n')) {
+                var m = memberLine.Match(line);
+                if (!m.Success)
+                    continue;
+                types.Add(m.Groups[5].Value);
+                if (IsPointerSized(m.Groups[2].Success ? m.Groups[2].Value : null, m.Groups[5].Value))
+                    direct.Add(input.Names[row]);
+            }
+            memberTypes[input.Names[row]] = types;
+        }
+        var copied = new HashSet<string>(direct, StringComparer.OrdinalIgnoreCase);
+        for (bool grew = true; grew;) {
+            grew = false;
+            foreach (var kv in memberTypes)
+                if (!copied.Contains(kv.Key) && kv.Value.Any(copied.Contains))
+                    grew = copied.Add(kv.Key) || grew;
+        }
+        if (copied.Count == 0)
+            return Tuple.Create((Source)null, copied);
+        var s = new Source { Input = input, Path = input.Resource + ".view32.vb" };
+        s.Line("Namespace ThirtyTwoBit", -1);
+        s.Line("Module " + input.Resource, -1);
+        for (int row = 0; row < input.Texts.Count; ++row) {
+            if (!copied.Contains(input.Names[row]))
+                continue;
+            foreach (var line in input.Texts[row].Split('\n')) {
+                var m = memberLine.Match(line);
+                string text = line;
+                if (m.Success &&
+                    IsPointerSized(m.Groups[2].Success ? m.Groups[2].Value : null, m.Groups[5].Value)) {
+                    string attribute = m.Groups[2].Success && m.Groups[2].Value.Contains("ByValArray")
+                                           ? m.Groups[2].Value
+                                           : "";
+                    string type = m.Groups[5].Value.EndsWith("UIntPtr") ? "UInteger" : "Integer";
+                    text = m.Groups[1].Value + attribute + "Dim " + m.Groups[3].Value + m.Groups[4].Value +
+                           " As " + type;
+                }
+                s.Line(Scoped(text), row);
+            }
+        }
+        s.Line("End Module", -1);
+        s.Line("End Namespace", -1);
+        return Tuple.Create(s, copied);
+    }
+
+    static int MemberSize(FieldInfo f) {
+        var marshal =
+            (MarshalAsAttribute)f.GetCustomAttributes(typeof(MarshalAsAttribute), false).FirstOrDefault();
+        if (marshal != null && marshal.Value == UnmanagedType.ByValTStr)
+            return marshal.SizeConst; // ANSI by default
+        if (marshal != null && marshal.Value == UnmanagedType.ByValArray)
+            return marshal.SizeConst * Marshal.SizeOf(f.FieldType.GetElementType());
+        if (f.FieldType == typeof(string) || f.FieldType == typeof(object))
+            return IntPtr.Size;
+        if (f.FieldType == typeof(bool))
+            return 4;
+        if (f.FieldType == typeof(char))
+            return 1;
+        return Marshal.SizeOf(f.FieldType);
+    }
+
+    static void Measure(string group, Input input, Assembly assembly, HashSet<string> copied) {
+        int records = 0, members = 0, viewed = 0;
+        for (int row = 0; row < input.Texts.Count; ++row) {
+            if (input.Texts[row].Length == 0)
+                continue;
+            string name = input.Names[row];
+            Type type = assembly.GetType(input.Resource + "+" + name, true, true);
+            Type view = copied.Contains(name)
+                            ? assembly.GetType("ThirtyTwoBit." + input.Resource + "+" + name, true, true)
+                            : type;
+            viewed += copied.Contains(name) ? 1 : 0;
+            Emit("size", group, input.Resource, row, name, Marshal.SizeOf(type), Marshal.SizeOf(view));
+            const BindingFlags fields = BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
+            var viewFields = view.GetFields(fields).ToDictionary(f => f.Name);
+            foreach (var f in type.GetFields(fields)) {
+                var v = viewFields[f.Name];
+                Emit("member", group, input.Resource, row, name, f.Name,
+                     Marshal.OffsetOf(type, f.Name).ToInt64(), MemberSize(f),
+                     Marshal.OffsetOf(view, v.Name).ToInt64(), MemberSize(v));
+                ++members;
+            }
+            ++records;
+        }
+        Emit("count", group, input.Resource + " records measured", records);
+        Emit("count", group, input.Resource + " members measured", members);
+        Emit("count", group, input.Resource + " records with pointer-sized members", viewed);
+    }
+}
