@@ -45,6 +45,13 @@ bool CrossCompilerAvailable() {
   return status == 0;
 }
 
+std::string HeaderPrelude() {
+  std::string source =
+      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
+  for (const char* h : kHeaders) source += std::string("#include <") + h + ">\n";
+  return source;
+}
+
 ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch) {
   ProbeCompiler compiler;
   if (arch == Arch::X86_64) {
@@ -63,10 +70,7 @@ ProbeResult CompileChecks(const std::vector<std::string>& lines, const ProbeComp
   int fd = mkstemps(path.data(), static_cast<int>(compiler.extension.size()));
   if (fd < 0) return result;
   close(fd);
-  std::string source =
-      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
-  for (const char* h : kHeaders) source += std::string("#include <") + h + ">\n";
-  source += compiler.preamble;
+  std::string source = HeaderPrelude() + compiler.preamble;
   size_t first = 1;
   for (char c : source) first += c == '\n';
   for (const auto& l : lines) source += l + "\n";

@@ -26,6 +26,9 @@ struct ProbeCompiler {
   std::string preamble;  // source text between the headers and the checks
 };
 
+// The defines and #include lines every probe starts with.
+std::string HeaderPrelude();
+
 // Compiles the lines after the Windows headers with the mingw-w64 compiler of `arch`.
 ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch = Arch::I686);
 ProbeResult CompileChecks(const std::vector<std::string>& lines, const ProbeCompiler& compiler);

@@ -7,7 +7,7 @@
 
 namespace catalogue_data {
 
-const char* ArchName(Arch arch) { return arch == Arch::X86 ? "32-bit" : "64-bit"; }
+const char* ArchName(Arch arch) { return arch == Arch::I686 ? "32-bit" : "64-bit"; }
 
 bool IsComment(const std::string& line) { return !line.empty() && line[0] == '\''; }
 
@@ -21,7 +21,7 @@ std::optional<bool> Condition(std::string text, Arch arch) {
     text = text.substr(4);
   }
   bool value;
-  if (text == "Win64") value = arch == Arch::X64;
+  if (text == "Win64") value = arch == Arch::X86_64;
   else if (text == "VBA7") value = true;
   else return std::nullopt;
   return value != negate;
@@ -105,7 +105,7 @@ std::optional<int> ResultWidth(const VbDeclaration& d, Arch arch, std::string& e
   static const std::map<std::string, int> x64 = {{"Byte", 1},     {"Integer", 2}, {"Long", 4},
                                                  {"LongPtr", 8},  {"LongLong", 8}, {"Single", 4},
                                                  {"Double", 8},   {"Currency", 8}, {"Boolean", 2}};
-  const auto& table = arch == Arch::X86 ? x86 : x64;
+  const auto& table = arch == Arch::I686 ? x86 : x64;
   auto it = table.find(d.result);
   if (it == table.end()) return error = "result type " + d.result + " in " + ArchName(arch) + " VBA", std::nullopt;
   return it->second;
@@ -132,7 +132,7 @@ std::optional<int> VbaStackBytes(const VbDeclaration& d, const std::map<std::str
     if (it == byVal.end()) return error = p.type + " passed ByVal: " + p.name, std::nullopt;
     bytes += it->second;
   }
-  if (!ResultWidth(d, Arch::X86, error)) return std::nullopt;
+  if (!ResultWidth(d, Arch::I686, error)) return std::nullopt;
   return bytes;
 }
 
@@ -154,7 +154,7 @@ std::optional<VbaWidths> VbaWidths64(const VbDeclaration& d, const std::map<std:
     if (it == byVal.end()) return error = p.type + " passed ByVal: " + p.name, std::nullopt;
     w.params.push_back(it->second);
   }
-  auto result = ResultWidth(d, Arch::X64, error);
+  auto result = ResultWidth(d, Arch::X86_64, error);
   if (!result) return std::nullopt;
   w.result = *result;
   return w;
@@ -162,11 +162,11 @@ std::optional<VbaWidths> VbaWidths64(const VbDeclaration& d, const std::map<std:
 
 std::map<std::string, RecordLayout> VbaLayouts(const std::vector<VbRecord>& records, Arch arch,
                                                std::vector<std::string>& errors) {
-  const int maxAlign = arch == Arch::X86 ? 4 : 8;
-  const int pointer = arch == Arch::X86 ? 4 : 8;
+  const int maxAlign = arch == Arch::I686 ? 4 : 8;
+  const int pointer = arch == Arch::I686 ? 4 : 8;
   std::map<std::string, int> sizes = {{"Byte", 1},   {"Integer", 2}, {"Long", 4},     {"LongPtr", pointer},
                                       {"Single", 4}, {"Double", 8},  {"Currency", 8}, {"Boolean", 2}};
-  if (arch == Arch::X64) sizes["LongLong"] = 8;
+  if (arch == Arch::X86_64) sizes["LongLong"] = 8;
   std::map<std::string, const VbRecord*> byName;
   for (const auto& r : records) byName[r.name] = &r;
   std::map<std::string, RecordLayout> done;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "c_probe.hpp"
 #include "vb_reading.hpp"
 
 namespace catalogue_data {
 
-enum class Arch { X86, X64 };
 const char* ArchName(Arch arch);  // "32-bit", "64-bit"
 
 struct ConditionalStats {

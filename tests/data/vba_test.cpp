@@ -19,9 +19,9 @@
 namespace catalogue_data {
 namespace {
 
-constexpr Arch kArchs[] = {Arch::X86, Arch::X64};
+constexpr Arch kArchs[] = {Arch::I686, Arch::X86_64};
 
-std::string Triplet(Arch arch) { return arch == Arch::X86 ? "i686-w64-mingw32" : "x86_64-w64-mingw32"; }
+std::string Triplet(Arch arch) { return arch == Arch::I686 ? "i686-w64-mingw32" : "x86_64-w64-mingw32"; }
 
 // The toolchain's import library folder, as its compiler reports it; empty without one.
 std::string LibraryFolder(Arch arch) {
@@ -44,7 +44,7 @@ std::map<std::string, int> Exports(Arch arch, const std::string& folder, const s
     const size_t t = line.find(" T ");
     if (t == std::string::npos) continue;
     std::string symbol = line.substr(t + 3);
-    if (arch == Arch::X64) {
+    if (arch == Arch::X86_64) {
       exports[symbol] = -1;
       continue;
     }
@@ -56,8 +56,8 @@ std::map<std::string, int> Exports(Arch arch, const std::string& folder, const s
 }
 
 // Headers beyond the catalogue's that declare functions of the catalogued DLLs, for the
-// x86-64 prototype probe (C++ compiles them together; winddi.h, werapi.h, perflib.h,
-// prnasnot.h and mschapp.h do not compile in this set).
+// x86-64 prototype probe, after the probe's own (C++ compiles them together; winddi.h,
+// werapi.h, perflib.h, prnasnot.h and mschapp.h do not compile in this set).
 const char* const kMoreHeaders[] = {
     "ntsecapi.h", "evntrace.h", "aclapi.h",  "lmdfs.h",   "ws2spi.h",   "wincred.h",  "tlhelp32.h",
     "dsgetdc.h",  "winsafer.h", "winineti.h", "olectl.h", "evntprov.h", "appmgmt.h",  "winnls32.h",
@@ -65,7 +65,7 @@ const char* const kMoreHeaders[] = {
     "sporder.h",  "dsrole.h",   "callobj.h",  "npapi.h",  "ime.h",      "digitalv.h", "bcrypt.h"};
 
 std::string MoreHeaders() {
-  std::string text = "#define SECURITY_WIN32\n";
+  std::string text;
   for (const char* h : kMoreHeaders) text += std::string("#include <") + h + ">\n";
   return text;
 }
@@ -74,12 +74,7 @@ std::string MoreHeaders() {
 // declare is told apart without asking the compiler (whose error recovery is slow).
 std::set<std::string> PreprocessedIdentifiers(const ProbeCompiler& cxx) {
   const std::string path = "/tmp/quorvel-vba-identifiers-" + std::to_string(getpid()) + ".cpp";
-  ProbeCompiler empty = cxx;
-  std::string source = "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n";
-  for (const char* h : {"winsock2.h", "ws2tcpip.h", "windows.h", "commctrl.h", "commdlg.h", "shellapi.h", "shlobj.h",
-                        "shlwapi.h", "wininet.h", "lm.h", "psapi.h", "winspool.h", "mmsystem.h", "imm.h", "lzexpand.h",
-                        "winnetwk.h", "oleauto.h", "winver.h"})
-    source += std::string("#include <") + h + ">\n";
+  std::string source = HeaderPrelude();
   source += MoreHeaders();
   {
     std::ofstream out(path, std::ios::binary);
@@ -136,7 +131,7 @@ ReadText ReadBoth(const CatalogueFile& names, const CatalogueFile& texts) {
       ConditionalStats stats;
       auto lines = ActiveLines(entries[i], a, error, &stats);
       EXPECT_TRUE(lines) << texts.name << " " << r.names[i] << ": " << error;
-      if (a == Arch::X86) r.blocks += stats.blocks;
+      if (a == Arch::I686) r.blocks += stats.blocks;
       r.comments[static_cast<int>(a)] += stats.comments;
       r.branch[static_cast<int>(a)].push_back({lines ? *lines : std::vector<std::string>{}});
     }
@@ -177,7 +172,7 @@ TEST(VbaText, EveryEntryIsOneStatementOrACommentInEachBranch) {
       ASSERT_TRUE(decl) << b.lines[0] << ": " << error;
       EXPECT_EQ(decl->name, d.names[i]) << b.lines[0];
       ++rows[static_cast<int>(a)];
-      if (a != Arch::X86 || i >= vb6.size()) continue;
+      if (a != Arch::I686 || i >= vb6.size()) continue;
       // The 32-bit branch is the VB 6 row's function: same Lib, Alias, Sub or Function.
       auto old = ParseDeclare(vb6[i], Dialect::Vb6, error);
       ASSERT_TRUE(old) << vb6[i];
@@ -275,7 +270,7 @@ TEST(VbaBothArchitectures, DeclarationsMatchTheirExportsAndPrototypes) {
         continue;
       }
       ++checked[static_cast<int>(a)];
-      if (a == Arch::X86) {
+      if (a == Arch::I686) {
         auto bytes = VbaStackBytes(*decl, records, error);
         EXPECT_TRUE(bytes) << b.lines[0] << ": " << error;
         if (bytes) {
@@ -396,7 +391,7 @@ TEST(VbaBothArchitectures, RecordsMatchTheCompilerOfTheirArchitecture) {
       }
     }
     ProbeCompiler c;
-    if (a == Arch::X64) {
+    if (a == Arch::X86_64) {
       c.command = "x86_64-w64-mingw32-gcc";
       c.includeDir = "";
     }
