@@ -31,6 +31,40 @@ std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, st
     return result;
 }
 
+// A line that opens a statement, which the scope keyword goes before.
+bool OpensStatement(std::u16string_view line) {
+    for (const std::u16string_view opener : {u"Declare ", u"Type ", u"Structure ", u"Const "})
+        if (line.substr(0, opener.size()) == opener)
+            return true;
+    return false;
+}
+
+// A directive (#If Win64 Then), a comment or an attribute line (<StructLayout(...)>).
+bool StandsApart(std::u16string_view line) {
+    return !line.empty() && (line[0] == u'#' || line[0] == u'\'' || line[0] == u'<');
+}
+
+// The entry's text with the scope keyword before every line that opens a statement,
+// and before nothing else. The first line gets it unless it stands apart, so that an
+// entry of one statement, an empty one and one cut at a NUL compose as they always did.
+std::u16string Scoped(std::u16string_view text, std::u16string_view scope) {
+    std::u16string out;
+    out.reserve(text.size() + scope.size());
+    std::size_t start = 0;
+    bool first = true;
+    do {
+        const std::size_t cut = text.find(kLineBreak, start);
+        const std::size_t end = cut == std::u16string_view::npos ? text.size() : cut + kLineBreak.size();
+        const std::u16string_view line = text.substr(start, end - start);
+        if (first ? !StandsApart(line) : OpensStatement(line))
+            out.append(scope);
+        out.append(line);
+        start = end;
+        first = false;
+    } while (start < text.size());
+    return out;
+}
+
 } // namespace
 
 Form1::Form1(CatalogReader reader) : catalog(std::move(reader)) {}
@@ -96,6 +130,7 @@ void Form1::Form_Load() {
     CB1.SetListIndex(0);
     CB2.AddItem(u"VB 6");
     CB2.AddItem(u"VB.NET");
+    CB2.AddItem(u"VBA 7");
     CB2.SetListIndex(0);
     catalog.Build();
     CatalogLoaded = true;
@@ -219,8 +254,7 @@ void Form1::Command4_Click() {
     if (!table || static_cast<std::size_t>(selected) >= table->size())
         return;
     std::u16string text = Text1.Text();
-    text.append(ScopePrefix);
-    text.append((*table)[static_cast<std::size_t>(selected)].Text);
+    text.append(Scoped((*table)[static_cast<std::size_t>(selected)].Text, ScopePrefix));
     text.append(kLineBreak);
     Text1.SetText(text);
 }

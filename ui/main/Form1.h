@@ -30,7 +30,7 @@ class Form1 {
     tk::Window window;
 
     tk::ComboBox CB1;        // category: "Declarares", "Constants", "Types"
-    tk::ComboBox CB2;        // dialect: "VB 6", "VB.NET"
+    tk::ComboBox CB2;        // dialect: "VB 6", "VB.NET", "VBA 7"
     tk::TextBox Text1;       // the composition area
     tk::ListBox LB1;         // the names of the shown table
     tk::TextBox Text2;       // the search box

@@ -23,7 +23,7 @@ TEST(Form1Start, OpensWithEveryDeclarationListedNothingSelectedAndTheFocusInCB1)
     EXPECT_EQ(form.CB1.Text(), u"Declarares");
     EXPECT_EQ(form.CB2.Text(), u"VB 6");
     EXPECT_EQ(form.CB1.ListCount(), 3);
-    EXPECT_EQ(form.CB2.ListCount(), 2);
+    EXPECT_EQ(form.CB2.ListCount(), 3);
     EXPECT_TRUE(form.Option1.Value(0));
     EXPECT_FALSE(form.Option1.Value(1));
     EXPECT_EQ(form.ScopePrefix, u"Private ");
@@ -60,7 +60,7 @@ TEST(Form1Start, LoadStepFillsTheListsFirstAndItsClicksDoNothing) {
     EXPECT_EQ(seen.cb1, 0);
     EXPECT_EQ(seen.cb2, 0);
     EXPECT_EQ(seen.categories, 3);
-    EXPECT_EQ(seen.dialects, 2);
+    EXPECT_EQ(seen.dialects, 3);
     EXPECT_FALSE(seen.loaded);
     const std::vector<std::string> startUpReads = {"CONSTANTS 100",    "CONSTANTS 101", "DECLARATIONS 100",
                                                    "DECLARATIONS 101", "TYPES 100",     "TYPES 101"};
