@@ -31,35 +31,38 @@ std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, st
     return result;
 }
 
+// A line that opens a statement, which the scope keyword goes before.
 bool OpensStatement(std::u16string_view line) {
-    for (const std::u16string_view word : {u"Declare ", u"Type ", u"Structure ", u"Const "})
-        if (line.substr(0, word.size()) == word)
+    for (const std::u16string_view opener : {u"Declare ", u"Type ", u"Structure ", u"Const "})
+        if (line.substr(0, opener.size()) == opener)
             return true;
     return false;
 }
 
-// Appends an entry's text with the scope keyword before every line that opens a
-// statement, and before nothing else: not before an attribute line, an #If line, a
-// member or a comment. A text without such a line (an empty record, the padding
-// entry) gets the keyword in front, unless it is a comment, a directive or an attribute.
-void AppendUnderScope(std::u16string& out, std::u16string_view entry, std::u16string_view scope) {
-    bool scoped = false;
+// A directive (#If Win64 Then), a comment or an attribute line (<StructLayout(...)>).
+bool StandsApart(std::u16string_view line) {
+    return !line.empty() && (line[0] == u'#' || line[0] == u'\'' || line[0] == u'<');
+}
+
+// The entry's text with the scope keyword before every line that opens a statement,
+// and before nothing else. The first line gets it unless it stands apart, so that an
+// entry of one statement, an empty one and one cut at a NUL compose as they always did.
+std::u16string Scoped(std::u16string_view text, std::u16string_view scope) {
+    std::u16string out;
+    out.reserve(text.size() + scope.size());
     std::size_t start = 0;
-    const std::size_t first = out.size();
-    while (start < entry.size()) {
-        std::size_t end = entry.find(kLineBreak, start);
-        end = end == std::u16string_view::npos ? entry.size() : end + kLineBreak.size();
-        const std::u16string_view line = entry.substr(start, end - start);
-        if (OpensStatement(line)) {
+    bool first = true;
+    do {
+        const std::size_t cut = text.find(kLineBreak, start);
+        const std::size_t end = cut == std::u16string_view::npos ? text.size() : cut + kLineBreak.size();
+        const std::u16string_view line = text.substr(start, end - start);
+        if (first ? !StandsApart(line) : OpensStatement(line))
             out.append(scope);
-            scoped = true;
-        }
         out.append(line);
         start = end;
-    }
-    const char16_t lead = entry.empty() ? u'\0' : entry[0];
-    if (!scoped && lead != u'\'' && lead != u'#' && lead != u'<')
-        out.insert(first, scope);
+        first = false;
+    } while (start < text.size());
+    return out;
 }
 
 } // namespace
@@ -252,7 +255,7 @@ void Form1::Command4_Click() {
     if (!table || static_cast<std::size_t>(selected) >= table->size())
         return;
     std::u16string text = Text1.Text();
-    AppendUnderScope(text, (*table)[static_cast<std::size_t>(selected)].Text, ScopePrefix);
+    text.append(Scoped((*table)[static_cast<std::size_t>(selected)].Text, ScopePrefix));
     text.append(kLineBreak);
     Text1.SetText(text);
 }

@@ -307,7 +307,7 @@ Result<RecordText> Renderer::Record(const Json& def) {
 // ---------------------------------------------------------------------------------
 
 Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTwin, const std::string& name,
-                                              const std::string& lib) {
+                                              const std::string& lib, const std::string& alias) {
   using R = Result<DeclarationText>;
   const std::vector<const Json*> noScope;
   const auto& params = fn["Params"];
@@ -423,7 +423,6 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
   }
 
   // `Declare Function AbortDoc Lib "gdi32" Alias "AbortDoc" (ByVal hdc As Long) As Long`
-  const std::string alias = fn["Name"].get<std::string>();
   std::string head = std::string(isSub ? "Declare Sub " : "Declare Function ") + name + " Lib \"" + lib +
                      "\" Alias \"" + alias + "\" (";
   DeclarationText out;

@@ -54,10 +54,11 @@ class Renderer {
     return it != records_.end() && it->second.value ? &*it->second.value : nullptr;
   }
 
-  // `fn` under catalogue name `name` from DLL `lib` ("gdi32", "winspool.drv");
-  // `wideTwin` is the W form of an ANSI function, used to tell text from bytes.
+  // `fn` under catalogue name `name` from DLL `lib` ("gdi32", "winspool.drv"), bound to
+  // the export `alias` ("GetClassInfoA", "#730"); `wideTwin` is the W form of an ANSI
+  // function, used to tell text from bytes.
   Result<DeclarationText> Declaration(const Json& fn, const Json* wideTwin, const std::string& name,
-                                      const std::string& lib);
+                                      const std::string& lib, const std::string& alias);
 
   // `Const NAME = value` for a constant or enumeration value.
   static Result<std::string> Constant(const std::string& name, const Json& value, const std::string& valueType,

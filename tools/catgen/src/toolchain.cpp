@@ -13,10 +13,26 @@
 namespace catgen {
 
 const std::vector<std::string> kCatalogueHeaders = {
-    "winsock2.h", "ws2tcpip.h", "windows.h", "commctrl.h", "commdlg.h", "shellapi.h",
-    "shlobj.h",   "shlwapi.h",  "wininet.h", "lm.h",       "psapi.h",   "winspool.h",
-    "mmsystem.h", "imm.h",      "lzexpand.h", "winnetwk.h", "oleauto.h", "winver.h",
+    "winsock2.h",   "ws2tcpip.h",  "windows.h",   "commctrl.h", "commdlg.h",  "shellapi.h",
+    "shlobj.h",     "shlwapi.h",   "wininet.h",   "lm.h",       "psapi.h",    "winspool.h",
+    "mmsystem.h",   "imm.h",       "lzexpand.h",  "winnetwk.h", "oleauto.h",  "winver.h",
+    "urlmon.h",     "winternl.h",  "dwmapi.h",    "uxtheme.h",  "shellscalingapi.h",
+    "iphlpapi.h",   "setupapi.h",  "cfgmgr32.h",  "dbghelp.h",  "wtsapi32.h", "bcrypt.h",
+    "ncrypt.h",     "security.h",  "wincred.h",   "wintrust.h", "softpub.h",  "mscat.h",
+    "userenv.h",    "powrprof.h",  "hidsdi.h",    "hidpi.h",    "ras.h",      "raserror.h",
+    "windns.h",     "wlanapi.h",   "pdh.h",       "mmreg.h",    "msacm.h",    "vfw.h",
+    "GL/gl.h",      "GL/glu.h",    "oledlg.h",    "sql.h",      "sqlext.h",   "icm.h",
+    "winevt.h",     "msi.h",       "msiquery.h",  "winldap.h",  "tapi.h",     "ntsecapi.h",
+    "usp10.h",      "winscard.h",  "physicalmonitorenumerationapi.h", "highlevelmonitorconfigurationapi.h",
+    "bluetoothapis.h", "winusb.h", "ktmw32.h",    "authz.h",    "virtdisk.h", "restartmanager.h",
+    "mprapi.h",     "dhcpcsdk.h",  "fwpmu.h",
 };
+
+// The macros every catalogue header is read with: Windows 10, no UNICODE (a plain
+// name such as LOGFONT is the ANSI form), and the security headers' SSPI choice.
+const char* const kCatalogueDefines =
+    "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n"
+    "#define SECURITY_WIN32\n";
 
 namespace {
 
@@ -144,6 +160,7 @@ LiteralForm FormOf(std::string body, std::string* alias) {
 struct Token {
   std::string text;
   bool ident = false;
+  int file = 0;  // index into the header files seen
 };
 
 void Tokenize(const std::string& line, std::vector<Token>& out) {
@@ -180,8 +197,7 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
   char path[] = "/tmp/catgen-headers-XXXXXX.c";
   int fd = mkstemps(path, 2);
   if (fd < 0) throw std::runtime_error("cannot create a temporary file");
-  std::string prelude =
-      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n";
+  std::string prelude = kCatalogueDefines;
   for (const auto& h : kCatalogueHeaders) prelude += "#include <" + h + ">\n";
   if (write(fd, prelude.data(), prelude.size()) != ssize_t(prelude.size())) throw std::runtime_error("write failed");
   close(fd);
@@ -200,6 +216,9 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
   std::map<std::string, std::string> macros;  // name -> body, as last defined
   std::map<std::string, LiteralForm> enumerators;
   std::vector<Token> code;
+  std::vector<std::string> files;  // header files by index, as the line markers name them
+  std::map<std::string, int> fileIndex;
+  int file = 0;
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
@@ -207,11 +226,22 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
       size_t a = 8, b = a;
       while (b < line.size() && IsIdentChar(line[b])) ++b;
       if (b < line.size() && line[b] == '(') continue;  // function-like
-      macros[line.substr(a, b - a)] = b < line.size() ? line.substr(b) : std::string();
+      const std::string name = line.substr(a, b - a);
+      macros[name] = b < line.size() ? line.substr(b) : std::string();
+      if (!files.empty()) facts.constantHeader[name] = files[file];
     } else if (line.rfind("#undef ", 0) == 0) {
       macros.erase(line.substr(7));
+    } else if (line.rfind("# ", 0) == 0) {
+      // Line marker: `# 12 "<include folder>/winuser.h" 1 3`; the path names the header.
+      size_t q = line.find('"'), r = line.rfind('"');
+      if (q == std::string::npos || r <= q) continue;
+      auto [it, added] = fileIndex.emplace(line.substr(q + 1, r - q - 1), static_cast<int>(files.size()));
+      if (added) files.push_back(it->first);
+      file = it->second;
     } else if (!line.empty() && line[0] != '#') {
+      const size_t before = code.size();
       Tokenize(line, code);
+      for (size_t i = before; i < code.size(); ++i) code[i].file = file;
     }
   }
 
@@ -231,13 +261,20 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
     }
     if (!t.ident || i + 1 >= code.size()) continue;
     const std::string& next = code[i + 1].text;
-    if (inTypedef && depth == typedefDepth && (next == ";" || next == "," || next == "[" || next == ")"))
+    if (inTypedef && depth == typedefDepth && (next == ";" || next == "," || next == "[" || next == ")")) {
       facts.typeNames.insert(t.text);
+      if (!files.empty()) facts.declarationHeader.emplace(t.text, files[t.file]);
+    }
+    if (!inTypedef && depth == 0 && next == "(" && !files.empty())
+      facts.declarationHeader.emplace(t.text, files[t.file]);
     if (depth > 0 && next == "=" && (i == 0 || code[i - 1].text == "{" || code[i - 1].text == ",")) {
       std::string value;
       for (size_t j = i + 2; j < code.size() && code[j].text != "," && code[j].text != "}"; ++j)
         value += code[j].text;
-      if (!enumerators.count(t.text)) enumerators[t.text] = FormOf(value, nullptr);
+      if (!enumerators.count(t.text)) {
+        enumerators[t.text] = FormOf(value, nullptr);
+        if (!files.empty()) facts.constantHeader.emplace(t.text, files[t.file]);
+      }
     }
   }
 
@@ -269,8 +306,7 @@ namespace catgen {
 
 namespace {
 std::string Prelude() {
-  std::string prelude =
-      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n";
+  std::string prelude = kCatalogueDefines;
   for (const auto& h : kCatalogueHeaders) prelude += "#include <" + h + ">\n";
   return prelude + "#include <stddef.h>\n";
 }

@@ -12,6 +12,8 @@ namespace catgen {
 
 // The headers every catalogue row is checked against, in include order.
 extern const std::vector<std::string> kCatalogueHeaders;
+// The macros they are read with.
+extern const char* const kCatalogueDefines;
 
 class ImportLibraries {
  public:
@@ -40,6 +42,9 @@ struct HeaderFacts {
   std::map<std::string, LiteralForm> constantForms;  // names the headers define
   std::set<std::string> typeNames;                   // typedef names the headers declare
   std::map<std::string, std::string> aliases;         // "#define SetWindowLongPtrA SetWindowLongA"
+  // The header file that defines a constant, and the one that first declares a
+  // function or typedef name, for the constants' priority.
+  std::map<std::string, std::string> constantHeader, declarationHeader;
 };
 
 // Preprocesses the catalogue headers with the toolchain's compiler.
