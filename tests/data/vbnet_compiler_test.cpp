@@ -153,7 +153,7 @@ TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
     size_t diagnostics = 0;
     std::map<Layout, std::vector<std::string>> checks, labels;
     std::vector<std::string> counts, wideConstants;
-    bool sawCount = false;
+    bool sawCount = false, sawFindData = false;
     while (std::getline(lines, line)) {
         auto f = Fields(line);
         if (f[0] == "diag" && f.size() == 8) {
@@ -178,6 +178,10 @@ TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
             const std::string where = f[2] + " piece " + f[3] + " " + f[4];
             if (f[0] == "size") {
                 const std::string& size = f[is32 ? 6 : 5];
+                if (f[2] == "NET64_101" && f[4] == "WIN32_FIND_DATA") {
+                    EXPECT_EQ(size, "592") << "the marshaller's size of VB.NET x64's WIN32_FIND_DATA";
+                    sawFindData = true;
+                }
                 checks[layout].push_back("_Static_assert(sizeof(" + name + ") == " + size + ", \"\");");
                 labels[layout].push_back(where + ": Marshal.SizeOf " + size);
             } else {
@@ -194,6 +198,7 @@ TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
         }
     }
     ASSERT_TRUE(sawCount) << "the driver did not run: " << command << "\n" << out;
+    EXPECT_TRUE(sawFindData) << "VB.NET x64's WIN32_FIND_DATA was not measured";
     EXPECT_EQ(diagnostics, 0u) << "VB.NET diagnostics (the first 40 above)";
     EXPECT_EQ(status, 0) << "the driver's exit status";
     for (const auto& c : counts)
