@@ -235,6 +235,25 @@ int Run(int argc, char** argv) {
         add(fn, ns.name, "psapi", name.substr(3));
     }
 
+  // The records that functions of ours take by pointer, and the records inside them.
+  std::set<const Json*> takenRecords;
+  {
+    std::function<void(const Json*)> take = [&](const Json* def) {
+      if (!takenRecords.insert(def).second) return;
+      for (const auto& f : md.Layout(*def, {def}).fields) {
+        const TypeInfo* t = &f.type;
+        while (t->shape == Shape::Array && t->element) t = t->element.get();
+        if (t->shape == Shape::Record && t->def && !t->isUnion) take(t->def);
+      }
+    };
+    for (const auto& c : candidates)
+      for (const auto& p : (*c.fn)["Params"]) {
+        TypeInfo t = md.Resolve(p["Type"], {}, true);
+        if (t.shape == Shape::Pointer && t.pointee && t.pointee->shape == Shape::Record && t.pointee->def &&
+            !t.pointee->isUnion && !t.pointee->isNested)
+          take(t.pointee->def);
+      }
+  }
   std::map<const Json*, std::string> layoutMismatch;
   std::map<std::string, Row> declarations, types;  // by lower-case name
   std::map<std::string, size_t> perDll;
@@ -258,6 +277,7 @@ int Run(int argc, char** argv) {
   renderer.SetRecordNames(names);
   renderer.SetGuidAvailable(overlay.types.count("GUID") != 0);
   renderer.SetEnumWidths(enumWidths);
+  renderer.SetStringRecords(takenRecords);
   Report& report = passReport;
   report = Report();
   declarations.clear();

@@ -78,6 +78,15 @@ bool HasAttr(const Json& attrs, const char* name) {
   return false;
 }
 
+// A union of 8 bytes with an 8-byte integer member: LARGE_INTEGER, ULARGE_INTEGER.
+bool Is64BitNumber(const Metadata& md, const Json& def) {
+  CLayout l = md.Layout(def, {&def});
+  if (!l.ok || l.size != 8) return false;
+  for (const auto& f : l.fields)
+    if (f.type.shape == Shape::Int && f.type.size == 8) return true;
+  return false;
+}
+
 struct Param {
   std::string vb6, net;
   int bytes = 4;
@@ -215,6 +224,11 @@ Result<RecordText> Renderer::Record(const Json& def) {
         m.vb6Type = m.netType = recordNames_.at(element->def);
         m.vb6Align = inner.value->vb6Align;
         m.netAlign = inner.value->netAlign;
+      } else if (m.count == 0 && stringRecords_.count(&def) && IsAnsiText(*element, nullptr)) {
+        // Rule "ANSI string members": in a record that functions take, `  lpstrFile As String`
+        // / `  Dim lpstrFile As String`; both dialects pass a pointer to an ANSI copy.
+        m.vb6Type = m.netType = "String";
+        m.vb6Align = m.netAlign = 4;
       } else if (element->shape == Shape::Guid) {
         if (!guidAvailable_) {
           failure = "uses GUID";
@@ -366,6 +380,10 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
         byRef(rec, rec);
       } else if (to.shape == Shape::Guid && guidAvailable_) {
         byRef("GUID", "GUID");
+      } else if (to.shape == Shape::Record && to.isUnion && Is64BitNumber(md_, *to.def)) {
+        // Rule "pointer to a 64-bit number" (LARGE_INTEGER): `lpPerformanceCount As Currency`
+        // / `ByRef lpPerformanceCount As Long`.
+        byRef("Currency", "Long");
       } else if (to.shape == Shape::Pointer || (to.shape == Shape::Int && to.size >= 2) ||
                  to.shape == Shape::Float || to.shape == Shape::WideChar) {
         // Rule "pointer to a number, handle or pointer": `lpNumberOfBytesWritten As Long`.

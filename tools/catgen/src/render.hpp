@@ -3,6 +3,7 @@
 #pragma once
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ class Renderer {
   // Widths that the C prototype gives enumeration parameters where the metadata's
   // enumeration is wider or narrower (DescribePixelFormat's iPixelFormat is an int, the
   // metadata's PFD_PIXEL_TYPE a byte): by function, then parameter index from 0.
+  // Records that catalogued functions take by pointer (and the records inside them):
+  // their ANSI string members are `As String`, which VB converts for the call.
+  void SetStringRecords(std::set<const Json*> records) { stringRecords_ = std::move(records); }
   void SetEnumWidths(std::map<const Json*, std::map<int, int>> widths) { enumWidths_ = std::move(widths); }
 
   // The record `def`, named `name`; records it uses are rendered first.
@@ -73,6 +77,7 @@ class Renderer {
   std::map<const Json*, bool> inProgress_;
   bool guidAvailable_ = false;
   std::map<const Json*, std::map<int, int>> enumWidths_;
+  std::set<const Json*> stringRecords_;
 };
 
 }  // namespace catgen
