@@ -83,7 +83,9 @@ ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch) {
     if (number < first) return result;
     result.errors[number - first].push_back(line.substr(line.find("error:") + 7));
   }
-  result.compiled = status == 0 || anyError;
+  // 1 with errors on the checked lines is a verdict; a compiler that died (a signal, an
+  // internal error) has not checked every line.
+  result.compiled = status == 0 || (status == 1 && anyError);
   return result;
 }
 

@@ -23,7 +23,8 @@ std::string CString(const std::string& s) {
 }
 
 TEST(CatalogueConstants, EveryValueIsTheCompilers) {
-  if (!CrossCompilerAvailable()) QV_MISSING("i686-w64-mingw32-gcc is not installed");
+  if (!CrossCompilerAvailable())
+    QV_MISSING("i686-w64-mingw32-gcc (Debian gcc-mingw-w64-i686-posix) is not installed");
   const Catalogue& c = Committed();
   std::vector<std::string> lines, labels;
   std::map<std::string, size_t> kinds;

@@ -32,7 +32,8 @@ std::map<std::string, int> StdcallExports(const std::string& lib, bool& found) {
 }
 
 TEST(CatalogueExports, EveryDeclarationMatchesItsExport) {
-  if (!CrossCompilerAvailable()) QV_MISSING("the mingw-w64 toolchain is not installed");
+  if (!CrossCompilerAvailable())
+    QV_MISSING("the mingw-w64 toolchain (Debian gcc-mingw-w64-i686-posix, mingw-w64-i686-dev) is missing");
   const Catalogue& c = Committed();
   std::map<std::string, int> records;
   for (const auto& name : c.typeNames.Entries()) records[name] = 0;

@@ -12,7 +12,8 @@ namespace catalogue_data {
 namespace {
 
 TEST(CatalogueLayouts, EveryStructureMatchesTheCompiler) {
-  if (!CrossCompilerAvailable()) QV_MISSING("i686-w64-mingw32-gcc is not installed");
+  if (!CrossCompilerAvailable())
+    QV_MISSING("i686-w64-mingw32-gcc (Debian gcc-mingw-w64-i686-posix) is not installed");
   const Catalogue& c = Committed();
   std::vector<std::string> lines, labels;
   size_t records = 0, members = 0;

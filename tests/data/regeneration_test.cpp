@@ -13,12 +13,14 @@ namespace {
 
 TEST(CatalogueRegeneration, ReproducesTheCommittedFiles) {
 #ifndef QV_CATGEN
-  QV_MISSING("the generator was not built (nlohmann-json, Debian's nlohmann-json3-dev, is missing), so regeneration "
-             "is not checked");
+  QV_MISSING("the generator was not built (nlohmann-json, Debian's nlohmann-json3-dev, is missing), "
+             "so regeneration is not checked");
 #else
   if (!std::filesystem::is_directory(std::string(QV_METADATA_DIR) + "/api"))
-    QV_MISSING("metadata folder " << QV_METADATA_DIR << " is absent (set QUORVEL_METADATA_DIR): regeneration not checked");
-  if (!CrossCompilerAvailable()) QV_MISSING("i686-w64-mingw32-gcc is not installed");
+    QV_MISSING("metadata folder " << QV_METADATA_DIR
+                                  << " is absent (set QUORVEL_METADATA_DIR): regeneration not checked");
+  if (!CrossCompilerAvailable())
+    QV_MISSING("i686-w64-mingw32-gcc (Debian gcc-mingw-w64-i686-posix) is not installed");
   auto out = std::filesystem::temp_directory_path() / ("quorvel-regenerated-" + std::to_string(getpid()));
   std::filesystem::remove_all(out);
   int status = -1;
@@ -49,7 +51,8 @@ TEST(CatalogueRegeneration, ACompilerThatDiesFailsTheGenerator) {
 #else
   if (!std::filesystem::is_directory(std::string(QV_METADATA_DIR) + "/api"))
     QV_MISSING("metadata folder " << QV_METADATA_DIR << " is absent (set QUORVEL_METADATA_DIR)");
-  if (!CrossCompilerAvailable()) QV_MISSING("i686-w64-mingw32-gcc is not installed");
+  if (!CrossCompilerAvailable())
+    QV_MISSING("i686-w64-mingw32-gcc (Debian gcc-mingw-w64-i686-posix) is not installed");
   auto dir = std::filesystem::temp_directory_path() / ("quorvel-dying-gcc-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "bin");

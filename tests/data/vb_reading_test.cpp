@@ -54,7 +54,8 @@ TEST(VbDeclare, StackBytesFollowEachDialect) {
       {"Declare Sub F Lib \"a\" Alias \"F\" (ByVal x As Double, z As Any)", Dialect::Vb6, 12},
       {"Declare Sub F Lib \"a\" Alias \"F\" (ByVal r As RECT)", Dialect::Vb6, -1},
       {"Public Declare Function F Lib \"a\" Alias \"F\" (ByVal x As Long, ByRef r As RECT, b As Byte(), "
-       "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)> ByVal s As String) As Integer",
+       "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)> ByVal s As String) "
+       "As Integer",
        Dialect::Net, 20},
       // A default VB.NET project does not import System.Runtime.InteropServices.
       {"Public Declare Sub F Lib \"a\" Alias \"F\" (<MarshalAs(UnmanagedType.LPWStr)> ByVal s As String)",

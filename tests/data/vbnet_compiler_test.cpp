@@ -5,9 +5,13 @@
 // Marshal.OffsetOf, from the emitted assembly, equal the C layout.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
+#include <unistd.h>
 
 #include "c_probe.hpp"
 #include "test_support.hpp"
@@ -49,26 +53,98 @@ std::vector<std::string> Fields(const std::string& line) {
     return SplitAt(line, "\t");
 }
 
-TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
-#ifdef QV_VBNET_MISSING
-    QV_MISSING("the VB.NET compiler check needs " << QV_VBNET_MISSING);
-#else
-    if (!CrossCompilerAvailable())
-        QV_MISSING("i686-w64-mingw32-gcc is not installed");
+#ifndef QV_VBNET_MISSING
+// The driver's command line for (group, texts file, names file, kind) inputs.
+std::string DriverCommand(const std::vector<std::array<std::string, 4>>& inputs) {
     std::string command = std::string("MONO_PATH='") + QV_ROSLYN_DIR + "' '" + QV_MONO + "' '" +
                           QV_VBNET_CHECK + "' --refs '" + QV_MONO_REFS + "'";
     for (const char* ns : kDefaultImports)
         command += std::string(" --import ") + ns;
     for (const char* name : kNotFlags)
         command += std::string(" --not-flags '") + name + "'";
+    for (const auto& [group, texts, names, kind] : inputs)
+        command += " --input " + group + " '" + texts + "' '" + names + "' " + kind;
+    return command + " 2>&1";
+}
+#endif
+
+// The driver on a fixture: each fault is reported against its own row, and records that
+// hold a pointer-sized member (here a String pointer, also through a nested record) are
+// measured both as this 64-bit process lays them out and as a 32-bit one does.
+TEST(VbNetDriver, NamesTheRowOfEachFaultAndMeasuresThe32BitLayout) {
+#ifdef QV_VBNET_MISSING
+    QV_MISSING("the VB.NET compiler check needs " << QV_VBNET_MISSING);
+#else
+    const auto dir = std::filesystem::temp_directory_path() / ("quorvel-vbnet-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto write = [&](const std::string& name, const std::vector<std::string>& pieces) {
+        std::ofstream out(dir / name, std::ios::binary);
+        for (const auto& p : pieces)
+            out << p << "\r\n";
+        return (dir / name).string();
+    };
+    const std::string declNames = write("DN.txt", {"F", "UrlIs", "G"});
+    const std::string decls = write(
+        "DECL.txt", {"Public Declare Sub F Lib \"a\" Alias \"F\" (ByVal x As Integer)",
+                     "Public Declare Function UrlIs Lib \"a\" Alias \"UrlIsA\" (ByVal UrlIs As Integer) As "
+                     "Integer",
+                     "Public Declare Sub G Lib \"a\" Alias \"G\" (<MarshalAs(UnmanagedType.LPWStr)> ByVal s "
+                     "As String)"});
+    const std::string constNames = write("CN.txt", {"A_OK", "B_WIDE", "C_TEXT"});
+    const std::string consts =
+        write("CONST.txt", {"Const A_OK = &H4", "Const B_WIDE = &H8000&", "Const C_TEXT = \"x\""});
+    const std::string typeNames = write("TN.txt", {"INNER", "OUTER", "PLAIN"});
+    const std::string types =
+        write("REC.txt", {"Structure INNER\n  Dim a As Byte\n  Dim p As String\nEnd Structure",
+                          "Structure OUTER\n  Dim b As Short\n  Dim i As INNER\nEnd Structure",
+                          "Structure PLAIN\n  Dim c As Byte\n  Dim d As Double\nEnd Structure"});
+    int status = -1;
+    const std::string out = RunCommand(DriverCommand({{"BAD", decls, declNames, "declarations"},
+                                                      {"BAD", consts, constNames, "constants"},
+                                                      {"GOOD", types, typeNames, "structures"}}),
+                                       &status);
+    std::filesystem::remove_all(dir);
+    std::set<std::string> faults, figures;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto f = Fields(line);
+        if (f[0] == "diag" && f.size() == 8)
+            faults.insert(f[2] + " " + f[3] + " " + f[4] + " " + f[6]);
+        if (f[0] == "size" || f[0] == "member")
+            figures.insert(line.substr(line.find('\t', line.find('\t') + 1) + 1));
+    }
+    EXPECT_NE(status, 0);
+    const std::set<std::string> expectedFaults = {
+        "DECL 1 UrlIs BC30530",                 // a parameter named as its function
+        "DECL 2 G BC30002", "DECL 2 G BC30451", // MarshalAs without the InteropServices import
+        "CONST (flags Or) 1 B_WIDE BC30512",    // &H8000& is a 64-bit Long in VB.NET
+    };
+    EXPECT_EQ(faults, expectedFaults) << out;
+    // RESOURCE PIECE NAME SIZE SIZE32 / ... MEMBER OFFSET SIZE OFFSET32 SIZE32
+    for (const char* expected :
+         {"REC\t0\tINNER\t16\t8", "REC\t0\tINNER\tp\t8\t8\t4\t4", "REC\t1\tOUTER\t24\t12",
+          "REC\t1\tOUTER\ti\t8\t16\t4\t8", "REC\t2\tPLAIN\t16\t16", "REC\t2\tPLAIN\td\t8\t8\t8\t8"})
+        EXPECT_TRUE(figures.count(expected)) << expected << "\n" << out;
+#endif
+}
+
+TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
+#ifdef QV_VBNET_MISSING
+    QV_MISSING("the VB.NET compiler check needs " << QV_VBNET_MISSING);
+#else
+    if (!CrossCompilerAvailable())
+        QV_MISSING("i686-w64-mingw32-gcc (Debian gcc-mingw-w64-i686-posix) is not installed");
+    std::vector<std::array<std::string, 4>> inputs;
     std::map<std::string, Layout> layoutOf;
     for (const Input& in : kInputs) {
-        command += std::string(" --input ") + in.group + " '" + QV_DATA_DIR + "/" + in.texts + ".txt' '" +
-                   QV_DATA_DIR + "/" + in.names + ".txt' " + in.kind;
+        inputs.push_back({in.group, std::string(QV_DATA_DIR) + "/" + in.texts + ".txt",
+                          std::string(QV_DATA_DIR) + "/" + in.names + ".txt", in.kind});
         layoutOf[in.texts] = in.layout;
     }
+    const std::string command = DriverCommand(inputs);
     int status = -1;
-    const std::string out = RunCommand(command + " 2>&1", &status);
+    const std::string out = RunCommand(command, &status);
     std::istringstream lines(out);
     std::string line;
     size_t diagnostics = 0;
@@ -117,6 +193,24 @@ TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
     EXPECT_EQ(status, 0) << "the driver's exit status";
     for (const auto& c : counts)
         std::cout << "  " << c << "\n";
+    // The kinds compile in modules of their own. One module cannot hold two members of one
+    // name (BC30260: the CHOOSECOLOR structure and the ChooseColor declaration), which no rule
+    // forbids across kinds; these are the names a user cannot paste together into one module.
+    const Catalogue& c = Committed();
+    std::map<std::string, std::string> kindOf;
+    std::vector<std::string> shared;
+    for (const auto& [file, kind] : {std::pair{&c.declarationNames, "declaration"},
+                                     {&c.typeNames, "type"},
+                                     {&c.constantNames, "constant"}})
+        for (const auto& name : file->Entries()) {
+            const std::string word = Lowered(name.substr(0, name.find(' ')));
+            if (auto [it, added] = kindOf.emplace(word, kind); !added)
+                shared.push_back(name + " (" + it->second + " and " + kind + ")");
+        }
+    std::cout << "  names shared across kinds (not one module in VB.NET): " << shared.size();
+    for (const auto& s : shared)
+        std::cout << (&s == &shared.front() ? ": " : ", ") << s;
+    std::cout << "\n";
     for (const auto& w : wideConstants)
         std::cout << "  wider than 32 bits in VB.NET: " << w << "\n";
 

@@ -33,6 +33,10 @@ using Microsoft.CodeAnalysis.VisualBasic.Syntax;
 static class VbNetCheck {
     class Input {
         public string Group, TextsPath, NamesPath, Kind, Resource;
+        // The module that holds the rows: the resource's name may be a keyword (CONST).
+        public string Module {
+            get { return "Rows_" + Regex.Replace(Resource, @"\W", "_"); }
+        }
         public List<string> Texts, Names;
     }
 
@@ -150,7 +154,7 @@ static class VbNetCheck {
         var flagRows = new List<Tuple<Input, int, string>>();
         foreach (var input in inputs) {
             var s = new Source { Input = input, Path = input.Resource + ".vb" };
-            s.Line("Module " + input.Resource, -1);
+            s.Line("Module " + input.Module, -1);
             for (int row = 0; row < input.Texts.Count; ++row) {
                 if (input.Texts[row].Length == 0)
                     continue; // no text in this dialect
@@ -185,7 +189,7 @@ static class VbNetCheck {
                 }
                 // Qualified by the constants' module: a constant may share its name with a declaration
                 // (ABORTDOC, AbortDoc), which no rule forbids across kinds.
-                s.Line("flags = flags Or " + flagRows[i].Item1.Resource + "." + flagRows[i].Item3, i);
+                s.Line("flags = flags Or " + flagRows[i].Item1.Module + "." + flagRows[i].Item3, i);
             }
             s.Line("End Sub", -1);
             s.Line("End Module", -1);
@@ -338,7 +342,7 @@ static class VbNetCheck {
             return Tuple.Create((Source)null, copied);
         var s = new Source { Input = input, Path = input.Resource + ".view32.vb" };
         s.Line("Namespace ThirtyTwoBit", -1);
-        s.Line("Module " + input.Resource, -1);
+        s.Line("Module " + input.Module, -1);
         for (int row = 0; row < input.Texts.Count; ++row) {
             if (!copied.Contains(input.Names[row]))
                 continue;
@@ -362,19 +366,25 @@ static class VbNetCheck {
         return Tuple.Create(s, copied);
     }
 
+    // The bytes the marshaller gives a member: characters are one byte in an ANSI record (the
+    // default) and two in a record marked CharSet.Unicode.
     static int MemberSize(FieldInfo f) {
+        var layout = f.DeclaringType.StructLayoutAttribute;
+        int charSize = layout != null && layout.CharSet == CharSet.Unicode ? 2 : 1;
         var marshal =
             (MarshalAsAttribute)f.GetCustomAttributes(typeof(MarshalAsAttribute), false).FirstOrDefault();
         if (marshal != null && marshal.Value == UnmanagedType.ByValTStr)
-            return marshal.SizeConst; // ANSI by default
-        if (marshal != null && marshal.Value == UnmanagedType.ByValArray)
-            return marshal.SizeConst * Marshal.SizeOf(f.FieldType.GetElementType());
+            return marshal.SizeConst * charSize;
+        if (marshal != null && marshal.Value == UnmanagedType.ByValArray) {
+            var element = f.FieldType.GetElementType();
+            return marshal.SizeConst * (element == typeof(char) ? charSize : Marshal.SizeOf(element));
+        }
         if (f.FieldType == typeof(string) || f.FieldType == typeof(object))
             return IntPtr.Size;
         if (f.FieldType == typeof(bool))
             return 4;
         if (f.FieldType == typeof(char))
-            return 1;
+            return charSize;
         return Marshal.SizeOf(f.FieldType);
     }
 
@@ -384,9 +394,9 @@ static class VbNetCheck {
             if (input.Texts[row].Length == 0)
                 continue;
             string name = input.Names[row];
-            Type type = assembly.GetType(input.Resource + "+" + name, true, true);
+            Type type = assembly.GetType(input.Module + "+" + name, true, true);
             Type view = copied.Contains(name)
-                            ? assembly.GetType("ThirtyTwoBit." + input.Resource + "+" + name, true, true)
+                            ? assembly.GetType("ThirtyTwoBit." + input.Module + "+" + name, true, true)
                             : type;
             viewed += copied.Contains(name) ? 1 : 0;
             Emit("size", group, input.Resource, row, name, Marshal.SizeOf(type), Marshal.SizeOf(view));

@@ -127,8 +127,8 @@ std::string Vb6Line(const Member& m) {
 }
 
 std::string NetLine(const Member& m) {
-  // `  <Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.ByValTStr, SizeConst:=32)> Dim name As String`,
-  // `  <...(...UnmanagedType.ByValArray, SizeConst:=32)> Dim name() As Byte`, `  Dim name As Integer`
+  // `  <Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.ByValTStr, SizeConst:=32)>
+  //   Dim name As String` (one line), the same with `ByValArray` for `Dim name() As Byte`, `  Dim name As Integer`
   if (m.ansiChars)
     return "  " + MarshalAs("ByValTStr, SizeConst:=" + std::to_string(m.count)) + " Dim " + m.name + " As String";
   if (m.count > 0)
