@@ -25,7 +25,12 @@ const char* const kHeaders[] = {
     "winevt.h",        "msi.h",        "msiquery.h",       "winldap.h",   "tapi.h",      "ntsecapi.h",
     "usp10.h",         "winscard.h",   "physicalmonitorenumerationapi.h", "highlevelmonitorconfigurationapi.h",
     "bluetoothapis.h", "winusb.h",     "ktmw32.h",         "authz.h",     "virtdisk.h",  "restartmanager.h",
-    "mprapi.h",        "dhcpcsdk.h",   "fwpmu.h",          "stddef.h"};
+    "mprapi.h",        "dhcpcsdk.h",   "fwpmu.h",          "tlhelp32.h",  "evntrace.h",  "dsgetdc.h",
+    "dsrole.h",        "imagehlp.h",   "ws2spi.h",         "olectl.h",    "winineti.h",  "icmpapi.h",
+    "mmddk.h",         "evntprov.h",   "davclnt.h",        "mapi.h",      "winsnmp.h",   "snmp.h",
+    "mgmtapi.h",       "ntdsapi.h",    "esent.h",          "p2p.h",       "wct.h",       "schannel.h",
+    "sddl.h",          "aclapi.h",     "winefs.h",         "propvarutil.h", "propsys.h", "tdh.h",
+    "newdev.h",        "slpublic.h",   "stddef.h"};
 }  // namespace
 
 std::string RunCommand(const std::string& command, int* status) {

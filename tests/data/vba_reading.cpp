@@ -164,8 +164,10 @@ std::map<std::string, RecordLayout> VbaLayouts(const std::vector<VbRecord>& reco
                                                std::vector<std::string>& errors) {
   const int maxAlign = arch == Arch::I686 ? 4 : 8;
   const int pointer = arch == Arch::I686 ? 4 : 8;
-  std::map<std::string, int> sizes = {{"Byte", 1},   {"Integer", 2}, {"Long", 4},     {"LongPtr", pointer},
-                                      {"Single", 4}, {"Double", 8},  {"Currency", 8}, {"Boolean", 2}};
+  // A String member is a pointer: VBA passes the record with an ANSI copy of the text.
+  std::map<std::string, int> sizes = {{"Byte", 1},     {"Integer", 2}, {"Long", 4},     {"LongPtr", pointer},
+                                      {"String", pointer}, {"Single", 4}, {"Double", 8},  {"Currency", 8},
+                                      {"Boolean", 2}};
   if (arch == Arch::X86_64) sizes["LongLong"] = 8;
   std::map<std::string, const VbRecord*> byName;
   for (const auto& r : records) byName[r.name] = &r;

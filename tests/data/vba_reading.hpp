@@ -46,7 +46,8 @@ std::optional<VbaWidths> VbaWidths64(const VbDeclaration& d, const std::map<std:
                                      std::string& error);
 
 // Layouts of the records by the architecture's VBA rules: a member aligned to its size
-// up to 4 (32-bit) or 8 (64-bit); LongPtr 4 or 8 bytes; a fixed string a byte a character.
+// up to 4 (32-bit) or 8 (64-bit); LongPtr and String (a pointer) 4 or 8 bytes; a fixed
+// string a byte a character.
 std::map<std::string, RecordLayout> VbaLayouts(const std::vector<VbRecord>& records, Arch arch,
                                                std::vector<std::string>& errors);
 

@@ -7,6 +7,7 @@
 // kept and what it left out, grouped by reason.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -47,7 +48,9 @@ const std::vector<std::string> kDlls = {
     "opengl32.dll", "glu32.dll",    "oledlg.dll",   "odbc32.dll",   "mscms.dll",    "wevtapi.dll",
     "rpcrt4.dll",   "msi.dll",      "wldap32.dll",  "tapi32.dll",   "usp10.dll",    "winscard.dll",
     "dxva2.dll",    "bluetoothapis.dll", "winusb.dll", "ktmw32.dll", "authz.dll",    "virtdisk.dll",
-    "rstrtmgr.dll", "mprapi.dll",   "dhcpcsvc.dll", "fwpuclnt.dll",
+    "rstrtmgr.dll", "mprapi.dll",   "dhcpcsvc.dll", "fwpuclnt.dll", "mapi32.dll",   "wsnmp32.dll",
+    "snmpapi.dll",  "mgmtapi.dll",  "ntdsapi.dll",  "esent.dll",    "p2p.dll",      "propsys.dll",
+    "tdh.dll",      "newdev.dll",   "slc.dll",
 };
 
 // At most this many names of one kind.
@@ -73,7 +76,8 @@ class Report {
     std::cout << "Kept:\n";
     for (const auto& [kind, n] : kept) std::cout << "  " << kind << ": " << n << "\n";
     std::cout << "Declarations per DLL:\n";
-    for (const auto& [dll, n] : perDll) std::cout << "  " << dll << ": " << n << "\n";
+    for (const auto& [dll, n] : perDll)
+      if (n) std::cout << "  " << dll << ": " << n << "\n";
     for (const auto& [kind, reasons] : left_) {
       std::cout << "Left out (" << kind << "):\n";
       for (const auto& [reason, names] : reasons) {
@@ -186,7 +190,8 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
     if (!def64) def64 = md64.FindType(ns, own);
     typeDefs[key] = def64;
   }
-  const std::string compiler = "x86_64-w64-mingw32-gcc", includeDir = X64LibraryFolder() + "/../include";
+  const std::string includeDir = X64LibraryFolder() + "/../include";
+  const ProbeTarget x64Probe{"x86_64", false};
   std::set<const Json*> contradicted;  // by x86-64 C
   std::map<const Json*, std::string> contradictedWhy;
   for (int pass = 0;; ++pass) {
@@ -236,7 +241,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
       }
     }
     const size_t before = contradicted.size();
-    for (const auto& [line, failure] : CompileProbe(includeDir, probe, compiler)) {
+    for (const auto& [line, failure] : CompileProbe(includeDir, probe, x64Probe)) {
       if (!contradicted.insert(probeRecord[line]).second) continue;
       contradictedWhy[probeRecord[line]] = failure == ProbeFailure::AssertionFailed
                                                ? "its 64-bit layout differs from the C header"
@@ -411,6 +416,25 @@ int Run(int argc, char** argv) {
         add(fn, ns.name, "psapi", name.substr(3));
     }
 
+  // The records that functions of ours take by pointer, and the records inside them.
+  std::set<const Json*> takenRecords;
+  {
+    std::function<void(const Json*)> take = [&](const Json* def) {
+      if (!takenRecords.insert(def).second) return;
+      for (const auto& f : md.Layout(*def, {def}).fields) {
+        const TypeInfo* t = &f.type;
+        while (t->shape == Shape::Array && t->element) t = t->element.get();
+        if (t->shape == Shape::Record && t->def && !t->isUnion) take(t->def);
+      }
+    };
+    for (const auto& c : candidates)
+      for (const auto& p : (*c.fn)["Params"]) {
+        TypeInfo t = md.Resolve(p["Type"], {}, true);
+        if (t.shape == Shape::Pointer && t.pointee && t.pointee->shape == Shape::Record && t.pointee->def &&
+            !t.pointee->isUnion && !t.pointee->isNested)
+          take(t.pointee->def);
+      }
+  }
   std::map<const Json*, std::string> layoutMismatch;
   std::map<std::string, Row> declarations, types;  // by lower-case name
   std::map<std::string, DeclarationSource> declarationSources;  // by lower-case name
@@ -419,6 +443,15 @@ int Run(int argc, char** argv) {
   std::set<std::string> usedNamespaces, typeNamespaces;
   std::vector<const Json*> keptFunctions, keptRecords;  // for the constants' priority
   std::map<std::string, size_t> keptExports;            // export -> its DLL's place in kDlls
+  struct WidthCheck {
+    std::string function, lib;  // the C name of the declared function, our DLL
+    const Json* fn;
+    std::vector<int> widths;
+    std::vector<bool> enumValue;
+  };
+  std::map<std::string, WidthCheck> widthChecks;  // by lower-case catalogue name
+  std::map<const Json*, std::map<int, int>> enumWidths;  // C's width of enumeration parameters
+  std::map<std::string, std::vector<int>> widthsAgreed;  // by catalogue key: what C confirmed
   Report passReport;
   std::map<std::string, size_t> vbaCounts;
   const auto x64Wrong = X64LayoutsTheCompilerContradicts(md, md64, recordNames);
@@ -428,9 +461,13 @@ int Run(int argc, char** argv) {
   Renderer renderer(md);
   renderer.SetRecordNames(names);
   renderer.SetGuidAvailable(overlay.types.count("GUID") != 0);
+  renderer.SetEnumWidths(enumWidths);
+  renderer.SetStringRecords(takenRecords);
   VbaRenderer vba(md, md64);
   vba.SetRecordNames(names, overlay.types.count("GUID") != 0,
                      [&renderer](const Json& def) { return renderer.Record(def).value.has_value(); }, x64Wrong);
+  vba.SetEnumWidths(enumWidths);
+  vba.SetStringRecords(takenRecords);
   Report& report = passReport;
   report = Report();
   declarations.clear();
@@ -442,6 +479,7 @@ int Run(int argc, char** argv) {
   keptFunctions.clear();
   keptRecords.clear();
   keptExports.clear();
+  widthChecks.clear();
   typeNamespaces.clear();
   std::map<std::string, std::string> declarationLib;
   for (const auto& c : candidates) {
@@ -520,6 +558,7 @@ int Run(int argc, char** argv) {
     }
     declarations[Lower(name)] = {name, text.value->vb6, text.value->net,
                                  vba.Declaration(name, c.lib, x86, x64, *bytes), {}};
+    widthChecks[Lower(name)] = {exportName, c.lib, &fn, text.value->widths, text.value->enumValue};
     // VB.NET x64: the x64 definition under the metadata's name, its W twin where there is one.
     declarationSources[Lower(name)] = {c.lib, metadataName, wideTwin ? stem + "W" : std::string()};
     declarationLib[Lower(name)] = c.lib;
@@ -591,15 +630,81 @@ int Run(int argc, char** argv) {
     layoutMismatch.emplace(probeRecord[line], failure != ProbeFailure::AssertionFailed && sizeLines.count(line)
                                                   ? "not a structure in the headers"
                                                   : "layout differs from the C header");
-  if (layoutMismatch.size() == before) {
-    // The last pass: its 64-bit branches are checked against the x86-64 prototypes.
-    vba.CheckX64Prototypes();
-    for (auto& [key, row] : declarations)
-      if (!overlay.declarations.count(row.name)) row.vba = vba.FinalDeclaration(row.name);
-    vbaCounts = vba.counts;
-    break;
-  }
   if (pass >= 10) throw std::runtime_error("record layouts do not settle");
+  if (layoutMismatch.size() != before) continue;
+
+  // Every parameter's width against the headers' C prototype on 32-bit x86: the stack
+  // bytes agree for a Byte where C takes an int, so only the widths show that. One line a
+  // function; the functions that fail are probed again a parameter at a time, and an
+  // enumeration parameter takes the width C gives it (the next pass renders it so).
+  std::map<std::string, std::string> refused;
+  {
+    std::vector<std::string> probe;
+    std::vector<std::string> probeKey;
+    for (const auto& [key, check] : widthChecks) {
+      if (!headers.functionNames.count(check.function)) {
+        refused[key] = "not declared in the headers";
+        continue;
+      }
+      if (auto a = widthsAgreed.find(key); a != widthsAgreed.end() && a->second == check.widths) continue;
+      probe.push_back(ParameterWidthsProbe(check.function, check.widths));
+      probeKey.push_back(key);
+    }
+    std::set<std::string> failed;
+    for (const auto& [line, failure] : CompileProbe(includeDir, probe, ProbeTarget{"i686", true}))
+      if (failure == ProbeFailure::AssertionFailed) failed.insert(probeKey[line]);
+      else refused[probeKey[line]] = "not declared in the headers";
+    for (const auto& key : probeKey)
+      if (!failed.count(key) && !refused.count(key)) widthsAgreed[key] = widthChecks[key].widths;
+    probe.clear();
+    struct Detail {
+      std::string key;
+      int param, bytes;  // bytes 0: the line checks all widths
+    };
+    std::vector<Detail> detail;
+    for (const auto& key : failed) {
+      const WidthCheck& check = widthChecks[key];
+      for (size_t i = 0; i < check.widths.size(); ++i) {
+        if (!check.enumValue[i]) continue;
+        for (int bytes : {1, 2, 4, 8}) {
+          probe.push_back(ParameterNotWidthProbe(check.function, static_cast<int>(i), bytes));
+          detail.push_back({key, static_cast<int>(i), bytes});
+        }
+      }
+    }
+    std::map<std::string, std::map<int, int>> cWidth;  // enumeration parameters C gives another width
+    for (const auto& [line, failure] : CompileProbe(includeDir, probe, ProbeTarget{"i686", true}))
+      if (failure == ProbeFailure::AssertionFailed) {
+        const Detail& d = detail[line];
+        if (widthChecks[d.key].widths[d.param] != d.bytes) cWidth[d.key][d.param] = d.bytes;
+      }
+    bool changed = false;
+    for (const auto& key : failed) {
+      const WidthCheck& check = widthChecks[key];
+      auto& known = enumWidths[check.fn];
+      size_t before = known.size();
+      for (const auto& [param, bytes] : cWidth[key]) known[param] = bytes;
+      if (known.size() != before) changed = true;
+      else refused[key] = "parameter width differs from the C prototype";
+    }
+    if (changed) continue;
+  }
+  for (const auto& [key, why] : refused) {
+    report.Leave("declarations", why, declarations[key].name);
+    --perDll[widthChecks[key].lib];
+    keptExports.erase(widthChecks[key].function);
+    declarations.erase(key);
+  }
+  // The 64-bit branches of what stays are checked against the x86-64 prototypes.
+  {
+    std::set<std::string> staying;
+    for (const auto& [key, row] : declarations) staying.insert(row.name);
+    vba.CheckX64Prototypes(staying);
+  }
+  for (auto& [key, row] : declarations)
+    if (!overlay.declarations.count(row.name)) row.vba = vba.FinalDeclaration(row.name);
+  vbaCounts = vba.counts;
+  break;
   }
   report = std::move(passReport);
   for (const auto& [name, e] : overlay.types) {

@@ -25,7 +25,12 @@ const std::vector<std::string> kCatalogueHeaders = {
     "winevt.h",     "msi.h",       "msiquery.h",  "winldap.h",  "tapi.h",     "ntsecapi.h",
     "usp10.h",      "winscard.h",  "physicalmonitorenumerationapi.h", "highlevelmonitorconfigurationapi.h",
     "bluetoothapis.h", "winusb.h", "ktmw32.h",    "authz.h",    "virtdisk.h", "restartmanager.h",
-    "mprapi.h",     "dhcpcsdk.h",  "fwpmu.h",
+    "mprapi.h",     "dhcpcsdk.h",  "fwpmu.h",     "tlhelp32.h", "evntrace.h", "dsgetdc.h",
+    "dsrole.h",     "imagehlp.h",  "ws2spi.h",    "olectl.h",   "winineti.h", "icmpapi.h",
+    "mmddk.h",      "evntprov.h",  "davclnt.h",   "mapi.h",     "winsnmp.h",  "snmp.h",
+    "mgmtapi.h",    "ntdsapi.h",   "esent.h",     "p2p.h",      "wct.h",      "schannel.h",
+    "sddl.h",       "aclapi.h",    "winefs.h",    "propvarutil.h", "propsys.h", "tdh.h",
+    "newdev.h",     "slpublic.h",
 };
 
 // The macros every catalogue header is read with: Windows 10, no UNICODE (a plain
@@ -265,8 +270,10 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
       facts.typeNames.insert(t.text);
       if (!files.empty()) facts.declarationHeader.emplace(t.text, files[t.file]);
     }
-    if (!inTypedef && depth == 0 && next == "(" && !files.empty())
-      facts.declarationHeader.emplace(t.text, files[t.file]);
+    if (!inTypedef && depth == 0 && next == "(") {
+      facts.functionNames.insert(t.text);
+      if (!files.empty()) facts.declarationHeader.emplace(t.text, files[t.file]);
+    }
     if (depth > 0 && next == "=" && (i == 0 || code[i - 1].text == "{" || code[i - 1].text == ",")) {
       std::string value;
       for (size_t j = i + 2; j < code.size() && code[j].text != "," && code[j].text != "}"; ++j)
@@ -282,6 +289,10 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
   for (const auto& [name, body] : macros) {
     std::string target;
     if (FormOf(body, &target) == LiteralForm::None && !target.empty()) facts.aliases[name] = target;
+    size_t a = body.find_first_not_of(" \t"), b = body.find_last_not_of(" \t");
+    if (a != std::string::npos && facts.functionNames.count(body.substr(a, b - a + 1))) facts.functionNames.insert(name);
+  }
+  for (const auto& [name, body] : macros) {
     std::string current = body;
     LiteralForm form = LiteralForm::None;
     for (int hop = 0; hop < 8; ++hop) {
@@ -312,18 +323,64 @@ std::string Prelude() {
 }
 }  // namespace
 
+// The parameter types of a declared function, from the headers' own prototype:
+// QvParams<decltype(&DescribePixelFormat)>::size[1] is sizeof its second parameter.
+// On 32-bit x86 a WINAPI function's pointer type carries stdcall. C++ headers pass
+// REFIID as a reference, which C passes as a pointer: a reference is pointer-wide.
+const char* const kParameterPrelude = R"(
+template <class T> struct QvWidth { static constexpr unsigned value = sizeof(T); };
+template <class T> struct QvWidth<T&> { static constexpr unsigned value = sizeof(void*); };
+template <class T> struct QvParams;
+template <class R, class... A> struct QvParams<R (*)(A...)> {
+  static constexpr unsigned n = sizeof...(A);
+  static constexpr unsigned size[sizeof...(A) + 1] = {QvWidth<A>::value..., 0};
+};
+#ifdef __i386__
+template <class R, class... A> struct QvParams<R(__attribute__((stdcall)) *)(A...)> {
+  static constexpr unsigned n = sizeof...(A);
+  static constexpr unsigned size[sizeof...(A) + 1] = {QvWidth<A>::value..., 0};
+};
+#endif
+template <unsigned... W> struct QvList {};
+template <class T> struct QvSig;
+template <class R, class... A> struct QvSig<R (*)(A...)> { using type = QvList<QvWidth<A>::value...>; };
+#ifdef __i386__
+template <class R, class... A> struct QvSig<R(__attribute__((stdcall)) *)(A...)> {
+  using type = QvList<QvWidth<A>::value...>;
+};
+#endif
+template <class A, class B> struct QvSame { static constexpr bool value = false; };
+template <class A> struct QvSame<A, A> { static constexpr bool value = true; };
+)";
+
+std::string ParameterWidthsProbe(const std::string& function, const std::vector<int>& widths) {
+  // Comparing two types is far cheaper for the compiler than a constexpr loop.
+  std::string line = "static_assert(QvSame<QvSig<decltype(&" + function + ")>::type, QvList<";
+  for (size_t i = 0; i < widths.size(); ++i) line += (i ? ", " : "") + std::to_string(widths[i]);
+  return line + ">>::value, \"\");";
+}
+
+std::string ParameterNotWidthProbe(const std::string& function, int index, int bytes) {
+  return "static_assert(QvParams<decltype(&" + function + ")>::size[" + std::to_string(index) +
+         "] != " + std::to_string(bytes) + ", \"\");";
+}
+
 std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines,
-                                            const std::string& compiler) {
-  char path[] = "/tmp/catgen-probe-XXXXXX.c";
-  int fd = mkstemps(path, 2);
+                                            const ProbeTarget& target) {
+  if (lines.empty()) return {};
+  char cPath[] = "/tmp/catgen-probe-XXXXXX.c", cxxPath[] = "/tmp/catgen-probe-XXXXXX.cpp";
+  char* path = target.cxx ? cxxPath : cPath;
+  int fd = mkstemps(path, target.cxx ? 4 : 2);
   if (fd < 0) throw std::runtime_error("cannot create a temporary file");
   std::string source = Prelude();
+  if (target.cxx) source += kParameterPrelude;
   const size_t firstLine = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;
   for (const auto& l : lines) source += l + "\n";
   if (write(fd, source.data(), source.size()) != ssize_t(source.size())) throw std::runtime_error("write failed");
   close(fd);
-  std::string command = compiler + " -fsyntax-only -w -fmax-errors=0 -fno-diagnostics-show-caret -isystem '" +
-                        includeFolder + "' '" + path + "' 2>&1";
+  std::string command = target.arch + "-w64-mingw32-" + (target.cxx ? "g++ -std=c++17" : "gcc") +
+                        " -fsyntax-only -w -fmax-errors=0 -fno-diagnostics-show-caret -isystem '" + includeFolder +
+                        "' '" + path + "' 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) throw std::runtime_error("cannot run " + command);
   std::string text;
@@ -355,7 +412,8 @@ std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, co
     size_t index = number - firstLine;
     ProbeFailure kind = ProbeFailure::Other;
     if (line.find("static assertion failed") != std::string::npos) kind = ProbeFailure::AssertionFailed;
-    else if (line.find("undeclared") != std::string::npos) kind = ProbeFailure::Undeclared;
+    else if (line.find("undeclared") != std::string::npos || line.find("was not declared") != std::string::npos)
+      kind = ProbeFailure::Undeclared;
     else if (line.find("has no member named") != std::string::npos) continue;
     else if (line.find("not an integer") != std::string::npos) continue;  // follows another error
     auto it = failures.find(index);

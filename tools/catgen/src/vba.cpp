@@ -67,6 +67,15 @@ std::optional<VbaScalar> ScalarOf(const TypeInfo& t, int arch) {
   }
 }
 
+// A union of 8 bytes with an 8-byte integer member: LARGE_INTEGER, ULARGE_INTEGER.
+bool Is64BitUnion(const Metadata& md, const Json& def) {
+  CLayout l = md.Layout(def, {&def});
+  if (!l.ok || l.size != 8) return false;
+  for (const auto& f : l.fields)
+    if (f.type.shape == Shape::Int && f.type.size == 8 && !f.type.pointerSized) return true;
+  return false;
+}
+
 // Words VBA 7 adds to VB 6's keywords.
 std::string VbaName(std::string name) {
   const std::string lower = Lower(name);
@@ -231,6 +240,12 @@ const VbaRenderer::Layout& VbaRenderer::RecordLayout(int a, const Json& def) {
         }
         m.type = names_[a].at(element->def);
         m.align = RecordLayout(a, *element->def).align;
+      } else if (m.count == 0 && IsAnsiText(*element, nullptr) &&
+                 stringRecords_.count(a == kX86 ? &def : x86Of_.count(&def) ? x86Of_.at(&def) : nullptr)) {
+        // Rule "ANSI string members": in a record that functions take, `  lpstrFile As String`
+        // (VBA passes a pointer to an ANSI copy).
+        m.type = "String";
+        m.align = pointer;
       } else if (element->shape == Shape::Guid) {
         if (!guid_) {
           failure = "uses GUID";
@@ -371,6 +386,8 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
         byRef(names_[a].at(to.def));
       } else if (to.shape == Shape::Guid && guid_) {
         byRef("GUID");
+      } else if (to.shape == Shape::Record && to.isUnion && Is64BitUnion(md, *to.def)) {
+        byRef("Currency");  // Rule "pointer to a 64-bit number" (LARGE_INTEGER): `lpPerformanceCount As Currency`.
       } else if (to.shape == Shape::Pointer || (to.shape == Shape::Int && to.size >= 2) ||
                  to.shape == Shape::Float || to.shape == Shape::WideChar) {
         byRef(ScalarOf(to, a)->type);  // Rule "pointer to a number, handle or pointer", by size.
@@ -412,6 +429,15 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
       continue;
     }
     if (t.shape == Shape::Record || t.shape == Shape::Guid) return R::Fail("structure by value");
+    if (auto w = enumWidths_.find(f.fn); t.isEnum && t.shape == Shape::Int && w != enumWidths_.end()) {
+      // Rule "enumerations as wide as C": `ByVal iPixelFormat As Long` where C takes an int.
+      if (auto c = w->second.find(index - 1); c != w->second.end()) {
+        auto s = IntegerOfSize(c->second, a);
+        if (!s) return R::Fail("parameter cannot be expressed");
+        byVal(s->type, s->size == 8 && a == kX86 ? 8 : 4);
+        continue;
+      }
+    }
     auto s = ScalarOf(t, a);
     if (!s) return R::Fail("parameter cannot be expressed");
     byVal(s->type, s->size == 8 && a == kX86 ? 8 : 4);  // Rule "values": `ByVal nIndex As Long`.
@@ -557,7 +583,7 @@ std::map<const Json*, std::string> X64LayoutsTheCompilerContradicts(const Metada
   return wrong;
 }
 
-std::vector<std::string> VbaRenderer::CheckX64Prototypes() {
+std::vector<std::string> VbaRenderer::CheckX64Prototypes(const std::set<std::string>& names) {
   char path[] = "/tmp/catgen-x64-XXXXXX.cpp";
   int fd = mkstemps(path, 4);
   if (fd < 0) throw std::runtime_error("cannot create a temporary file");
@@ -601,7 +627,7 @@ std::vector<std::string> VbaRenderer::CheckX64Prototypes() {
   const size_t firstLine = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;
   std::vector<std::string> asked;
   for (const auto& [name, d] : declared_) {
-    if (d.x64Export.empty() || !identifiers.count(d.x64Export)) continue;
+    if (d.x64Export.empty() || !identifiers.count(d.x64Export) || !names.count(name)) continue;
     std::string line = "static_assert(S<decltype(::" + d.x64Export + ")>::Is(" + std::to_string(d.x64.result) + ", {";
     for (size_t i = 0; i < d.x64.params.size(); ++i) line += (i ? ", " : "") + std::to_string(d.x64.params[i]);
     source += line + "}), \"\");\n";

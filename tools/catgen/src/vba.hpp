@@ -50,6 +50,12 @@ class VbaRenderer {
                       std::function<bool(const Json& x86def)> catalogued,
                       const std::map<const Json*, std::string>& x64Wrong);
 
+  // C's width of enumeration parameters where the metadata's differs (by function and
+  // parameter index), and the records that functions take, whose ANSI string members are
+  // Strings: the same facts the VB 6 renderer is given.
+  void SetEnumWidths(std::map<const Json*, std::map<int, int>> widths) { enumWidths_ = std::move(widths); }
+  void SetStringRecords(std::set<const Json*> x86defs) { stringRecords_ = std::move(x86defs); }
+
   // The VBA 101 text of the record catalogued under its x86 definition.
   std::string Record(const Json& x86def);
 
@@ -61,7 +67,8 @@ class VbaRenderer {
   // Compiles the 64-bit branches' parameter and result widths against the x86-64 C
   // prototypes (x86_64-w64-mingw32-g++, nothing is run). A branch the prototype
   // contradicts becomes a comment; returns those names. Then the final texts are ready.
-  std::vector<std::string> CheckX64Prototypes();
+  // `names` are the declarations that stay.
+  std::vector<std::string> CheckX64Prototypes(const std::set<std::string>& names);
   // The VBA 100 text of a declaration rendered before (after CheckX64Prototypes).
   std::string FinalDeclaration(const std::string& name);
 
@@ -98,6 +105,8 @@ class VbaRenderer {
   std::map<const Json*, const Json*> x64Of_;      // x86 definition -> x64 definition (or null)
   std::map<const Json*, const Json*> x86Of_;      // and back
   std::function<bool(const Json&)> catalogued_;
+  std::map<const Json*, std::map<int, int>> enumWidths_;
+  std::set<const Json*> stringRecords_;  // by x86 definition
   std::map<const Json*, std::string> x64Wrong_;  // by x64 definition
   std::map<const Json*, Layout> layouts_[2];
   std::set<const Json*> busy_[2];
