@@ -260,7 +260,8 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
       for (auto& [key, row] : declarations) {
         auto source = declarationSources.find(key);
         if (source == declarationSources.end()) continue;  // overlay rows carry their own
-        const auto& [lib, exportName, wideName] = source->second;
+        const std::string &lib = source->second.lib, &exportName = source->second.exportName,
+                          &wideName = source->second.wideName;
         auto exported = [&](const std::string& e) -> const Json* {
           auto fns = byLib64.find(lib);
           if (fns == byLib64.end() || !fns->second.count(e) || !libs64.Exports(LibFile(lib), e)) return nullptr;
