@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = cut + 1;
     }
     const bool complete = texts.size() == kResources.size();
-    const std::int16_t otherDialect = complete && start < size ? static_cast<std::int8_t>(input[start]) : 2;
+    const std::int16_t otherDialect = complete && start < size ? static_cast<std::int8_t>(input[start]) : 4;
 
     auto bytesOf = [&](std::string_view type, int id) -> const std::string_view* {
         for (std::size_t k = 0; k < texts.size(); ++k)
@@ -169,7 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < back.all[2].size() && i < typeLines; ++i)
         Check(back.all[2][i] == startUp.all[2][i], "VB 6 structure texts restored");
 
-    if (otherDialect != 0 && otherDialect != 1) {
+    // Positions 2 (VBA 7) and 3 (VB.NET x64) read texts this target does not feed.
+    if (otherDialect < 0 || otherDialect > 3) {
         catalog.SwitchDialect(otherDialect);
         Check(Texts(catalog).all == back.all, "another dialect position changes nothing");
     }
