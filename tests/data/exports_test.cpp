@@ -39,7 +39,7 @@ TEST(CatalogueExports, EveryDeclarationMatchesItsExport) {
   for (const auto& name : c.typeNames.Entries()) records[name] = 0;
   std::map<std::string, std::map<std::string, int>> libraries;
   std::map<std::string, int> perDll;
-  size_t checked = 0;
+  size_t checked = 0, ordinals = 0;
   for (const auto& [file, dialect] : {std::pair{&c.vb6Declarations, Dialect::Vb6}, {&c.netDeclarations, Dialect::Net}}) {
     for (const std::string& line : file->Entries()) {
       std::string error;
@@ -55,9 +55,20 @@ TEST(CatalogueExports, EveryDeclarationMatchesItsExport) {
       }
       auto bytes = StackBytes(*d, dialect, records, error);
       EXPECT_TRUE(bytes) << line << ": " << error;
-      auto exported = libraries[libFile].find(d->alias);
+      // `Alias "#730"` binds an export by ordinal; the function is then the one the
+      // declaration names (its ANSI form for a plain name), exported with its bytes.
+      std::string exportName = d->alias;
+      if (!exportName.empty() && exportName[0] == '#') {
+        const std::string digits = exportName.substr(1);
+        const bool number = !digits.empty() && digits.size() <= 5 && digits[0] != '0' &&
+                            digits.find_first_not_of("0123456789") == std::string::npos && std::stoi(digits) <= 65535;
+        EXPECT_TRUE(number) << line << ": not an ordinal";
+        exportName = libraries[libFile].count(d->name) ? d->name : d->name + "A";
+        if (dialect == Dialect::Vb6) ++ordinals;
+      }
+      auto exported = libraries[libFile].find(exportName);
       if (exported == libraries[libFile].end()) {
-        ADD_FAILURE() << line << ": lib" << libFile << ".a has no stdcall export " << d->alias;
+        ADD_FAILURE() << line << ": lib" << libFile << ".a has no stdcall export " << exportName;
         continue;
       }
       if (bytes) {
@@ -68,7 +79,7 @@ TEST(CatalogueExports, EveryDeclarationMatchesItsExport) {
     }
   }
   std::cout << checked << " declarations checked (VB 6 and VB.NET) against " << libraries.size()
-            << " import libraries:\n";
+            << " import libraries, " << ordinals << " of them bound by ordinal:\n";
   for (const auto& [dll, n] : perDll) std::cout << "  " << dll << ": " << n << " x 2\n";
 }
 

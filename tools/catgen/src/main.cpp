@@ -254,6 +254,7 @@ int Run(int argc, char** argv) {
           take(t.pointee->def);
       }
   }
+  std::set<std::string> usedOrdinals;  // overlay ordinals that found their declaration
   std::map<const Json*, std::string> layoutMismatch;
   std::map<std::string, Row> declarations, types;  // by lower-case name
   std::map<std::string, size_t> perDll;
@@ -328,7 +329,17 @@ int Run(int argc, char** argv) {
                                                        : "not exported by the import library");
       continue;
     }
-    auto text = renderer.Declaration(fn, wideTwin, name, c.lib, exportName);
+    // Exports that Windows names by ordinal only are bound by ordinal: as the import
+    // library binds them, or as the overlay says where the library binds them by name.
+    std::string alias = exportName;
+    if (auto ordinal = libs.ImportOrdinal(LibFile(c.lib), exportName)) alias = "#" + std::to_string(*ordinal);
+    if (auto o = overlay.ordinals.find(exportName); o != overlay.ordinals.end()) {
+      const std::string& t = o->second.text;  // "shell32 730"
+      if (t.substr(0, t.find(' ')) != c.lib) throw std::runtime_error("overlay ordinal of another DLL: " + exportName);
+      alias = "#" + t.substr(t.find(' ') + 1);
+      usedOrdinals.insert(exportName);
+    }
+    auto text = renderer.Declaration(fn, wideTwin, name, c.lib, alias);
     if (!text.value) {
       leave(text.why);
       continue;
@@ -477,6 +488,8 @@ int Run(int argc, char** argv) {
   break;
   }
   report = std::move(passReport);
+  for (const auto& [name, e] : overlay.ordinals)
+    if (!usedOrdinals.count(name)) throw std::runtime_error("overlay ordinal without its declaration: " + name);
   for (const auto& [name, e] : overlay.types) types[Lower(name)] = {name, e.vb6, e.net};
 
   // ---- Constants and enumeration values of the namespaces of catalogued rows.
