@@ -50,23 +50,27 @@ bool CrossCompilerAvailable() {
   return status == 0;
 }
 
-ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch) {
+ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch, const char* cxxPrelude) {
   ProbeResult result;
-  char path[] = "/tmp/quorvel-data-check-XXXXXX.c";
-  int fd = mkstemps(path, 2);
+  char cPath[] = "/tmp/quorvel-data-check-XXXXXX.c", cxxPath[] = "/tmp/quorvel-data-check-XXXXXX.cpp";
+  char* path = cxxPrelude ? cxxPath : cPath;
+  int fd = mkstemps(path, cxxPrelude ? 4 : 2);
   if (fd < 0) return result;
   close(fd);
   std::string source =
       "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
   for (const char* h : kHeaders) source += std::string("#include <") + h + ">\n";
+  if (cxxPrelude) source += cxxPrelude;
   size_t first = 1;
   for (char c : source) first += c == '\n';
   for (const auto& l : lines) source += l + "\n";
   std::ofstream(path, std::ios::binary) << source;
   int status = -1;
   // The x86-64 compiler reads its own headers: the include folder is the i686 toolchain's.
-  const std::string compiler = arch == Arch::I686 ? std::string("i686-w64-mingw32-gcc -I'") + QV_MINGW_INCLUDE_DIR + "'"
-                                                  : std::string("x86_64-w64-mingw32-gcc");
+  const std::string driver = cxxPrelude ? "g++ -std=c++17" : "gcc";
+  const std::string compiler = arch == Arch::I686
+                                   ? "i686-w64-mingw32-" + driver + " -I'" + QV_MINGW_INCLUDE_DIR + "'"
+                                   : "x86_64-w64-mingw32-" + driver;
   std::string out = RunCommand(compiler + " -fsyntax-only -w -fmax-errors=0 -fno-diagnostics-show-caret '" + path +
                                    "' 2>&1",
                                &status);

@@ -17,8 +17,10 @@ struct ProbeResult {
 
 enum class Arch { I686, X86_64 };
 
-// Compiles the lines after the Windows headers with the mingw-w64 compiler of `arch`.
-ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch = Arch::I686);
+// Compiles the lines after the Windows headers with the mingw-w64 compiler of `arch`;
+// with `cxxPrelude`, as C++17 after that prelude.
+ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch = Arch::I686,
+                          const char* cxxPrelude = nullptr);
 
 // Runs a command and returns its standard output (and error output, when asked).
 std::string RunCommand(const std::string& command, int* status = nullptr);
