@@ -653,6 +653,12 @@ int Run(int argc, char** argv) {
   write("NET_101.txt", t, [](const Row& r) { return r.second; });
 
   report.Print({{"constants", c.size()}, {"declarations", d.size()}, {"types", t.size()}}, perDll);
+  // How much of each DLL the catalogue covers: its rows of the metadata's functions
+  // there (a wide form of an ANSI entry counts as covered by that entry).
+  std::map<std::string, size_t> ofDll;
+  for (const auto& cand : candidates) ++ofDll[cand.lib];
+  std::cout << "Coverage per DLL (declarations / metadata functions):\n";
+  for (const auto& [lib, n] : ofDll) std::cout << "  " << lib << ": " << perDll[lib] << " / " << n << "\n";
   return 0;
 }
 
