@@ -73,9 +73,10 @@ std::optional<int> ParamWidth(const VbParam& p, Dialect dialect) {
   return it->second;
 }
 
-// kernel32 exports that the headers define as macros over the C library, so they have
-// no prototype to compare with (the overlay's CopyMemory, ZeroMemory, FillMemory).
-const std::set<std::string> kMacroExports = {"RtlMoveMemory", "RtlZeroMemory", "RtlFillMemory"};
+// Exports without a prototype in the Windows headers: kernel32's that the headers
+// define as macros over the C library (the overlay's CopyMemory, ZeroMemory, FillMemory),
+// and ntdll's RtlGetVersion, which only the driver kit's ddk/ntddk.h declares.
+const std::set<std::string> kMacroExports = {"RtlMoveMemory", "RtlZeroMemory", "RtlFillMemory", "RtlGetVersion"};
 
 TEST(CatalogueExports, EveryParameterIsAsWideAsInC) {
   if (!CrossCompilerAvailable())
@@ -112,7 +113,7 @@ TEST(CatalogueExports, EveryParameterIsAsWideAsInC) {
     if (failures++ < 40) ADD_FAILURE() << labels[line] << ": " << messages.front();
   EXPECT_EQ(failures, 0u);
   std::cout << lines.size() - failures << " declarations (VB 6 and VB.NET) have every parameter as wide as the C "
-            << "prototype of i686-w64-mingw32-g++; " << unchecked << " bind C library macros and have none\n";
+            << "prototype of i686-w64-mingw32-g++; " << unchecked << " have no prototype there\n";
 }
 
 TEST(CatalogueExports, EveryDeclarationMatchesItsExport) {

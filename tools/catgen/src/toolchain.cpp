@@ -339,7 +339,12 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
     std::string target;
     if (FormOf(body, &target) == LiteralForm::None && !target.empty()) facts.aliases[name] = target;
     size_t a = body.find_first_not_of(" \t"), b = body.find_last_not_of(" \t");
-    if (a != std::string::npos && facts.functionNames.count(body.substr(a, b - a + 1))) facts.functionNames.insert(name);
+    if (a == std::string::npos) continue;
+    const std::string word = body.substr(a, b - a + 1);
+    if (facts.functionNames.count(word)) facts.functionNames.insert(name);
+    // `#define BROWSEINFO __MINGW_NAME_AW(BROWSEINFO)`: without UNICODE the plain name is
+    // the ANSI typedef, as for the records the headers typedef under the plain name.
+    if (word == "__MINGW_NAME_AW(" + name + ")" && facts.typeNames.count(name + "A")) facts.typeNames.insert(name);
   }
   for (const auto& [name, body] : macros) {
     std::string current = body;
