@@ -58,12 +58,15 @@ std::string HeaderPrelude() {
   return source;
 }
 
-ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch) {
+ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch, const char* cxxPrelude) {
   ProbeCompiler compiler;
-  if (arch == Arch::X86_64) {
-    // The x86-64 compiler reads its own headers: the include folder is the i686 toolchain's.
-    compiler.command = "x86_64-w64-mingw32-gcc";
-    compiler.includeDir = "";
+  const std::string driver = cxxPrelude ? "g++ -std=c++17" : "gcc";
+  compiler.command = (arch == Arch::I686 ? "i686-w64-mingw32-" : "x86_64-w64-mingw32-") + driver;
+  // The x86-64 compiler reads its own headers: the include folder is the i686 toolchain's.
+  if (arch == Arch::X86_64) compiler.includeDir = "";
+  if (cxxPrelude) {
+    compiler.extension = ".cpp";
+    compiler.preamble = cxxPrelude;
   }
   return CompileChecks(lines, compiler);
 }

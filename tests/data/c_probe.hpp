@@ -30,8 +30,10 @@ struct ProbeCompiler {
 // The defines and #include lines every probe starts with.
 std::string HeaderPrelude();
 
-// Compiles the lines after the Windows headers with the mingw-w64 compiler of `arch`.
-ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch = Arch::I686);
+// Compiles the lines after the Windows headers with the mingw-w64 compiler of `arch`;
+// with `cxxPrelude`, as C++17 after that prelude.
+ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch = Arch::I686,
+                          const char* cxxPrelude = nullptr);
 ProbeResult CompileChecks(const std::vector<std::string>& lines, const ProbeCompiler& compiler);
 
 // Every identifier of the Windows headers as the compiler of `arch` preprocesses them

@@ -264,9 +264,11 @@ TEST(VbaBothArchitectures, DeclarationsMatchTheirExportsAndPrototypes) {
         libraries[lib] = Exports(a, folder, lib, found);
         EXPECT_TRUE(found) << ArchName(a) << ": no import library lib" << lib << ".a";
       }
-      auto exported = libraries[lib].find(decl->alias);
+      // An export bound by ordinal (Alias "#730") is the function the declaration names.
+      const std::string function = decl->alias[0] == '#' ? decl->name : decl->alias;
+      auto exported = libraries[lib].find(function);
       if (exported == libraries[lib].end()) {
-        ADD_FAILURE() << ArchName(a) << " " << b.lines[0] << ": lib" << lib << ".a has no export " << decl->alias;
+        ADD_FAILURE() << ArchName(a) << " " << b.lines[0] << ": lib" << lib << ".a has no export " << function;
         continue;
       }
       ++checked[static_cast<int>(a)];
@@ -281,15 +283,15 @@ TEST(VbaBothArchitectures, DeclarationsMatchTheirExportsAndPrototypes) {
       auto widths = VbaWidths64(*decl, records, error);
       EXPECT_TRUE(widths) << b.lines[0] << ": " << error;
       if (!widths) continue;
-      if (!declared.count(decl->alias)) {
-        withoutPrototype.push_back(decl->alias);
+      if (!declared.count(function)) {
+        withoutPrototype.push_back(function);
         continue;
       }
       const std::string fn = "qv_f" + std::to_string(i);
       const size_t head = widthLines.size();
       functionLine.push_back(head);
-      widthLines.push_back("using " + fn + " = QvSig<decltype(::" + decl->alias + ")>;");
-      widthLabels.push_back(decl->alias + ": not declared by the x86-64 headers");
+      widthLines.push_back("using " + fn + " = QvSig<decltype(::" + function + ")>;");
+      widthLabels.push_back(function + ": not declared by the x86-64 headers");
       widthLines.push_back("static_assert(" + fn + "::count == " + std::to_string(widths->params.size()) + " && " +
                            fn + "::result == " + std::to_string(widths->result) + ", \"\");");
       widthLabels.push_back(b.lines[0] + ": parameter count or result width differs from C");

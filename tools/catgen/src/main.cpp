@@ -436,6 +436,7 @@ int Run(int argc, char** argv) {
           take(t.pointee->def);
       }
   }
+  std::set<std::string> usedOrdinals;  // overlay ordinals that found their declaration
   std::map<const Json*, std::string> layoutMismatch;
   std::map<std::string, Row> declarations, types;  // by lower-case name
   std::map<std::string, DeclarationSource> declarationSources;  // by lower-case name
@@ -530,7 +531,17 @@ int Run(int argc, char** argv) {
                                                        : "not exported by the import library");
       continue;
     }
-    auto text = renderer.Declaration(fn, wideTwin, name, c.lib, exportName);
+    // Exports that Windows names by ordinal only are bound by ordinal: as the import
+    // library binds them, or as the overlay says where the library binds them by name.
+    std::string alias = exportName;
+    if (auto ordinal = libs.ImportOrdinal(LibFile(c.lib), exportName)) alias = "#" + std::to_string(*ordinal);
+    if (auto o = overlay.ordinals.find(exportName); o != overlay.ordinals.end()) {
+      const std::string& t = o->second.text;  // "shell32 730"
+      if (t.substr(0, t.find(' ')) != c.lib) throw std::runtime_error("overlay ordinal of another DLL: " + exportName);
+      alias = "#" + t.substr(t.find(' ') + 1);
+      usedOrdinals.insert(exportName);
+    }
+    auto text = renderer.Declaration(fn, wideTwin, name, c.lib, alias);
     if (!text.value) {
       leave(text.why);
       continue;
@@ -544,11 +555,14 @@ int Run(int argc, char** argv) {
       continue;
     }
     // VBA 7: each architecture from its own definition and export.
-    VbaFunction x86{&fn, wideTwin, exportName, {}}, x64;
+    VbaFunction x86{&fn, wideTwin, alias, {}, exportName}, x64;
     const auto& names64 = byLib64[c.lib];
     if (auto it = names64.find(metadataName); it != names64.end()) {
       x64.fn = it->second;
       x64.exportName = metadataName;
+      x64.function = metadataName;
+      // An ordinal of the overlay holds for every Windows of that DLL, 64-bit ones too.
+      if (alias[0] == '#' && overlay.ordinals.count(exportName)) x64.exportName = alias;
       if (auto twin = names64.find(stem + "W"); wideTwin && twin != names64.end()) x64.wideTwin = twin->second;
       if (!libs64.Exports(LibFile(c.lib), metadataName)) {
         x64.fn = nullptr;
@@ -708,6 +722,8 @@ int Run(int argc, char** argv) {
   break;
   }
   report = std::move(passReport);
+  for (const auto& [name, e] : overlay.ordinals)
+    if (!usedOrdinals.count(name)) throw std::runtime_error("overlay ordinal without its declaration: " + name);
   for (const auto& [name, e] : overlay.types) {
     if (e.vba.empty()) throw std::runtime_error("overlay type " + name + " has no vba| text");
     if (e.net64.empty()) throw std::runtime_error("overlay type " + name + " has no net64| text");
@@ -880,6 +896,12 @@ int Run(int argc, char** argv) {
   write("NET64_101.txt", t, [](const Row& r) { return r.net64; });
 
   report.Print({{"constants", c.size()}, {"declarations", d.size()}, {"types", t.size()}}, perDll);
+  // How much of each DLL the catalogue covers: its rows of the metadata's functions
+  // there (a wide form of an ANSI entry counts as covered by that entry).
+  std::map<std::string, size_t> ofDll;
+  for (const auto& cand : candidates) ++ofDll[cand.lib];
+  std::cout << "Coverage per DLL (declarations / metadata functions):\n";
+  for (const auto& [lib, n] : ofDll) std::cout << "  " << lib << ": " << perDll[lib] << " / " << n << "\n";
   std::cout << "VBA 7 texts (the overlay's rows aside):\n";
   for (const auto& [what, n] : vbaCounts) std::cout << "  " << what << ": " << n << "\n";
   return 0;

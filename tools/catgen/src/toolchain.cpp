@@ -1,6 +1,7 @@
 #include "toolchain.hpp"
 
 #include <cctype>
+#include <optional>
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
@@ -48,6 +49,40 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+uint32_t Little(const std::string& d, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | uint8_t(d[at + i]);
+  return v;
+}
+
+// The ordinal that an import member at `member` (its archive header) binds, if it
+// binds by ordinal. A short import object (signature 0, 0xFFFF) says so in its name
+// type; a long one (dlltool's) has no hint/name entry (.idata$6) and sets the top bit
+// of its lookup entry (.idata$4).
+std::optional<int> ImportedOrdinal(const std::string& d, size_t member) {
+  const size_t at = member + 60;
+  if (at + 20 > d.size()) return std::nullopt;
+  if (Little(d, at, 2) == 0 && Little(d, at + 2, 2) == 0xFFFF) {
+    if (at + 20 > d.size()) return std::nullopt;
+    const uint32_t type = Little(d, at + 18, 2);
+    if (((type >> 2) & 7) == 0) return static_cast<int>(Little(d, at + 16, 2));  // IMPORT_ORDINAL: the hint
+    return std::nullopt;
+  }
+  const uint32_t sections = Little(d, at + 2, 2), optional = Little(d, at + 16, 2);
+  bool hintName = false;
+  std::optional<uint32_t> lookup;
+  for (uint32_t i = 0; i < sections; ++i) {
+    const size_t h = at + 20 + optional + i * 40;
+    if (h + 40 > d.size()) return std::nullopt;
+    const std::string name = d.substr(h, 8).c_str();
+    if (name == ".idata$6") hintName = true;
+    if (name == ".idata$4" && Little(d, h + 16, 4) >= 4 && at + Little(d, h + 20, 4) + 4 <= d.size())
+      lookup = Little(d, at + Little(d, h + 20, 4), 4);
+  }
+  if (!hintName && lookup && (*lookup & 0x80000000u)) return static_cast<int>(*lookup & 0xFFFF);
+  return std::nullopt;
+}
+
 uint32_t BigEndian32(const std::string& d, size_t at) {
   return (uint32_t(uint8_t(d[at])) << 24) | (uint32_t(uint8_t(d[at + 1])) << 16) |
          (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
@@ -72,6 +107,13 @@ ImportLibraries::Symbols& ImportLibraries::Load(const std::string& lib) {
     size_t end = data.find('\0', at);
     std::string sym = data.substr(at, end - at);
     at = end + 1;
+    if (sym.rfind("__imp__", 0) == 0) {
+      // The import member of an export: does it bind by name or by ordinal?
+      const std::string exported = sym.substr(7, sym.rfind('@') == std::string::npos ? std::string::npos : sym.rfind('@') - 7);
+      if (auto ordinal = ImportedOrdinal(data, BigEndian32(data, body + 4 + size_t(i) * 4)))
+        symbols.ordinal[exported] = *ordinal;
+      continue;
+    }
     if (sym.rfind("__imp_", 0) == 0 || sym.empty() || sym[0] != '_') continue;
     sym.erase(0, 1);
     size_t atSign = sym.rfind('@');
@@ -96,6 +138,13 @@ bool ImportLibraries::HasCdecl(const std::string& lib, const std::string& name) 
 }
 
 bool ImportLibraries::Exists(const std::string& lib) { return Load(lib).present; }
+
+std::optional<int> ImportLibraries::ImportOrdinal(const std::string& lib, const std::string& name) {
+  Symbols& s = Load(lib);
+  auto it = s.ordinal.find(name);
+  if (it == s.ordinal.end()) return std::nullopt;
+  return it->second;
+}
 
 namespace {
 
@@ -290,7 +339,12 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
     std::string target;
     if (FormOf(body, &target) == LiteralForm::None && !target.empty()) facts.aliases[name] = target;
     size_t a = body.find_first_not_of(" \t"), b = body.find_last_not_of(" \t");
-    if (a != std::string::npos && facts.functionNames.count(body.substr(a, b - a + 1))) facts.functionNames.insert(name);
+    if (a == std::string::npos) continue;
+    const std::string word = body.substr(a, b - a + 1);
+    if (facts.functionNames.count(word)) facts.functionNames.insert(name);
+    // `#define BROWSEINFO __MINGW_NAME_AW(BROWSEINFO)`: without UNICODE the plain name is
+    // the ANSI typedef, as for the records the headers typedef under the plain name.
+    if (word == "__MINGW_NAME_AW(" + name + ")" && facts.typeNames.count(name + "A")) facts.typeNames.insert(name);
   }
   for (const auto& [name, body] : macros) {
     std::string current = body;

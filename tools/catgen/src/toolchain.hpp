@@ -24,12 +24,15 @@ class ImportLibraries {
   // True when the library exports `name` undecorated (cdecl).
   bool HasCdecl(const std::string& lib, const std::string& name);
   bool Exists(const std::string& lib);
+  // The ordinal by which the import library binds `name`, when it binds it by ordinal.
+  std::optional<int> ImportOrdinal(const std::string& lib, const std::string& name);
 
  private:
   struct Symbols {
     bool present = false;
     std::map<std::string, int> stdcall;
     std::set<std::string> cdecl;
+    std::map<std::string, int> ordinal;  // exports the library imports by ordinal
   };
   Symbols& Load(const std::string& lib);
   std::string folder_;

@@ -331,7 +331,7 @@ std::string VbaRenderer::Record(const Json& x86def) {
     branch[a].push_back("End Type");
   }
   std::string text = MergeBranches(branch[kX64], branch[kX86]);
-  ++counts[text.find('#') != std::string::npos ? "types with a Win64 block" : "types, one text"];
+  ++counts[text.find("#If ") != std::string::npos ? "types with a Win64 block" : "types, one text"];
   return text;
 }
 
@@ -479,7 +479,7 @@ std::string VbaRenderer::Declaration(const std::string& name, const std::string&
       if (b.value) {
         d.branch[a] = {b.value->first};
         if (a == kX64) {
-          d.x64Export = f[a]->exportName;
+          d.x64Export = f[a]->function.empty() ? f[a]->exportName : f[a]->function;
           d.x64 = lastWidths_;
         }
         continue;
@@ -666,7 +666,7 @@ std::vector<std::string> VbaRenderer::CheckX64Prototypes(const std::set<std::str
 std::string VbaRenderer::FinalDeclaration(const std::string& name) {
   const Declared& d = declared_.at(name);
   std::string text = MergeBranches(d.branch[kX64], d.branch[kX86]);
-  ++counts[text.find('#') != std::string::npos ? "declarations with a Win64 block"
+  ++counts[text.find("#If ") != std::string::npos ? "declarations with a Win64 block"
            : text[0] == '\''                   ? "declarations as a comment"
                                                : "declarations, one line"];
   return text;

@@ -34,8 +34,9 @@ std::string X64LibraryFolder();
 struct VbaFunction {
   const Json* fn = nullptr;
   const Json* wideTwin = nullptr;
-  std::string exportName;
-  std::string lacking;  // why `fn` is null: "64-bit Windows only", ...
+  std::string exportName;  // the Alias: a name, or "#730" for an export bound by ordinal
+  std::string lacking;     // why `fn` is null: "64-bit Windows only", ...
+  std::string function;    // the C function's name, for the prototype check
 };
 
 class VbaRenderer {
@@ -94,7 +95,7 @@ class VbaRenderer {
   };
   struct Declared {
     std::vector<std::string> branch[2];
-    std::string x64Export;  // empty when the 64-bit branch is a comment
+    std::string x64Export;  // the C function; empty when the 64-bit branch is a comment
     Widths x64;
   };
   std::map<std::string, Declared> declared_;
