@@ -1,6 +1,6 @@
 // The catalogue build on the committed data beside one plain scan for line
-// breaks over the same bytes, and the dialect switch beside re-reading its two
-// texts. Prints each ratio after the table of timings.
+// breaks over the same bytes, and the dialect switches (each, and the three in
+// turn) beside re-reading their texts. Prints each ratio after the table of timings.
 #include "catalogue/Catalog.h"
 
 #include "RatioReporter.h"
@@ -24,8 +24,8 @@ using Resource = std::pair<const char*, int>;
 const Resource kStartUpTexts[] = {{"CONSTANTS", 100},    {"CONSTANTS", 101}, {"DECLARATIONS", 100},
                                   {"DECLARATIONS", 101}, {"TYPES", 100},     {"TYPES", 101}};
 // The two texts each dialect switch reads, by dialect position.
-const std::vector<Resource> kDialectTexts[] = {{{"DECLARATIONS", 101}, {"TYPES", 101}},
-                                               {{"NET", 100}, {"NET", 101}}};
+const std::vector<Resource> kDialectTexts[] = {
+    {{"DECLARATIONS", 101}, {"TYPES", 101}}, {{"NET", 100}, {"NET", 101}}, {{"VBA", 100}, {"VBA", 101}}};
 
 std::size_t StartUpBytes() {
     std::size_t bytes = 0;
@@ -79,7 +79,19 @@ void SwitchDialect(benchmark::State& state) {
         benchmark::DoNotOptimize(catalog.DeclarationTable.data());
     }
 }
-BENCHMARK(SwitchDialect)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SwitchDialect)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// A user switching among the three: VB.NET, VBA 7, then back to VB 6.
+void SwitchAmongThree(benchmark::State& state) {
+    Catalog catalog(quorvel::ReadCatalogText);
+    catalog.Build();
+    for (auto _ : state)
+        for (const std::int16_t dialect : {1, 2, 0}) {
+            catalog.SwitchDialect(dialect);
+            benchmark::DoNotOptimize(catalog.DeclarationTable.data());
+        }
+}
+BENCHMARK(SwitchAmongThree)->Unit(benchmark::kMicrosecond);
 
 // Only reading (and widening) the two texts a switch reads.
 void ReadDialectTexts(benchmark::State& state) {
@@ -90,7 +102,18 @@ void ReadDialectTexts(benchmark::State& state) {
             benchmark::DoNotOptimize(text.data());
         }
 }
-BENCHMARK(ReadDialectTexts)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadDialectTexts)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// Only reading the six texts of the three switches.
+void ReadAllDialectTexts(benchmark::State& state) {
+    for (auto _ : state)
+        for (const auto& texts : kDialectTexts)
+            for (const auto& [type, id] : texts) {
+                std::u16string text = quorvel::ReadCatalogText(type, id);
+                benchmark::DoNotOptimize(text.data());
+            }
+}
+BENCHMARK(ReadAllDialectTexts)->Unit(benchmark::kMicrosecond);
 
 // Keeps each benchmark's time per iteration (the mean, when repeated) for the ratios.
 
@@ -106,7 +129,10 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("catalogue build / plain scan", "CatalogBuild", "PlainScan");
     reporter.PrintRatio("switch to VB.NET / reading NET 100 and 101", "SwitchDialect/1",
                         "ReadDialectTexts/1");
+    reporter.PrintRatio("switch to VBA 7 / reading VBA 100 and 101", "SwitchDialect/2", "ReadDialectTexts/2");
     reporter.PrintRatio("switch to VB 6 / reading its two texts", "SwitchDialect/0", "ReadDialectTexts/0");
+    reporter.PrintRatio("VB.NET, VBA 7, VB 6 in turn / reading their six texts", "SwitchAmongThree",
+                        "ReadAllDialectTexts");
     benchmark::Shutdown();
     return 0;
 }

@@ -12,10 +12,25 @@ namespace catalogue_data {
 
 namespace {
 // The headers a VB programmer's C counterpart would include for these DLLs.
-const char* const kHeaders[] = {"winsock2.h", "ws2tcpip.h", "windows.h",  "commctrl.h", "commdlg.h", "shellapi.h",
-                                "shlobj.h",   "shlwapi.h",  "wininet.h",  "lm.h",       "psapi.h",   "winspool.h",
-                                "mmsystem.h", "imm.h",      "lzexpand.h", "winnetwk.h", "oleauto.h", "winver.h",
-                                "stddef.h"};
+const char* const kHeaders[] = {
+    "winsock2.h",      "ws2tcpip.h",   "windows.h",        "commctrl.h",  "commdlg.h",   "shellapi.h",
+    "shlobj.h",        "shlwapi.h",    "wininet.h",        "lm.h",        "psapi.h",     "winspool.h",
+    "mmsystem.h",      "imm.h",        "lzexpand.h",       "winnetwk.h",  "oleauto.h",   "winver.h",
+    "urlmon.h",        "winternl.h",   "dwmapi.h",         "uxtheme.h",   "shellscalingapi.h",
+    "iphlpapi.h",      "setupapi.h",   "cfgmgr32.h",       "dbghelp.h",   "wtsapi32.h",  "bcrypt.h",
+    "ncrypt.h",        "security.h",   "wincred.h",        "wintrust.h",  "softpub.h",   "mscat.h",
+    "userenv.h",       "powrprof.h",   "hidsdi.h",         "hidpi.h",     "ras.h",       "raserror.h",
+    "windns.h",        "wlanapi.h",    "pdh.h",            "mmreg.h",     "msacm.h",     "vfw.h",
+    "GL/gl.h",         "GL/glu.h",     "oledlg.h",         "sql.h",       "sqlext.h",    "icm.h",
+    "winevt.h",        "msi.h",        "msiquery.h",       "winldap.h",   "tapi.h",      "ntsecapi.h",
+    "usp10.h",         "winscard.h",   "physicalmonitorenumerationapi.h", "highlevelmonitorconfigurationapi.h",
+    "bluetoothapis.h", "winusb.h",     "ktmw32.h",         "authz.h",     "virtdisk.h",  "restartmanager.h",
+    "mprapi.h",        "dhcpcsdk.h",   "fwpmu.h",          "tlhelp32.h",  "evntrace.h",  "dsgetdc.h",
+    "dsrole.h",        "imagehlp.h",   "ws2spi.h",         "olectl.h",    "winineti.h",  "icmpapi.h",
+    "mmddk.h",         "evntprov.h",   "davclnt.h",        "mapi.h",      "winsnmp.h",   "snmp.h",
+    "mgmtapi.h",       "ntdsapi.h",    "esent.h",          "p2p.h",       "wct.h",       "schannel.h",
+    "sddl.h",          "aclapi.h",     "winefs.h",         "propvarutil.h", "propsys.h", "tdh.h",
+    "newdev.h",        "slpublic.h",   "stddef.h"};
 }  // namespace
 
 std::string RunCommand(const std::string& command, int* status) {
@@ -36,32 +51,46 @@ bool CrossCompilerAvailable() {
   return status == 0;
 }
 
-ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch, const ProbeOptions& options) {
+std::string HeaderPrelude() {
+  std::string source =
+      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
+  for (const char* h : kHeaders) source += std::string("#include <") + h + ">\n";
+  return source;
+}
+
+ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch, const char* cxxPrelude) {
+  ProbeCompiler compiler;
+  const std::string driver = cxxPrelude ? "g++ -std=c++17" : "gcc";
+  compiler.command = (arch == Arch::I686 ? "i686-w64-mingw32-" : "x86_64-w64-mingw32-") + driver;
+  // The x86-64 compiler reads its own headers: the include folder is the i686 toolchain's.
+  if (arch == Arch::X86_64) compiler.includeDir = "";
+  if (cxxPrelude) {
+    compiler.extension = ".cpp";
+    compiler.preamble = cxxPrelude;
+  }
+  return CompileChecks(lines, compiler);
+}
+
+ProbeResult CompileChecks(const std::vector<std::string>& lines, const ProbeCompiler& compiler) {
   ProbeResult result;
-  char cPath[] = "/tmp/quorvel-data-check-XXXXXX.c", cxxPath[] = "/tmp/quorvel-data-check-XXXXXX.cpp";
-  char* path = options.cxx ? cxxPath : cPath;
-  int fd = mkstemps(path, options.cxx ? 4 : 2);
+  std::string pathText = "/tmp/quorvel-data-check-XXXXXX" + compiler.extension;
+  std::vector<char> path(pathText.begin(), pathText.end());
+  path.push_back('\0');
+  int fd = mkstemps(path.data(), static_cast<int>(compiler.extension.size()));
   if (fd < 0) return result;
   close(fd);
-  std::string source = "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n";
-  if (options.unicode) source += "#define UNICODE\n#define _UNICODE\n";
-  for (const char* h : kHeaders) source += std::string("#include <") + h + ">\n";
-  source += options.prelude;
+  std::string source = HeaderPrelude() + compiler.preamble;
   size_t first = 1;
   for (char c : source) first += c == '\n';
   for (const auto& l : lines) source += l + "\n";
-  std::ofstream(path, std::ios::binary) << source;
+  std::ofstream(path.data(), std::ios::binary) << source;
   int status = -1;
-  // The x86-64 compiler reads its own headers: the include folder is the i686 toolchain's.
-  const std::string tool = options.cxx ? "g++ -std=c++17" : "gcc";
-  const std::string compiler = arch == Arch::I686
-                                   ? "i686-w64-mingw32-" + tool + " -I'" + QV_MINGW_INCLUDE_DIR + "'"
-                                   : "x86_64-w64-mingw32-" + tool;
-  std::string out = RunCommand(compiler + " -fsyntax-only -w -fmax-errors=0 -fno-diagnostics-show-caret '" + path +
-                                   "' 2>&1",
+  const std::string include = compiler.includeDir.empty() ? "" : " -I'" + compiler.includeDir + "'";
+  std::string out = RunCommand(compiler.command + " -fsyntax-only -w -fmax-errors=0 -fno-diagnostics-show-caret" +
+                                   include + " '" + path.data() + "' 2>&1",
                                &status);
-  std::remove(path);
-  const std::string prefix = std::string(path) + ":";
+  std::remove(path.data());
+  const std::string prefix = std::string(path.data()) + ":";
   std::istringstream in(out);
   std::string line;
   bool anyError = false;
@@ -85,9 +114,7 @@ std::set<std::string> HeaderIdentifiers(Arch arch) {
   int fd = mkstemps(path, 4);
   if (fd < 0) return names;
   close(fd);
-  std::string source = "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n";
-  for (const char* h : kHeaders) source += std::string("#include <") + h + ">\n";
-  std::ofstream(path, std::ios::binary) << source;
+  std::ofstream(path, std::ios::binary) << HeaderPrelude();
   const std::string compiler = arch == Arch::I686
                                    ? std::string("i686-w64-mingw32-g++ -I'") + QV_MINGW_INCLUDE_DIR + "'"
                                    : std::string("x86_64-w64-mingw32-g++");
@@ -105,6 +132,10 @@ std::set<std::string> HeaderIdentifiers(Arch arch) {
     }
   }
   return names;
+}
+
+std::string WideStructureName(const std::string& name, const std::set<std::string>& identifiers) {
+  return identifiers.count(name + "W") ? name + "W" : name;
 }
 
 }  // namespace catalogue_data

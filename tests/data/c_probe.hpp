@@ -18,19 +18,31 @@ struct ProbeResult {
 
 enum class Arch { I686, X86_64 };
 
-struct ProbeOptions {
-  bool unicode = false;  // UNICODE defined: a plain name (WIN32_FIND_DATA) means the wide structure
-  bool cxx = false;      // compiled as C++ (g++), for checks that take a function's parameter types
-  std::string prelude;   // code between the headers and the lines
+// The compiler a probe runs: by default i686-w64-mingw32-gcc on C with the configured
+// headers; the x86-64 compiler and C++ take their own headers when `includeDir` is empty.
+struct ProbeCompiler {
+  std::string command = "i686-w64-mingw32-gcc";
+  std::string extension = ".c";
+  std::string includeDir = QV_MINGW_INCLUDE_DIR;
+  std::string preamble;  // source text between the headers and the checks
 };
 
-// Compiles the lines after the Windows headers with the mingw-w64 compiler of `arch`.
+// The defines and #include lines every probe starts with.
+std::string HeaderPrelude();
+
+// Compiles the lines after the Windows headers with the mingw-w64 compiler of `arch`;
+// with `cxxPrelude`, as C++17 after that prelude.
 ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch = Arch::I686,
-                          const ProbeOptions& options = {});
+                          const char* cxxPrelude = nullptr);
+ProbeResult CompileChecks(const std::vector<std::string>& lines, const ProbeCompiler& compiler);
 
 // Every identifier of the Windows headers as the compiler of `arch` preprocesses them
 // (C++ mode): a name missing here has no declaration to check against.
 std::set<std::string> HeaderIdentifiers(Arch arch);
+
+// The C structure a VB.NET x64 record of shared name `name` stands for: the wide NAMEW
+// where the headers have one (WIN32_FIND_DATA is WIN32_FIND_DATAW), else NAME.
+std::string WideStructureName(const std::string& name, const std::set<std::string>& identifiers);
 
 // Runs a command and returns its standard output (and error output, when asked).
 std::string RunCommand(const std::string& command, int* status = nullptr);

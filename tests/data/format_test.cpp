@@ -83,9 +83,9 @@ TEST(CatalogueFormat, NamesAreOrderedUniqueAndNoKeywords) {
     EXPECT_EQ(outOfOrder, 0u) << f->name;
     EXPECT_LE(names.size(), 32767u) << f->name;
   }
-  EXPECT_GE(c.declarationNames.pieces.size() - 1, 4000u);
-  EXPECT_GE(c.constantNames.pieces.size() - 1, 20000u);
-  EXPECT_GE(c.typeNames.pieces.size() - 1, 1000u);
+  EXPECT_GE(c.declarationNames.pieces.size() - 1, 8000u);
+  EXPECT_GE(c.constantNames.pieces.size() - 1, 30000u);
+  EXPECT_GE(c.typeNames.pieces.size() - 1, 3000u);
   std::cout << "names: " << c.declarationNames.pieces.size() - 1 << " declarations, "
             << c.constantNames.pieces.size() - 1 << " constants, " << c.typeNames.pieces.size() - 1 << " types\n";
 }

@@ -2,7 +2,7 @@
 // comment that says why not; every declaration names an export of the x86-64 import
 // library and each parameter is as wide as C's on x86-64; every structure, laid out by
 // .NET's sequential rules with an 8-byte IntPtr, has the x86-64 C layout of the wide
-// structure the shared name means there (UNICODE defined).
+// structure the shared name means there (NAMEW where C has one).
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -206,9 +206,11 @@ TEST(CatalogueNet64, EveryDeclarationNamesAnX64ExportWithCsParameterWidths) {
                          ", parameters {" + list + "}");
     }
     // The parameter and result types of the declared function, from the headers.
-    ProbeOptions options;
-    options.cxx = true;
-    options.prelude = R"(#include <type_traits>
+    ProbeCompiler options;
+    options.command = "x86_64-w64-mingw32-g++ -std=c++17";
+    options.extension = ".cpp";
+    options.includeDir = ""; // its own headers
+    options.preamble = R"(#include <type_traits>
 namespace qv {
 // A C++ reference (REFIID) is passed as an address.
 template <class T> constexpr unsigned long long SizeOf() {
@@ -224,7 +226,7 @@ template <class R, class... A> constexpr unsigned long long Widths(R (*)(A...)) 
 }
 }  // namespace qv
 )";
-    ProbeResult probe = CompileChecks(lines, Arch::X86_64, options);
+    ProbeResult probe = CompileChecks(lines, options);
     ASSERT_TRUE(probe.compiled) << "x86_64-w64-mingw32-g++ did not run";
     size_t failures = 0;
     std::vector<std::string> overloaded; // C++ overloads of the name leave its C prototype unknown here
@@ -256,25 +258,24 @@ TEST(CatalogueNet64, EveryStructureLaysOutAsX64C) {
         QV_MISSING("x86_64-w64-mingw32-gcc is not installed");
     const Parsed& p = Net64();
     std::vector<std::string> lines, labels;
+    const std::set<std::string> identifiers = HeaderIdentifiers(Arch::X86_64);
     for (const VbRecord& r : p.records) {
+        const std::string c = WideStructureName(r.name, identifiers);
         auto l = p.layouts.find(r.name);
         if (l == p.layouts.end())
             continue;
-        lines.push_back("_Static_assert(sizeof(" + r.name + ") == " + std::to_string(l->second.size) +
-                        ", \"\");");
+        lines.push_back("_Static_assert(sizeof(" + c + ") == " + std::to_string(l->second.size) + ", \"\");");
         labels.push_back(r.name + ": size " + std::to_string(l->second.size));
         for (const MemberPlace& m : l->second.members) {
             const std::string cName = CMemberName(m.name);
-            lines.push_back("_Static_assert(__builtin_offsetof(" + r.name + ", " + cName +
-                            ") == " + std::to_string(m.offset) + " && sizeof(((" + r.name + "*)0)->" + cName +
+            lines.push_back("_Static_assert(__builtin_offsetof(" + c + ", " + cName +
+                            ") == " + std::to_string(m.offset) + " && sizeof(((" + c + "*)0)->" + cName +
                             ") == " + std::to_string(m.size) + ", \"\");");
             labels.push_back(r.name + "." + m.name + ": offset " + std::to_string(m.offset) + ", size " +
                              std::to_string(m.size));
         }
     }
-    ProbeOptions options;
-    options.unicode = true;
-    ProbeResult probe = CompileChecks(lines, Arch::X86_64, options);
+    ProbeResult probe = CompileChecks(lines, Arch::X86_64);
     ASSERT_TRUE(probe.compiled) << "x86_64-w64-mingw32-gcc did not run";
     size_t vbOnly = 0, failures = 0;
     for (const auto& [line, messages] : probe.errors) {

@@ -245,8 +245,7 @@ std::optional<VbRecord> ParseRecord(const std::string& record, Dialect dialect, 
     bool arrayDim = dialect != Dialect::Vb6 && Eat(line, at, "()");
     if (!Eat(line, at, " As ")) return bad();
     m.type = Word(line, at);
-    if (dialect == Dialect::Vb6 && m.type == "String") {
-      if (!Eat(line, at, " * ")) return bad();
+    if (dialect == Dialect::Vb6 && m.type == "String" && Eat(line, at, " * ")) {
       m.fixedString = std::atoi(line.c_str() + at);
       while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
       if (m.fixedString <= 0) return bad();
@@ -255,7 +254,7 @@ std::optional<VbRecord> ParseRecord(const std::string& record, Dialect dialect, 
     if (dialect != Dialect::Vb6) {
       if (marshal == "ByValArray" && arrayDim) m.count = sizeConst;
       else if (marshal == "ByValTStr" && !arrayDim && m.type == "String") m.fixedString = sizeConst;
-      else if (!marshal.empty() || arrayDim || (m.type == "String" && dialect == Dialect::Net)) return bad();
+      else if (!marshal.empty() || (arrayDim && m.type == "String")) return bad();
     }
     r.members.push_back(m);
   }
@@ -267,10 +266,12 @@ std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records
   // size, alignment
   static const std::map<std::string, std::pair<int, int>> vb6 = {
       {"Byte", {1, 1}},   {"Integer", {2, 2}}, {"Long", {4, 4}},     {"Single", {4, 4}},
-      {"Double", {8, 4}}, {"Currency", {8, 4}}, {"Boolean", {2, 2}}};
+      {"Double", {8, 4}}, {"Currency", {8, 4}}, {"Boolean", {2, 2}},
+      {"String", {4, 4}}};  // a String member is passed as a pointer to its ANSI copy
   static const std::map<std::string, std::pair<int, int>> net = {
       {"Byte", {1, 1}},   {"Short", {2, 2}},  {"Integer", {4, 4}}, {"Single", {4, 4}},
-      {"Double", {8, 8}}, {"Long", {8, 8}}};
+      {"Double", {8, 8}}, {"Long", {8, 8}},
+      {"String", {4, 4}}};  // marshalled as a pointer to ANSI text in a 32-bit process
   static const std::map<std::string, std::pair<int, int>> net64 = {
       {"Byte", {1, 1}},   {"Short", {2, 2}}, {"Integer", {4, 4}}, {"Single", {4, 4}},
       {"Double", {8, 8}}, {"Long", {8, 8}},  {"IntPtr", {8, 8}},  {"String", {8, 8}}};

@@ -99,6 +99,61 @@ TEST(VbRecordLayout, Vb6AlignsToFourAndNetToEight) {
   EXPECT_EQ(b.size, 24);
 }
 
+// VB.NET x64: a Unicode record counts two bytes a character, Pack:= caps the alignment, an
+// IntPtr or string pointer is 8 bytes; each parameter's width as x86-64 passes it.
+TEST(VbNet64Reading, RecordsAndParameterWidths) {
+  const std::string head =
+      "<Runtime.InteropServices.StructLayout(Runtime.InteropServices.LayoutKind.Sequential";
+  const std::string ms = "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.";
+  std::string error;
+  auto wide = ParseRecord(head + ", CharSet:=Runtime.InteropServices.CharSet.Unicode)>\nStructure W\n  Dim b As Byte\n  " +
+                              ms + "ByValTStr, SizeConst:=3)> Dim s As String\n  Dim p As String\nEnd Structure",
+                          Dialect::Net64, error);
+  auto packed = ParseRecord(head + ", Pack:=1)>\nStructure P\n  Dim b As Byte\n  Dim h As IntPtr\nEnd Structure",
+                            Dialect::Net64, error);
+  ASSERT_TRUE(wide && packed) << error;
+  EXPECT_TRUE(wide->unicode);
+  EXPECT_EQ(packed->pack, 1);
+  EXPECT_FALSE(ParseRecord(head + ", Pack:=3)>\nStructure P\n  Dim b As Byte\nEnd Structure", Dialect::Net64, error));
+  EXPECT_FALSE(ParseRecord(head + ")>\nStructure P\n  Dim b As Byte\nEnd Structure", Dialect::Net64, error));
+  std::vector<std::string> errors;
+  auto layouts = Layouts({*wide, *packed}, Dialect::Net64, errors);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(layouts.at("W").members[1].offset, 2);  // UTF-16 characters align to 2
+  EXPECT_EQ(layouts.at("W").members[2].offset, 8);
+  EXPECT_EQ(layouts.at("W").size, 16);
+  EXPECT_EQ(layouts.at("P").members[1].offset, 1);
+  EXPECT_EQ(layouts.at("P").size, 9);
+
+  struct Case {
+    const char* line;
+    std::vector<int> widths;  // result first; empty: refused
+  };
+  const Case cases[] = {
+      {"Declare Unicode Function F Lib \"a\" Alias \"FW\" (ByVal h As IntPtr, ByVal s As "
+       "System.Text.StringBuilder, ByVal n As Integer) As Integer",
+       {4, 8, 8, 4}},
+      {"Declare Sub F Lib \"a\" Alias \"F\" (ByRef r As W, ByVal p As P, ByVal c As Short)", {0, 8, 9, 2}},
+      {"Declare Function F Lib \"a\" Alias \"F\" () As IntPtr", {8}},
+      {"Declare Function F Lib \"a\" Alias \"F\" (ByVal f As Integer) As Integer", {}},  // named as its function
+      {"Declare Sub F Lib \"a\" Alias \"F\" (ByVal x As Currency)", {}},
+      {"Declare Unicode Sub F Lib \"a\" Alias \"F\" ("
+       "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)> ByVal s As String)",
+       {}},  // a Unicode Declare marks no string
+  };
+  for (const Case& c : cases) {
+    auto d = ParseDeclare(c.line, Dialect::Net64, error);
+    ASSERT_TRUE(d) << c.line << ": " << error;
+    auto w = Net64Widths(*d, layouts, error);
+    std::vector<int> got;
+    if (w) {
+      got.push_back(w->result);
+      got.insert(got.end(), w->params.begin(), w->params.end());
+    }
+    EXPECT_EQ(got, c.widths) << c.line << ": " << error;
+  }
+}
+
 TEST(ByteFormat, FindsEachBrokenRule) {
   struct Case {
     std::string bytes;

@@ -23,8 +23,8 @@ namespace {
 
 // Which C layout a structure resource is compared with. Mono here runs 64-bit: the driver
 // measures records that hold pointer-sized members a second time as a 32-bit process lays
-// them out, and the 32-bit dialects are compared through that. X86_64 is C with UNICODE
-// defined, since VB.NET x64 means the wide structure by a shared name (WIN32_FIND_DATAW).
+// them out, and the 32-bit dialects are compared through that. On X86_64 a shared name
+// means the wide structure where C has one (WIN32_FIND_DATAW), as VB.NET x64 has it.
 enum class Layout { None, I686, X86_64 };
 
 struct Input {
@@ -145,7 +145,7 @@ TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
     size_t diagnostics = 0;
     std::map<Layout, std::vector<std::string>> checks, labels;
     std::vector<std::string> counts, wideConstants;
-    bool sawCount = false;
+    bool sawCount = false, sawFindData = false;
     while (std::getline(lines, line)) {
         auto f = Fields(line);
         if (f[0] == "diag" && f.size() == 8) {
@@ -164,10 +164,16 @@ TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
                 continue;
             // 32-bit dialects compare the 32-bit figures; x86-64 what this process measured.
             const bool is32 = layout == Layout::I686;
-            const std::string& name = f[4];
-            const std::string where = f[2] + " piece " + f[3] + " " + name;
+            // VB.NET x64 means the wide structure by a shared name.
+            static const std::set<std::string> x64Names = HeaderIdentifiers(Arch::X86_64);
+            const std::string name = is32 ? f[4] : WideStructureName(f[4], x64Names);
+            const std::string where = f[2] + " piece " + f[3] + " " + f[4];
             if (f[0] == "size") {
                 const std::string& size = f[is32 ? 6 : 5];
+                if (f[2] == "NET64_101" && f[4] == "WIN32_FIND_DATA") {
+                    EXPECT_EQ(size, "592") << "the marshaller's size of VB.NET x64's WIN32_FIND_DATA";
+                    sawFindData = true;
+                }
                 checks[layout].push_back("_Static_assert(sizeof(" + name + ") == " + size + ", \"\");");
                 labels[layout].push_back(where + ": Marshal.SizeOf " + size);
             } else {
@@ -184,6 +190,7 @@ TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
         }
     }
     ASSERT_TRUE(sawCount) << "the driver did not run: " << command << "\n" << out;
+    EXPECT_TRUE(sawFindData) << "VB.NET x64's WIN32_FIND_DATA was not measured";
     EXPECT_EQ(diagnostics, 0u) << "VB.NET diagnostics (the first 40 above)";
     EXPECT_EQ(status, 0) << "the driver's exit status";
     for (const auto& c : counts)
@@ -211,9 +218,7 @@ TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
 
     for (const auto& [layout, asserts] : checks) {
         const char* arch = layout == Layout::I686 ? "i686" : "x86-64";
-        ProbeOptions options;
-        options.unicode = layout == Layout::X86_64;
-        ProbeResult probe = CompileChecks(asserts, layout == Layout::I686 ? Arch::I686 : Arch::X86_64, options);
+        ProbeResult probe = CompileChecks(asserts, layout == Layout::I686 ? Arch::I686 : Arch::X86_64);
         ASSERT_TRUE(probe.compiled) << "the " << arch << " compiler did not run";
         size_t vbOnly = 0, failures = 0, sizes = 0;
         for (const auto& l : labels.at(layout))

@@ -139,7 +139,7 @@ entry_text() {
         defined $i or exit 1;
         my $text = $t[$i];
         if ($texts =~ /NET_100/) { $text = substr($text, 7) . "\r\n" }
-        elsif ($texts =~ /_101|NET_101/ && $text =~ /\n/) { $text = join("", map { "$_\r\n" } split /\n/, $text) }
+        elsif ($texts =~ /_101|VBA_100/ && $text =~ /\n/) { $text = join("", map { "$_\r\n" } split /\n/, $text) }
         else { $text .= "\r\n" }
         print $text;
     ' "$data/$1_100.txt" "$data/$3" "$2" | escape || fail "no entry $2 in $1"
@@ -415,6 +415,23 @@ session() {
     read_rects
     say "maximised: anchored, Alt+S adds, restored: ok"
 
+    # VBA 7: an #If Win64 block, the keyword before each of its Declares, on the clipboard.
+    pick CB2 2
+    click Text2
+    key ctrl+a BackSpace
+    wait_for Text2 ""
+    type_text "SetWindowLongPtr"
+    wait_for LB1.item SetWindowLongPtr
+    click Command4
+    local block
+    block=$(entry_text DECLARATIONS SetWindowLongPtr VBA_100.txt | perl -pe 's/(^|\\r\\n)Declare /$1Public Declare /g')
+    [ "$(grep -o 'Public Declare' <<<"$block" | wc -l)" = 2 ] || fail "SetWindowLongPtr is not a block of two Declares"
+    expected="${expected}${block}\\r\\n"
+    wait_for Text1 "$expected"
+    click Command1
+    wait_for_clipboard "$expected"
+    say "VBA 7: SetWindowLongPtr added as a block with Public before both Declares, copied: ok"
+
     # The About window, closed each way a person closes it.
     local how
     for how in OK Return Escape closebox; do
@@ -504,7 +521,7 @@ queue_action() {
             mousemove $(middle "${drop[CB1,$((RANDOM % 3))]}") click 1 sleep 0.1) ;;
     11)
         batch+=(mousemove $(middle "${rect[CB2]}") click 1 sleep 0.3
-            mousemove $(middle "${drop[CB2,$((RANDOM % 2))]}") click 1 sleep 0.1) ;;
+            mousemove $(middle "${drop[CB2,$((RANDOM % 3))]}") click 1 sleep 0.1) ;;
     12) batch+=(mousemove $(middle "${rect[Command1]}") click 1) ;;
     13) batch+=(mousemove $(middle "${rect[Command2]}") click 1) ;;
     14) batch+=(mousemove $(middle "${rect[Command3]}") click 1) ;;
@@ -544,7 +561,7 @@ soak() {
     start_program
     read_rects
     learn_drop_down CB1 "1 2 0"
-    learn_drop_down CB2 "1 0"
+    learn_drop_down CB2 "1 2 0"
     local start_rss end_rss peak=0 done=0 messages=0 batch
     sleep 1
     start_rss=$(rss_kib)

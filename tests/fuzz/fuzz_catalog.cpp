@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = cut + 1;
     }
     const bool complete = texts.size() == kResources.size();
-    const std::int16_t otherDialect = complete && start < size ? static_cast<std::int8_t>(input[start]) : 2;
+    const std::int16_t otherDialect = complete && start < size ? static_cast<std::int8_t>(input[start]) : 4;
 
     auto bytesOf = [&](std::string_view type, int id) -> const std::string_view* {
         for (std::size_t k = 0; k < texts.size(); ++k)

@@ -7,10 +7,11 @@
 // kept and what it left out, grouped by reason.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
-#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -32,13 +33,39 @@
 namespace catgen {
 namespace {
 
-// The classic desktop DLLs whose functions VB programmers call with a plain Declare.
-const std::set<std::string> kDlls = {
-    "kernel32.dll", "user32.dll",  "gdi32.dll",   "advapi32.dll", "shell32.dll",  "comdlg32.dll",
-    "comctl32.dll", "winmm.dll",   "version.dll", "winspool.drv", "mpr.dll",      "lz32.dll",
-    "ole32.dll",    "oleaut32.dll", "shlwapi.dll", "imm32.dll",   "msimg32.dll",  "wininet.dll",
-    "ws2_32.dll",   "netapi32.dll", "psapi.dll",
+// The desktop DLLs whose functions VB programmers call with a plain Declare: the classic
+// set, then the ones they reach for today. The order decides which DLL an API-set
+// function is catalogued under (the first whose import library exports it) and which
+// headers' constants come first under the cap.
+const std::vector<std::string> kDlls = {
+    "kernel32.dll", "user32.dll",   "gdi32.dll",    "advapi32.dll", "shell32.dll",  "comdlg32.dll",
+    "comctl32.dll", "winmm.dll",    "version.dll",  "winspool.drv", "mpr.dll",      "lz32.dll",
+    "ole32.dll",    "oleaut32.dll", "shlwapi.dll",  "imm32.dll",    "msimg32.dll",  "wininet.dll",
+    "ws2_32.dll",   "netapi32.dll", "psapi.dll",    "urlmon.dll",   "ntdll.dll",    "dwmapi.dll",
+    "uxtheme.dll",  "shcore.dll",   "iphlpapi.dll", "setupapi.dll", "cfgmgr32.dll", "dbghelp.dll",
+    "imagehlp.dll", "wtsapi32.dll", "crypt32.dll",  "bcrypt.dll",   "ncrypt.dll",   "secur32.dll",
+    "credui.dll",   "wintrust.dll", "userenv.dll",  "powrprof.dll", "hid.dll",      "rasapi32.dll",
+    "dnsapi.dll",   "wlanapi.dll",  "pdh.dll",      "msacm32.dll",  "avifil32.dll", "msvfw32.dll",
+    "opengl32.dll", "glu32.dll",    "oledlg.dll",   "odbc32.dll",   "mscms.dll",    "wevtapi.dll",
+    "rpcrt4.dll",   "msi.dll",      "wldap32.dll",  "tapi32.dll",   "usp10.dll",    "winscard.dll",
+    "dxva2.dll",    "bluetoothapis.dll", "winusb.dll", "ktmw32.dll", "authz.dll",    "virtdisk.dll",
+    "rstrtmgr.dll", "mprapi.dll",   "dhcpcsvc.dll", "fwpuclnt.dll", "mapi32.dll",   "wsnmp32.dll",
+    "snmpapi.dll",  "mgmtapi.dll",  "ntdsapi.dll",  "esent.dll",    "p2p.dll",      "propsys.dll",
+    "tdh.dll",      "newdev.dll",   "slc.dll",
 };
+
+// At most this many names of one kind.
+constexpr size_t kMaxNames = 32767;
+
+bool IsApiSet(const std::string& dll) { return dll.rfind("api-ms-", 0) == 0 || dll.rfind("ext-ms-", 0) == 0; }
+
+// The place of `lib` ("gdi32") in kDlls: the classic DLLs first.
+size_t DllRank(const std::string& lib) {
+  for (size_t i = 0; i < kDlls.size(); ++i)
+    if (kDlls[i].size() > lib.size() && kDlls[i].compare(0, lib.size(), lib) == 0 && kDlls[i][lib.size()] == '.')
+      return i;
+  return kDlls.size();
+}
 
 // Left-out rows by reason, with the names, for the report.
 class Report {
@@ -58,7 +85,8 @@ class Report {
     std::cout << "Kept:\n";
     for (const auto& [kind, n] : kept) std::cout << "  " << kind << ": " << n << "\n";
     std::cout << "Declarations per DLL:\n";
-    for (const auto& [dll, n] : perDll) std::cout << "  " << dll << ": " << n << "\n";
+    for (const auto& [dll, n] : perDll)
+      if (n) std::cout << "  " << dll << ": " << n << "\n";
     for (const auto& [kind, reasons] : left_) {
       std::cout << "Left out (" << kind << "):\n";
       for (const auto& [reason, names] : reasons) {
@@ -149,23 +177,30 @@ void WriteCatalogueFile(const std::filesystem::path& path, const std::vector<std
 // are checked against x86-64 C as they are rendered; one that C contradicts becomes a
 // comment, and so does everything that uses it.
 void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::string, const Json*>>& byLib64,
-                X64ImportLibraries& libs64, const Overlay& overlay,
+                X64ImportLibraries& libs64, const Overlay& overlay, const std::set<std::string>& cTypeNames,
                 const std::map<std::string, DeclarationSource>& declarationSources,
                 const std::map<std::string, TypeSource>& typeSources, std::map<std::string, Row>& declarations,
                 std::map<std::string, Row>& types, Report& report) {
   // Each shared type name's x86-64 definition. A plain name made from FOOA means FOOW here.
   std::map<std::string, const Json*> typeDefs;  // by lower-case name
+  std::set<std::string> wideLacking;            // names whose wide form only the headers have
   for (const auto& [key, source] : typeSources) {
     const Json* def = source.def;
     const std::string& ns = source.ns;
     const std::string& name = types.at(key).name;
     const std::string own = (*def)["Name"].get<std::string>();
-    const Json* def64 = nullptr;
-    if (own != name) def64 = md64.FindType(ns, name + "W");
+    // FOO (from FOOA, or an ANSI FOO beside a FOOW) means FOOW here. Where the headers
+    // have a FOOW that the metadata lacks, the entry has no text in this dialect.
+    const Json* def64 = md64.FindType(ns, name + "W");
+    if (!def64 && cTypeNames.count(name + "W")) {
+      wideLacking.insert(key);
+      continue;
+    }
     if (!def64) def64 = md64.FindType(ns, own);
     typeDefs[key] = def64;
   }
-  const std::string compiler = "x86_64-w64-mingw32-gcc", includeDir = X64LibraryFolder() + "/../include";
+  const std::string includeDir = X64LibraryFolder() + "/../include";
+  const ProbeTarget x64Probe{"x86_64", false};
   std::set<const Json*> contradicted;  // by x86-64 C
   std::map<const Json*, std::string> contradictedWhy;
   for (int pass = 0;; ++pass) {
@@ -185,6 +220,11 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
     for (auto& [key, row] : types) {
       if (overlay.types.count(row.name)) continue;
       const Json* def64 = typeDefs.count(key) ? typeDefs[key] : nullptr;
+      if (wideLacking.count(key)) {
+        row.net64 = Net64Renderer::Comment(row.name, "the metadata has no " + row.name +
+                                                         "W, the wide form that 64-bit Unicode programs use");
+        continue;
+      }
       if (!def64) {
         row.net64 = Net64Renderer::Comment(row.name, "64-bit Windows lacks this structure");
         continue;
@@ -210,7 +250,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
       }
     }
     const size_t before = contradicted.size();
-    for (const auto& [line, failure] : CompileProbe(includeDir, probe, compiler)) {
+    for (const auto& [line, failure] : CompileProbe(includeDir, probe, x64Probe)) {
       if (!contradicted.insert(probeRecord[line]).second) continue;
       contradictedWhy[probeRecord[line]] = failure == ProbeFailure::AssertionFailed
                                                ? "its 64-bit layout differs from the C header"
@@ -221,6 +261,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
       // prototype: a number takes C's width, any other difference makes a comment line.
       struct Chosen {
         const Json* fn;
+        std::string exportName;  // the DLL's name for it (psapi's EnumProcesses is kernel32's K32EnumProcesses)
         bool unicode;
         Net64Declaration text;
       };
@@ -228,8 +269,9 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
       for (auto& [key, row] : declarations) {
         auto source = declarationSources.find(key);
         if (source == declarationSources.end()) continue;  // overlay rows carry their own
-        const auto& [lib, exportName, wideName] = source->second;
-        auto exported = [&, &lib = lib](const std::string& e) -> const Json* {
+        const std::string &lib = source->second.lib, &exportName = source->second.exportName,
+                          &wideName = source->second.wideName;
+        auto exported = [&](const std::string& e) -> const Json* {
           auto fns = byLib64.find(lib);
           if (fns == byLib64.end() || !fns->second.count(e) || !libs64.Exports(LibFile(lib), e)) return nullptr;
           return fns->second.at(e);
@@ -238,9 +280,9 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
         for (const auto& [e, unicode] : {std::pair{wideName, true}, {exportName, false}}) {
           const Json* fn = e.empty() ? nullptr : exported(e);
           if (!fn) continue;
-          auto text = renderer.Declaration(*fn, row.name, lib, unicode);
+          auto text = renderer.Declaration(*fn, row.name, lib, e, unicode);
           if (text.value) {
-            chosen.emplace(key, Chosen{fn, unicode, *text.value});
+            chosen.emplace(key, Chosen{fn, e, unicode, *text.value});
             break;
           }
           why = text.why;
@@ -251,22 +293,23 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
                                                                        why + ")");
       }
       std::vector<std::string> exports;
-      for (const auto& [key, c] : chosen) exports.push_back((*c.fn)["Name"].get<std::string>());
+      for (const auto& [key, c] : chosen) exports.push_back(c.exportName);
       const auto cWidths = X64PrototypeWidths(exports);
       for (auto& [key, c] : chosen) {
         Row& row = declarations.at(key);
-        const auto w = cWidths.find((*c.fn)["Name"].get<std::string>());
+        const auto w = cWidths.find(c.exportName);
         if (w != cWidths.end() && w->second != c.text.widths) {
           bool numbersOnly = w->second.size() == c.text.widths.size();
           for (size_t i = 0; numbersOnly && i < w->second.size(); ++i)
             numbersOnly = w->second[i] == c.text.widths[i] || c.text.integral[i];
-          auto again = numbersOnly ? renderer.Declaration(*c.fn, row.name, declarationSources.at(key).lib, c.unicode,
+          auto again = numbersOnly ? renderer.Declaration(*c.fn, row.name, declarationSources.at(key).lib,
+                                                          c.exportName, c.unicode,
                                                           &w->second)
                                    : Result<Net64Declaration>::Fail("");
           if (!again.value || again.value->widths != w->second) {
             row.net64 = Net64Renderer::Comment(
                 row.name, "the metadata and the 64-bit C header disagree on its parameters or result; see " +
-                              (*c.fn)["Name"].get<std::string>() + " in the Windows SDK");
+                              c.exportName + " in the Windows SDK");
             continue;
           }
           c.text = *again.value;
@@ -347,44 +390,95 @@ int Run(int argc, char** argv) {
   // contradicts is left out, and the selection runs again without it.
   struct Candidate {
     const Json* fn;
-    std::string ns, lib;
+    std::string ns, lib, exportName;
   };
   std::vector<Candidate> candidates;
-  std::map<std::string, std::map<std::string, const Json*>> byLib;    // lib -> name -> fn
+  std::map<std::string, std::map<std::string, const Json*>> byLib;    // lib -> export name -> fn
   std::map<std::string, std::map<std::string, const Json*>> byLib64;  // the same on x64
+  const std::set<std::string> scope(kDlls.begin(), kDlls.end());
+  auto add = [&](const Json& fn, const std::string& ns, const std::string& lib, const std::string& exportName) {
+    if (AppliesTo(fn, Arch::X64) && !byLib64[lib].count(exportName)) byLib64[lib][exportName] = &fn;
+    if (byLib[lib].count(exportName)) {
+      if (!AppliesToX86(*byLib[lib][exportName]) && AppliesToX86(fn)) byLib[lib][exportName] = &fn;
+      return;
+    }
+    byLib[lib][exportName] = &fn;
+    candidates.push_back({&fn, ns, lib, exportName});
+  };
   for (const auto& ns : md.Namespaces())
     for (const auto& fn : ns.doc["Functions"]) {
       std::string dll = Lower(fn["DllImport"].get<std::string>());
-      if (!kDlls.count(dll)) continue;
-      std::string lib = LibName(dll);
-      std::string name = fn["Name"].get<std::string>();
-      if (AppliesTo(fn, Arch::X64) && !byLib64[lib].count(name)) byLib64[lib][name] = &fn;
-      if (byLib[lib].count(name)) {
-        if (!AppliesToX86(*byLib[lib][name]) && AppliesToX86(fn)) byLib[lib][name] = &fn;
-        continue;
+      const std::string name = fn["Name"].get<std::string>();
+      if (IsApiSet(dll)) {
+        // An API set names no DLL a program links to: the first DLL of ours whose
+        // import library exports the function stands in (SetProcessDpiAwareness: shcore).
+        for (const auto& d : kDlls)
+          if (libs.StdcallBytes(LibFile(LibName(d)), name)) {
+            dll = d;
+            break;
+          }
       }
-      byLib[lib][name] = &fn;
-      candidates.push_back({&fn, ns.name, lib});
+      if (!scope.count(dll)) continue;
+      add(fn, ns.name, LibName(dll), name);
+      // kernel32's K32EnumProcessModules is psapi's EnumProcessModules, the name that
+      // every Windows has and that VB programmers know.
+      if (dll == "kernel32.dll" && name.rfind("K32", 0) == 0 && libs.StdcallBytes("psapi", name.substr(3)))
+        add(fn, ns.name, "psapi", name.substr(3));
     }
 
+  // The records that functions of ours take by pointer, and the records inside them.
+  std::set<const Json*> takenRecords;
+  {
+    std::function<void(const Json*)> take = [&](const Json* def) {
+      if (!takenRecords.insert(def).second) return;
+      for (const auto& f : md.Layout(*def, {def}).fields) {
+        const TypeInfo* t = &f.type;
+        while (t->shape == Shape::Array && t->element) t = t->element.get();
+        if (t->shape == Shape::Record && t->def && !t->isUnion) take(t->def);
+      }
+    };
+    for (const auto& c : candidates)
+      for (const auto& p : (*c.fn)["Params"]) {
+        TypeInfo t = md.Resolve(p["Type"], {}, true);
+        if (t.shape == Shape::Pointer && t.pointee && t.pointee->shape == Shape::Record && t.pointee->def &&
+            !t.pointee->isUnion && !t.pointee->isNested)
+          take(t.pointee->def);
+      }
+  }
+  std::set<std::string> usedOrdinals;  // overlay ordinals that found their declaration
   std::map<const Json*, std::string> layoutMismatch;
   std::map<std::string, Row> declarations, types;  // by lower-case name
   std::map<std::string, DeclarationSource> declarationSources;  // by lower-case name
   std::map<std::string, TypeSource> typeSources;                // by lower-case name
   std::map<std::string, size_t> perDll;
   std::set<std::string> usedNamespaces, typeNamespaces;
+  std::vector<const Json*> keptFunctions, keptRecords;  // for the constants' priority
+  std::map<std::string, size_t> keptExports;            // export -> its DLL's place in kDlls
+  struct WidthCheck {
+    std::string function, lib;  // the C name of the declared function, our DLL
+    const Json* fn;
+    std::vector<int> widths;
+    std::vector<bool> enumValue;
+  };
+  std::map<std::string, WidthCheck> widthChecks;  // by lower-case catalogue name
+  std::map<const Json*, std::map<int, int>> enumWidths;  // C's width of enumeration parameters
+  std::map<std::string, std::vector<int>> widthsAgreed;  // by catalogue key: what C confirmed
   Report passReport;
   std::map<std::string, size_t> vbaCounts;
+  const auto x64Wrong = X64LayoutsTheCompilerContradicts(md, md64, recordNames);
   for (int pass = 0;; ++pass) {
   std::map<const Json*, std::string> names = recordNames;
   for (const auto& [def, why] : layoutMismatch) names.erase(def);
   Renderer renderer(md);
   renderer.SetRecordNames(names);
   renderer.SetGuidAvailable(overlay.types.count("GUID") != 0);
+  renderer.SetEnumWidths(enumWidths);
+  renderer.SetStringRecords(takenRecords);
   VbaRenderer vba(md, md64);
   vba.SetRecordNames(names, overlay.types.count("GUID") != 0,
-                     [&renderer](const Json& def) { return renderer.Record(def).value.has_value(); });
-  std::list<Json> mapped;  // 64-bit-only functions under the 32-bit export the headers name
+                     [&renderer](const Json& def) { return renderer.Record(def).value.has_value(); }, x64Wrong);
+  vba.SetEnumWidths(enumWidths);
+  vba.SetStringRecords(takenRecords);
   Report& report = passReport;
   report = Report();
   declarations.clear();
@@ -393,15 +487,22 @@ int Run(int argc, char** argv) {
   typeSources.clear();
   perDll.clear();
   usedNamespaces.clear();
+  keptFunctions.clear();
+  keptRecords.clear();
+  keptExports.clear();
+  widthChecks.clear();
   typeNamespaces.clear();
   std::map<std::string, std::string> declarationLib;
   for (const auto& c : candidates) {
-    const Json* fnp = byLib[c.lib][(*c.fn)["Name"].get<std::string>()];
-    const std::string metadataName = (*fnp)["Name"].get<std::string>();
+    const Json& fn = *byLib[c.lib][c.exportName];
+    // The export as the metadata names it (psapi's classic names included); on x86 a
+    // 64-bit-only export is called through the one the headers map it to.
+    const std::string& metadataName = c.exportName;
+    std::string exportName = c.exportName;
     auto leave = [&](const std::string& why) { report.Leave("declarations", why, metadataName); };
     const auto& names = byLib[c.lib];
     const std::string stem = metadataName.substr(0, metadataName.size() - 1);
-    if (!AppliesToX86(*fnp)) {
+    if (!AppliesToX86(fn)) {
       // A name only 64-bit Windows exports is written with the 32-bit export that the
       // headers map it to (SetWindowLongPtrA is SetWindowLongA); without one it stays out.
       auto alias = headers.aliases.find(metadataName);
@@ -409,12 +510,8 @@ int Run(int argc, char** argv) {
         leave("64-bit only");
         continue;
       }
-      mapped.push_back(*fnp);
-      mapped.back()["Name"] = alias->second;
-      fnp = &mapped.back();
+      exportName = alias->second;
     }
-    const Json& fn = *fnp;
-    const std::string exportName = fn["Name"].get<std::string>();
     if (EndsWith(metadataName, "W") && names.count(stem + "A")) {
       leave("wide form of an ANSI entry");
       continue;
@@ -443,7 +540,17 @@ int Run(int argc, char** argv) {
                                                        : "not exported by the import library");
       continue;
     }
-    auto text = renderer.Declaration(fn, wideTwin, name, c.lib);
+    // Exports that Windows names by ordinal only are bound by ordinal: as the import
+    // library binds them, or as the overlay says where the library binds them by name.
+    std::string alias = exportName;
+    if (auto ordinal = libs.ImportOrdinal(LibFile(c.lib), exportName)) alias = "#" + std::to_string(*ordinal);
+    if (auto o = overlay.ordinals.find(exportName); o != overlay.ordinals.end()) {
+      const std::string& t = o->second.text;  // "shell32 730"
+      if (t.substr(0, t.find(' ')) != c.lib) throw std::runtime_error("overlay ordinal of another DLL: " + exportName);
+      alias = "#" + t.substr(t.find(' ') + 1);
+      usedOrdinals.insert(exportName);
+    }
+    auto text = renderer.Declaration(fn, wideTwin, name, c.lib, alias);
     if (!text.value) {
       leave(text.why);
       continue;
@@ -457,11 +564,14 @@ int Run(int argc, char** argv) {
       continue;
     }
     // VBA 7: each architecture from its own definition and export.
-    VbaFunction x86{&fn, wideTwin, exportName, {}}, x64;
+    VbaFunction x86{&fn, wideTwin, alias, {}, exportName}, x64;
     const auto& names64 = byLib64[c.lib];
     if (auto it = names64.find(metadataName); it != names64.end()) {
       x64.fn = it->second;
       x64.exportName = metadataName;
+      x64.function = metadataName;
+      // An ordinal of the overlay holds for every Windows of that DLL, 64-bit ones too.
+      if (alias[0] == '#' && overlay.ordinals.count(exportName)) x64.exportName = alias;
       if (auto twin = names64.find(stem + "W"); wideTwin && twin != names64.end()) x64.wideTwin = twin->second;
       if (!libs64.Exports(LibFile(c.lib), metadataName)) {
         x64.fn = nullptr;
@@ -472,9 +582,12 @@ int Run(int argc, char** argv) {
     }
     declarations[Lower(name)] = {name, text.value->vb6, text.value->net,
                                  vba.Declaration(name, c.lib, x86, x64, *bytes), {}};
+    widthChecks[Lower(name)] = {exportName, c.lib, &fn, text.value->widths, text.value->enumValue};
     // VB.NET x64: the x64 definition under the metadata's name, its W twin where there is one.
     declarationSources[Lower(name)] = {c.lib, metadataName, wideTwin ? stem + "W" : std::string()};
     declarationLib[Lower(name)] = c.lib;
+    keptFunctions.push_back(&fn);
+    keptExports.emplace(fn["Name"].get<std::string>(), DllRank(c.lib));
     usedNamespaces.insert(c.ns);
   }
   for (const auto& [name, e] : overlay.declarations) {
@@ -516,6 +629,7 @@ int Run(int argc, char** argv) {
       typeSources[Lower(names[&t])] = TypeSource{&t, ns.name};
       typeNamespaces.insert(ns.name);
       rendered.push_back(&t);
+      keptRecords.push_back(&t);
     }
 
   // Checks the metadata's layout of every rendered record against the C compiler.
@@ -535,27 +649,103 @@ int Run(int argc, char** argv) {
       probeRecord.push_back(def);
     }
   }
-  vbaCounts = vba.counts;
   size_t before = layoutMismatch.size();
   for (const auto& [line, failure] : CompileProbe(includeDir, probe))
     layoutMismatch.emplace(probeRecord[line], failure != ProbeFailure::AssertionFailed && sizeLines.count(line)
                                                   ? "not a structure in the headers"
                                                   : "layout differs from the C header");
-  if (layoutMismatch.size() == before) break;
   if (pass >= 10) throw std::runtime_error("record layouts do not settle");
+  if (layoutMismatch.size() != before) continue;
+
+  // Every parameter's width against the headers' C prototype on 32-bit x86: the stack
+  // bytes agree for a Byte where C takes an int, so only the widths show that. One line a
+  // function; the functions that fail are probed again a parameter at a time, and an
+  // enumeration parameter takes the width C gives it (the next pass renders it so).
+  std::map<std::string, std::string> refused;
+  {
+    std::vector<std::string> probe;
+    std::vector<std::string> probeKey;
+    for (const auto& [key, check] : widthChecks) {
+      if (!headers.functionNames.count(check.function)) {
+        refused[key] = "not declared in the headers";
+        continue;
+      }
+      if (auto a = widthsAgreed.find(key); a != widthsAgreed.end() && a->second == check.widths) continue;
+      probe.push_back(ParameterWidthsProbe(check.function, check.widths));
+      probeKey.push_back(key);
+    }
+    std::set<std::string> failed;
+    for (const auto& [line, failure] : CompileProbe(includeDir, probe, ProbeTarget{"i686", true}))
+      if (failure == ProbeFailure::AssertionFailed) failed.insert(probeKey[line]);
+      else refused[probeKey[line]] = "not declared in the headers";
+    for (const auto& key : probeKey)
+      if (!failed.count(key) && !refused.count(key)) widthsAgreed[key] = widthChecks[key].widths;
+    probe.clear();
+    struct Detail {
+      std::string key;
+      int param, bytes;  // bytes 0: the line checks all widths
+    };
+    std::vector<Detail> detail;
+    for (const auto& key : failed) {
+      const WidthCheck& check = widthChecks[key];
+      for (size_t i = 0; i < check.widths.size(); ++i) {
+        if (!check.enumValue[i]) continue;
+        for (int bytes : {1, 2, 4, 8}) {
+          probe.push_back(ParameterNotWidthProbe(check.function, static_cast<int>(i), bytes));
+          detail.push_back({key, static_cast<int>(i), bytes});
+        }
+      }
+    }
+    std::map<std::string, std::map<int, int>> cWidth;  // enumeration parameters C gives another width
+    for (const auto& [line, failure] : CompileProbe(includeDir, probe, ProbeTarget{"i686", true}))
+      if (failure == ProbeFailure::AssertionFailed) {
+        const Detail& d = detail[line];
+        if (widthChecks[d.key].widths[d.param] != d.bytes) cWidth[d.key][d.param] = d.bytes;
+      }
+    bool changed = false;
+    for (const auto& key : failed) {
+      const WidthCheck& check = widthChecks[key];
+      auto& known = enumWidths[check.fn];
+      size_t before = known.size();
+      for (const auto& [param, bytes] : cWidth[key]) known[param] = bytes;
+      if (known.size() != before) changed = true;
+      else refused[key] = "parameter width differs from the C prototype";
+    }
+    if (changed) continue;
+  }
+  for (const auto& [key, why] : refused) {
+    report.Leave("declarations", why, declarations[key].name);
+    --perDll[widthChecks[key].lib];
+    keptExports.erase(widthChecks[key].function);
+    declarations.erase(key);
+  }
+  // The 64-bit branches of what stays are checked against the x86-64 prototypes.
+  {
+    std::set<std::string> staying;
+    for (const auto& [key, row] : declarations) staying.insert(row.name);
+    vba.CheckX64Prototypes(staying);
+  }
+  for (auto& [key, row] : declarations)
+    if (!overlay.declarations.count(row.name)) row.vba = vba.FinalDeclaration(row.name);
+  vbaCounts = vba.counts;
+  break;
   }
   report = std::move(passReport);
+  for (const auto& [name, e] : overlay.ordinals)
+    if (!usedOrdinals.count(name)) throw std::runtime_error("overlay ordinal without its declaration: " + name);
   for (const auto& [name, e] : overlay.types) {
     if (e.vba.empty()) throw std::runtime_error("overlay type " + name + " has no vba| text");
     if (e.net64.empty()) throw std::runtime_error("overlay type " + name + " has no net64| text");
     types[Lower(name)] = {name, e.vb6, e.net, e.vba, e.net64};
   }
-  Net64Texts(md64, byLib64, libs64, overlay, declarationSources, typeSources, declarations, types, report);
+  Net64Texts(md64, byLib64, libs64, overlay, headers.typeNames, declarationSources, typeSources, declarations, types, report);
 
   // ---- The metadata behind each kept row, for what it needs (needs.cpp).
   NeedsSources needs;
+  // A source whose row a later check left out (no C prototype, a width C disagrees with) needs nothing.
   for (const auto& [key, source] : declarationSources)
-    needs.functions[declarations.at(key).name] = byLib[source.lib][source.exportName];
+    if (auto row = declarations.find(key); row != declarations.end())
+      needs.functions[row->second.name] = byLib[source.lib][source.exportName];
   for (const auto& [name, e] : overlay.declarations) {
     // An overlay row takes the enumerations of the export it names, where the metadata has it.
     const std::string& vb6 = e.vb6;
@@ -569,13 +759,30 @@ int Run(int argc, char** argv) {
     auto fn = lib->second.find(field("Alias \""));
     if (fn != lib->second.end()) needs.functions[name] = fn->second;
   }
-  for (const auto& [key, source] : typeSources) needs.records[types.at(key).name] = source.def;
+  for (const auto& [key, source] : typeSources)
+    if (auto row = types.find(key); row != types.end()) needs.records[row->second.name] = source.def;
   const std::set<const Json*> takenEnums = EnumsTaken(md, needs);
 
   // ---- Constants and enumeration values of the namespaces of catalogued rows.
+  // The enumerations that the catalogued parameters and members name come first under the cap.
+  std::set<std::string> usedEnums;
+  {
+    std::function<void(const TypeInfo&)> note = [&](const TypeInfo& t) {
+      if (t.isEnum) usedEnums.insert(t.typedefName);
+      if (t.pointee) note(*t.pointee);
+      if (t.element) note(*t.element);
+    };
+    for (const Json* fn : keptFunctions) {
+      for (const auto& p : (*fn)["Params"]) note(md.Resolve(p["Type"], {}, true));
+      note(md.Resolve((*fn)["ReturnType"], {}, true));
+    }
+    for (const Json* def : keptRecords)
+      for (const auto& f : md.Layout(*def, {def}).fields) note(f.type);
+  }
   std::set<std::string> constantNamespaces = usedNamespaces;
   constantNamespaces.insert(typeNamespaces.begin(), typeNamespaces.end());
   std::map<std::string, Row> constants;
+  std::map<std::string, bool> enumOfRow;  // constant key -> its enumeration is named by a catalogued row
   std::set<std::string> conflicting;
   auto addConstant = [&](const std::string& name, const Json& value, const std::string& valueType, bool flags) {
     auto leave = [&](const std::string& why) { report.Leave("constants", why, name); };
@@ -619,7 +826,10 @@ int Run(int argc, char** argv) {
     for (const auto& t : ns.doc["Types"]) {
       if (t["Kind"] != "Enum" || !AppliesToX86(t)) continue;
       std::string base = t["IntegerBase"].is_string() ? t["IntegerBase"].get<std::string>() : "Int32";
-      for (const auto& v : t["Values"]) addConstant(v["Name"].get<std::string>(), v["Value"], base, t.value("Flags", false));
+      for (const auto& v : t["Values"]) {
+        addConstant(v["Name"].get<std::string>(), v["Value"], base, t.value("Flags", false));
+        enumOfRow[Lower(v["Name"].get<std::string>())] |= usedEnums.count(t["Name"].get<std::string>()) != 0;
+      }
     }
   }
   for (const auto& key : conflicting) {
@@ -642,9 +852,59 @@ int Run(int argc, char** argv) {
       constants.erase(keys[line]);
     }
   }
+  // Our rows replace the generated ones of the same first word.
   for (const auto& [name, e] : overlay.constants) {
     std::string base = name.substr(0, name.find(' '));
     if (constants.erase(Lower(base))) report.Leave("constants", "replaced by the overlay", base);
+  }
+  // ---- The cap: at most 32767 names. What goes in first is what the catalogued rows take:
+  // the values of the enumerations they name, then the constants of the headers that
+  // declare them (headers of the classic DLLs first, in the order of kDlls), then the
+  // rest; within that, catalogue order.
+  {
+    std::map<std::string, size_t> headerRank;  // header -> best place of a DLL it declares
+    for (const auto& [e, dll] : keptExports)
+      if (auto h = headers.declarationHeader.find(e); h != headers.declarationHeader.end()) {
+        auto [it, added] = headerRank.emplace(h->second, dll);
+        if (!added) it->second = std::min(it->second, dll);
+      }
+    for (const auto& [key, row] : types)
+      if (auto h = headers.declarationHeader.find(row.name); h != headers.declarationHeader.end())
+        headerRank.emplace(h->second, kDlls.size());
+    struct Ranked {
+      int rank;
+      size_t dll;
+      const Row* row;
+    };
+    std::vector<Ranked> order;
+    for (const auto& [key, row] : constants) {
+      Ranked r{2, 0, &row};
+      auto h = headers.constantHeader.find(row.name);
+      auto hr = h == headers.constantHeader.end() ? headerRank.end() : headerRank.find(h->second);
+      if (auto e = enumOfRow.find(key); e != enumOfRow.end() && e->second) r.rank = 0;
+      else if (hr != headerRank.end()) r = {1, hr->second, &row};
+      order.push_back(r);
+    }
+    std::sort(order.begin(), order.end(), [](const Ranked& a, const Ranked& b) {
+      if (a.rank != b.rank) return a.rank < b.rank;
+      if (a.dll != b.dll) return a.dll < b.dll;
+      return NameLess(a.row->name, b.row->name);
+    });
+    static const char* const kOverCap[] = {"over the cap (enumeration of a catalogued row)",
+                                           "over the cap (header of a catalogued row)", "over the cap (other header)"};
+    const size_t room = kMaxNames - overlay.constants.size();
+    std::vector<std::string> drop;
+    for (size_t i = room; i < order.size(); ++i) {
+      report.Leave("constants", kOverCap[order[i].rank], order[i].row->name);
+      drop.push_back(Lower(order[i].row->name));
+    }
+    std::map<int, size_t> perRank;
+    for (size_t i = 0; i < order.size() && i < room; ++i) ++perRank[order[i].rank];
+    for (const auto& key : drop) constants.erase(key);
+    std::cout << "Constants kept by priority: " << perRank[0] << " values of enumerations that catalogued rows name, "
+              << perRank[1] << " of the headers that declare catalogued rows, " << perRank[2] << " others\n";
+  }
+  for (const auto& [name, e] : overlay.constants) {
     constants[Lower(name)] = {name, e.text, {}, {}, {}};
   }
 
@@ -678,6 +938,12 @@ int Run(int argc, char** argv) {
   const std::string needsLine = WriteNeeds(md, needs, report.Reasons("constants"), outDir);
 
   report.Print({{"constants", c.size()}, {"declarations", d.size()}, {"types", t.size()}}, perDll);
+  // How much of each DLL the catalogue covers: its rows of the metadata's functions
+  // there (a wide form of an ANSI entry counts as covered by that entry).
+  std::map<std::string, size_t> ofDll;
+  for (const auto& cand : candidates) ++ofDll[cand.lib];
+  std::cout << "Coverage per DLL (declarations / metadata functions):\n";
+  for (const auto& [lib, n] : ofDll) std::cout << "  " << lib << ": " << perDll[lib] << " / " << n << "\n";
   std::cout << "VBA 7 texts (the overlay's rows aside):\n";
   for (const auto& [what, n] : vbaCounts) std::cout << "  " << what << ": " << n << "\n";
   std::cout << "Needs: " << needsLine << "\n";

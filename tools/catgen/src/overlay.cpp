@@ -31,6 +31,7 @@ Overlay ReadOverlay(const std::string& path) {
       if (what == "declaration") kind = &overlay.declarations;
       else if (what == "constant") kind = &overlay.constants;
       else if (what == "type") kind = &overlay.types;
+      else if (what == "ordinal") kind = &overlay.ordinals;
       else fail("unknown kind " + what);
       if (kind->count(name)) fail("entry given twice: " + name);
       entry = &(*kind)[name];

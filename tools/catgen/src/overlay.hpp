@@ -3,6 +3,8 @@
 // "= constant NAME" or "= type NAME" starts an entry; the entry's lines follow as
 // "vb6|text", "net|text", "vba|text", "net64|text" (declarations and types; a type's lines are joined by LF) or
 // "text|text" (constants). Everything after the bar is taken verbatim.
+// "= ordinal EXPORT" with "text|dll ordinal" binds a declaration to its export by ordinal
+// (`Alias "#730"`), for exports that Windows names by ordinal only.
 #pragma once
 #include <map>
 #include <string>
@@ -18,7 +20,7 @@ struct OverlayEntry {
 };
 
 struct Overlay {
-  std::map<std::string, OverlayEntry> declarations, constants, types;  // by name
+  std::map<std::string, OverlayEntry> declarations, constants, types, ordinals;  // by name
 };
 
 Overlay ReadOverlay(const std::string& path);

@@ -81,6 +81,14 @@ bool HasAttr(const Json& attrs, const char* name) {
 }
 
 namespace {
+// A union of 8 bytes with an 8-byte integer member: LARGE_INTEGER, ULARGE_INTEGER.
+bool Is64BitNumber(const Metadata& md, const Json& def) {
+  CLayout l = md.Layout(def, {&def});
+  if (!l.ok || l.size != 8) return false;
+  for (const auto& f : l.fields)
+    if (f.type.shape == Shape::Int && f.type.size == 8) return true;
+  return false;
+}
 
 struct Param {
   std::string vb6, net;
@@ -219,6 +227,11 @@ Result<RecordText> Renderer::Record(const Json& def) {
         m.vb6Type = m.netType = recordNames_.at(element->def);
         m.vb6Align = inner.value->vb6Align;
         m.netAlign = inner.value->netAlign;
+      } else if (m.count == 0 && stringRecords_.count(&def) && IsAnsiText(*element, nullptr)) {
+        // Rule "ANSI string members": in a record that functions take, `  lpstrFile As String`
+        // / `  Dim lpstrFile As String`; both dialects pass a pointer to an ANSI copy.
+        m.vb6Type = m.netType = "String";
+        m.vb6Align = m.netAlign = 4;
       } else if (element->shape == Shape::Guid) {
         if (!guidAvailable_) {
           failure = "uses GUID";
@@ -307,15 +320,17 @@ Result<RecordText> Renderer::Record(const Json& def) {
 // ---------------------------------------------------------------------------------
 
 Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTwin, const std::string& name,
-                                              const std::string& lib) {
+                                              const std::string& lib, const std::string& alias) {
   using R = Result<DeclarationText>;
   const std::vector<const Json*> noScope;
   const auto& params = fn["Params"];
   std::vector<Param> rendered;
   std::set<std::string> usedNames;
   int index = 0;
+  std::vector<size_t> firstOf;  // the first rendered parameter of each C parameter
   for (const auto& p : params) {
     ++index;
+    firstOf.push_back(rendered.size());
     TypeInfo t = md_.Resolve(p["Type"], noScope);
     std::optional<TypeInfo> twin;
     if (wideTwin && (*wideTwin)["Params"].size() == params.size())
@@ -368,6 +383,10 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
         byRef(rec, rec);
       } else if (to.shape == Shape::Guid && guidAvailable_) {
         byRef("GUID", "GUID");
+      } else if (to.shape == Shape::Record && to.isUnion && Is64BitNumber(md_, *to.def)) {
+        // Rule "pointer to a 64-bit number" (LARGE_INTEGER): `lpPerformanceCount As Currency`
+        // / `ByRef lpPerformanceCount As Long`.
+        byRef("Currency", "Long");
       } else if (to.shape == Shape::Pointer || (to.shape == Shape::Int && to.size >= 2) ||
                  to.shape == Shape::Float || to.shape == Shape::WideChar) {
         // Rule "pointer to a number, handle or pointer": `lpNumberOfBytesWritten As Long`.
@@ -404,6 +423,15 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
       continue;
     }
     if (t.shape == Shape::Record || t.shape == Shape::Guid) return R::Fail("structure by value");
+    if (auto f = enumWidths_.find(&fn); t.isEnum && t.shape == Shape::Int && f != enumWidths_.end()) {
+      // Rule "enumerations as wide as C": `ByVal iPixelFormat As Long` where C takes an int.
+      if (auto w = f->second.find(index - 1); w != f->second.end()) {
+        auto c = IntegerOfSize(w->second);
+        if (!c) return R::Fail("parameter cannot be expressed");
+        byVal(c->vb6, c->net, w->second == 8 ? 8 : 4);
+        continue;
+      }
+    }
     auto s = ScalarOf(t);
     if (!s) return R::Fail("parameter cannot be expressed");
     // Rule "values": `ByVal hdc As Long` / `ByVal hdc As Integer`; 64-bit `As Currency` / `As Long`.
@@ -423,7 +451,6 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
   }
 
   // `Declare Function AbortDoc Lib "gdi32" Alias "AbortDoc" (ByVal hdc As Long) As Long`
-  const std::string alias = fn["Name"].get<std::string>();
   std::string head = std::string(isSub ? "Declare Sub " : "Declare Function ") + name + " Lib \"" + lib +
                      "\" Alias \"" + alias + "\" (";
   DeclarationText out;
@@ -437,6 +464,25 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
     out.vb6 += rendered[i].vb6;
     out.net += rendered[i].net;
     out.stackBytes += rendered[i].bytes;
+  }
+  // A by-reference parameter is an address; a value is as wide as its VB 6 type.
+  firstOf.push_back(rendered.size());
+  for (size_t c = 0; c + 1 < firstOf.size(); ++c) {
+    int width = 0;
+    for (size_t i = firstOf[c]; i < firstOf[c + 1]; ++i) {
+      const std::string& v = rendered[i].vb6;
+      if (v.rfind("ByVal ", 0) != 0) {
+        width += 4;
+        continue;
+      }
+      const std::string type = v.substr(v.rfind(' ') + 1);
+      width += type == "Byte" ? 1 : type == "Integer" ? 2 : type == "Currency" || type == "Double" ? 8 : 4;
+    }
+    out.widths.push_back(width);
+  }
+  for (const auto& p : params) {
+    TypeInfo t = md_.Resolve(p["Type"], noScope);
+    out.enumValue.push_back(t.isEnum && t.shape == Shape::Int);
   }
   out.vb6 += ")";
   out.net += ")";

@@ -3,6 +3,7 @@
 #pragma once
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct DeclarationText {
   std::string vb6;  // DECLARATIONS 101
   std::string net;  // NET 100, begins with "Public "
   int stackBytes = 0;
+  // The bytes each C parameter is given, in C's order: a value's own width (a Byte is
+  // 1), a pointer's 4, a structure split into two Longs 8. The C prototype must agree.
+  std::vector<int> widths;
+  std::vector<bool> enumValue;  // by C parameter: a value of a metadata enumeration
 };
 
 struct RecordText {
@@ -45,6 +50,13 @@ class Renderer {
   // The catalogue names of records, by their metadata definition; set before rendering.
   void SetRecordNames(std::map<const Json*, std::string> names) { recordNames_ = std::move(names); }
   void SetGuidAvailable(bool available) { guidAvailable_ = available; }
+  // Widths that the C prototype gives enumeration parameters where the metadata's
+  // enumeration is wider or narrower (DescribePixelFormat's iPixelFormat is an int, the
+  // metadata's PFD_PIXEL_TYPE a byte): by function, then parameter index from 0.
+  // Records that catalogued functions take by pointer (and the records inside them):
+  // their ANSI string members are `As String`, which VB converts for the call.
+  void SetStringRecords(std::set<const Json*> records) { stringRecords_ = std::move(records); }
+  void SetEnumWidths(std::map<const Json*, std::map<int, int>> widths) { enumWidths_ = std::move(widths); }
 
   // The record `def`, named `name`; records it uses are rendered first.
   Result<RecordText> Record(const Json& def);
@@ -54,10 +66,11 @@ class Renderer {
     return it != records_.end() && it->second.value ? &*it->second.value : nullptr;
   }
 
-  // `fn` under catalogue name `name` from DLL `lib` ("gdi32", "winspool.drv");
-  // `wideTwin` is the W form of an ANSI function, used to tell text from bytes.
+  // `fn` under catalogue name `name` from DLL `lib` ("gdi32", "winspool.drv"), bound to
+  // the export `alias` ("GetClassInfoA", "#730"); `wideTwin` is the W form of an ANSI
+  // function, used to tell text from bytes.
   Result<DeclarationText> Declaration(const Json& fn, const Json* wideTwin, const std::string& name,
-                                      const std::string& lib);
+                                      const std::string& lib, const std::string& alias);
 
   // `Const NAME = value` for a constant or enumeration value.
   static Result<std::string> Constant(const std::string& name, const Json& value, const std::string& valueType,
@@ -69,6 +82,8 @@ class Renderer {
   std::map<const Json*, Result<RecordText>> records_;
   std::map<const Json*, bool> inProgress_;
   bool guidAvailable_ = false;
+  std::map<const Json*, std::map<int, int>> enumWidths_;
+  std::set<const Json*> stringRecords_;
 };
 
 }  // namespace catgen

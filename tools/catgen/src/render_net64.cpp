@@ -286,8 +286,8 @@ Result<Net64Record> Net64Renderer::Record(const Json& def) {
 }
 
 Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::string& name,
-                                                    const std::string& lib, bool unicode,
-                                                    const std::vector<int>* cWidths) {
+                                                    const std::string& lib, const std::string& alias,
+                                                    bool unicode, const std::vector<int>* cWidths) {
     using R = Result<Net64Declaration>;
     Net64Declaration decl;
     decl.widths.push_back(0); // the result's, set below
@@ -422,8 +422,8 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
     // `Declare Unicode Function GetWindowText Lib "user32" Alias "GetWindowTextW" (ByVal hWnd As IntPtr,
     // ByVal lpString As System.Text.StringBuilder, ByVal nMaxCount As Integer) As Integer`
     std::string text = std::string("Declare ") + (unicode ? "Unicode " : "") +
-                       (isSub ? "Sub " : "Function ") + name + " Lib \"" + lib + "\" Alias \"" +
-                       fn["Name"].get<std::string>() + "\" (";
+                       (isSub ? "Sub " : "Function ") + name + " Lib \"" + lib + "\" Alias \"" + alias +
+                       "\" (";
     for (size_t i = 0; i < rendered.size(); ++i)
         text += (i ? ", " : "") + rendered[i];
     text += ")";

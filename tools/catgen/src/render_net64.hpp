@@ -43,11 +43,12 @@ class Net64Renderer {
 
     Result<Net64Record> Record(const Json& def);
 
-    // `fn` (the x64 definition of the export to call) under the shared name `name`;
-    // `unicode` when fn is the W form of an A/W pair. `cWidths` (result first, then the
+    // `fn` (the x64 definition of the export to call) under the shared name `name`, called
+    // as `alias` in `lib`; `unicode` when fn is the W form of an A/W pair. `cWidths` (result first, then the
     // parameters) are the x86-64 C prototype's: a number takes C's width.
     Result<Net64Declaration> Declaration(const Json& fn, const std::string& name, const std::string& lib,
-                                         bool unicode, const std::vector<int>* cWidths = nullptr);
+                                         const std::string& alias, bool unicode,
+                                         const std::vector<int>* cWidths = nullptr);
 
     // The one comment line of an entry this dialect cannot express:
     // `' FLOATING_SAVE_AREA: 64-bit Windows lacks this structure`.

@@ -1,6 +1,7 @@
 #include "toolchain.hpp"
 
 #include <cctype>
+#include <optional>
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
@@ -13,10 +14,31 @@
 namespace catgen {
 
 const std::vector<std::string> kCatalogueHeaders = {
-    "winsock2.h", "ws2tcpip.h", "windows.h", "commctrl.h", "commdlg.h", "shellapi.h",
-    "shlobj.h",   "shlwapi.h",  "wininet.h", "lm.h",       "psapi.h",   "winspool.h",
-    "mmsystem.h", "imm.h",      "lzexpand.h", "winnetwk.h", "oleauto.h", "winver.h",
+    "winsock2.h",   "ws2tcpip.h",  "windows.h",   "commctrl.h", "commdlg.h",  "shellapi.h",
+    "shlobj.h",     "shlwapi.h",   "wininet.h",   "lm.h",       "psapi.h",    "winspool.h",
+    "mmsystem.h",   "imm.h",       "lzexpand.h",  "winnetwk.h", "oleauto.h",  "winver.h",
+    "urlmon.h",     "winternl.h",  "dwmapi.h",    "uxtheme.h",  "shellscalingapi.h",
+    "iphlpapi.h",   "setupapi.h",  "cfgmgr32.h",  "dbghelp.h",  "wtsapi32.h", "bcrypt.h",
+    "ncrypt.h",     "security.h",  "wincred.h",   "wintrust.h", "softpub.h",  "mscat.h",
+    "userenv.h",    "powrprof.h",  "hidsdi.h",    "hidpi.h",    "ras.h",      "raserror.h",
+    "windns.h",     "wlanapi.h",   "pdh.h",       "mmreg.h",    "msacm.h",    "vfw.h",
+    "GL/gl.h",      "GL/glu.h",    "oledlg.h",    "sql.h",      "sqlext.h",   "icm.h",
+    "winevt.h",     "msi.h",       "msiquery.h",  "winldap.h",  "tapi.h",     "ntsecapi.h",
+    "usp10.h",      "winscard.h",  "physicalmonitorenumerationapi.h", "highlevelmonitorconfigurationapi.h",
+    "bluetoothapis.h", "winusb.h", "ktmw32.h",    "authz.h",    "virtdisk.h", "restartmanager.h",
+    "mprapi.h",     "dhcpcsdk.h",  "fwpmu.h",     "tlhelp32.h", "evntrace.h", "dsgetdc.h",
+    "dsrole.h",     "imagehlp.h",  "ws2spi.h",    "olectl.h",   "winineti.h", "icmpapi.h",
+    "mmddk.h",      "evntprov.h",  "davclnt.h",   "mapi.h",     "winsnmp.h",  "snmp.h",
+    "mgmtapi.h",    "ntdsapi.h",   "esent.h",     "p2p.h",      "wct.h",      "schannel.h",
+    "sddl.h",       "aclapi.h",    "winefs.h",    "propvarutil.h", "propsys.h", "tdh.h",
+    "newdev.h",     "slpublic.h",
 };
+
+// The macros every catalogue header is read with: Windows 10, no UNICODE (a plain
+// name such as LOGFONT is the ANSI form), and the security headers' SSPI choice.
+const char* const kCatalogueDefines =
+    "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n"
+    "#define SECURITY_WIN32\n";
 
 namespace {
 
@@ -25,6 +47,40 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+uint32_t Little(const std::string& d, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | uint8_t(d[at + i]);
+  return v;
+}
+
+// The ordinal that an import member at `member` (its archive header) binds, if it
+// binds by ordinal. A short import object (signature 0, 0xFFFF) says so in its name
+// type; a long one (dlltool's) has no hint/name entry (.idata$6) and sets the top bit
+// of its lookup entry (.idata$4).
+std::optional<int> ImportedOrdinal(const std::string& d, size_t member) {
+  const size_t at = member + 60;
+  if (at + 20 > d.size()) return std::nullopt;
+  if (Little(d, at, 2) == 0 && Little(d, at + 2, 2) == 0xFFFF) {
+    if (at + 20 > d.size()) return std::nullopt;
+    const uint32_t type = Little(d, at + 18, 2);
+    if (((type >> 2) & 7) == 0) return static_cast<int>(Little(d, at + 16, 2));  // IMPORT_ORDINAL: the hint
+    return std::nullopt;
+  }
+  const uint32_t sections = Little(d, at + 2, 2), optional = Little(d, at + 16, 2);
+  bool hintName = false;
+  std::optional<uint32_t> lookup;
+  for (uint32_t i = 0; i < sections; ++i) {
+    const size_t h = at + 20 + optional + i * 40;
+    if (h + 40 > d.size()) return std::nullopt;
+    const std::string name = d.substr(h, 8).c_str();
+    if (name == ".idata$6") hintName = true;
+    if (name == ".idata$4" && Little(d, h + 16, 4) >= 4 && at + Little(d, h + 20, 4) + 4 <= d.size())
+      lookup = Little(d, at + Little(d, h + 20, 4), 4);
+  }
+  if (!hintName && lookup && (*lookup & 0x80000000u)) return static_cast<int>(*lookup & 0xFFFF);
+  return std::nullopt;
 }
 
 uint32_t BigEndian32(const std::string& d, size_t at) {
@@ -51,6 +107,13 @@ ImportLibraries::Symbols& ImportLibraries::Load(const std::string& lib) {
     size_t end = data.find('\0', at);
     std::string sym = data.substr(at, end - at);
     at = end + 1;
+    if (sym.rfind("__imp__", 0) == 0) {
+      // The import member of an export: does it bind by name or by ordinal?
+      const std::string exported = sym.substr(7, sym.rfind('@') == std::string::npos ? std::string::npos : sym.rfind('@') - 7);
+      if (auto ordinal = ImportedOrdinal(data, BigEndian32(data, body + 4 + size_t(i) * 4)))
+        symbols.ordinal[exported] = *ordinal;
+      continue;
+    }
     if (sym.rfind("__imp_", 0) == 0 || sym.empty() || sym[0] != '_') continue;
     sym.erase(0, 1);
     size_t atSign = sym.rfind('@');
@@ -75,6 +138,13 @@ bool ImportLibraries::HasCdecl(const std::string& lib, const std::string& name) 
 }
 
 bool ImportLibraries::Exists(const std::string& lib) { return Load(lib).present; }
+
+std::optional<int> ImportLibraries::ImportOrdinal(const std::string& lib, const std::string& name) {
+  Symbols& s = Load(lib);
+  auto it = s.ordinal.find(name);
+  if (it == s.ordinal.end()) return std::nullopt;
+  return it->second;
+}
 
 namespace {
 
@@ -144,6 +214,7 @@ LiteralForm FormOf(std::string body, std::string* alias) {
 struct Token {
   std::string text;
   bool ident = false;
+  int file = 0;  // index into the header files seen
 };
 
 void Tokenize(const std::string& line, std::vector<Token>& out) {
@@ -180,8 +251,7 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
   char path[] = "/tmp/catgen-headers-XXXXXX.c";
   int fd = mkstemps(path, 2);
   if (fd < 0) throw std::runtime_error("cannot create a temporary file");
-  std::string prelude =
-      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n";
+  std::string prelude = kCatalogueDefines;
   for (const auto& h : kCatalogueHeaders) prelude += "#include <" + h + ">\n";
   if (write(fd, prelude.data(), prelude.size()) != ssize_t(prelude.size())) throw std::runtime_error("write failed");
   close(fd);
@@ -200,6 +270,9 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
   std::map<std::string, std::string> macros;  // name -> body, as last defined
   std::map<std::string, LiteralForm> enumerators;
   std::vector<Token> code;
+  std::vector<std::string> files;  // header files by index, as the line markers name them
+  std::map<std::string, int> fileIndex;
+  int file = 0;
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
@@ -207,11 +280,22 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
       size_t a = 8, b = a;
       while (b < line.size() && IsIdentChar(line[b])) ++b;
       if (b < line.size() && line[b] == '(') continue;  // function-like
-      macros[line.substr(a, b - a)] = b < line.size() ? line.substr(b) : std::string();
+      const std::string name = line.substr(a, b - a);
+      macros[name] = b < line.size() ? line.substr(b) : std::string();
+      if (!files.empty()) facts.constantHeader[name] = files[file];
     } else if (line.rfind("#undef ", 0) == 0) {
       macros.erase(line.substr(7));
+    } else if (line.rfind("# ", 0) == 0) {
+      // Line marker: `# 12 "<include folder>/winuser.h" 1 3`; the path names the header.
+      size_t q = line.find('"'), r = line.rfind('"');
+      if (q == std::string::npos || r <= q) continue;
+      auto [it, added] = fileIndex.emplace(line.substr(q + 1, r - q - 1), static_cast<int>(files.size()));
+      if (added) files.push_back(it->first);
+      file = it->second;
     } else if (!line.empty() && line[0] != '#') {
+      const size_t before = code.size();
       Tokenize(line, code);
+      for (size_t i = before; i < code.size(); ++i) code[i].file = file;
     }
   }
 
@@ -240,16 +324,28 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
     }
     if (!t.ident || i + 1 >= code.size()) continue;
     const std::string& next = code[i + 1].text;
-    if (inTypedef && depth == typedefDepth && (next == ";" || next == "," || next == "[" || next == ")"))
+    if (inTypedef && depth == typedefDepth && (next == ";" || next == "," || next == "[" || next == ")")) {
       facts.typeNames.insert(t.text);
+      if (!files.empty()) facts.declarationHeader.emplace(t.text, files[t.file]);
+    }
+    if (!inTypedef && depth == 0 && next == "(") {
+      facts.functionNames.insert(t.text);
+      if (!files.empty()) facts.declarationHeader.emplace(t.text, files[t.file]);
+    }
     if (depth > 0 && next == "=" && (i == 0 || code[i - 1].text == "{" || code[i - 1].text == ",")) {
       std::string value;
       for (size_t j = i + 2; j < code.size() && code[j].text != "," && code[j].text != "}"; ++j)
         value += code[j].text;
-      if (!enumerators.count(t.text)) enumerators[t.text] = FormOf(value, nullptr);
+      if (!enumerators.count(t.text)) {
+        enumerators[t.text] = FormOf(value, nullptr);
+        if (!files.empty()) facts.constantHeader.emplace(t.text, files[t.file]);
+      }
     } else if (!enumBodies.empty() && enumBodies.back() == depth && (next == "," || next == "}") && i > 0 &&
                (code[i - 1].text == "{" || code[i - 1].text == ",")) {
-      if (!enumerators.count(t.text)) enumerators[t.text] = LiteralForm::Decimal;
+      if (!enumerators.count(t.text)) {
+        enumerators[t.text] = LiteralForm::Decimal;
+        if (!files.empty()) facts.constantHeader.emplace(t.text, files[t.file]);
+      }
     }
   }
 
@@ -257,6 +353,15 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
   for (const auto& [name, body] : macros) {
     std::string target;
     if (FormOf(body, &target) == LiteralForm::None && !target.empty()) facts.aliases[name] = target;
+    size_t a = body.find_first_not_of(" \t"), b = body.find_last_not_of(" \t");
+    if (a == std::string::npos) continue;
+    const std::string word = body.substr(a, b - a + 1);
+    if (facts.functionNames.count(word)) facts.functionNames.insert(name);
+    // `#define BROWSEINFO __MINGW_NAME_AW(BROWSEINFO)`: without UNICODE the plain name is
+    // the ANSI typedef, as for the records the headers typedef under the plain name.
+    if (word == "__MINGW_NAME_AW(" + name + ")" && facts.typeNames.count(name + "A")) facts.typeNames.insert(name);
+  }
+  for (const auto& [name, body] : macros) {
     std::string current = body;
     LiteralForm form = LiteralForm::None;
     for (int hop = 0; hop < 8; ++hop) {
@@ -281,25 +386,70 @@ namespace catgen {
 
 namespace {
 std::string Prelude() {
-  std::string prelude =
-      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n";
+  std::string prelude = kCatalogueDefines;
   for (const auto& h : kCatalogueHeaders) prelude += "#include <" + h + ">\n";
   return prelude + "#include <stddef.h>\n";
 }
 }  // namespace
 
+// The parameter types of a declared function, from the headers' own prototype:
+// QvParams<decltype(&DescribePixelFormat)>::size[1] is sizeof its second parameter.
+// On 32-bit x86 a WINAPI function's pointer type carries stdcall. C++ headers pass
+// REFIID as a reference, which C passes as a pointer: a reference is pointer-wide.
+const char* const kParameterPrelude = R"(
+template <class T> struct QvWidth { static constexpr unsigned value = sizeof(T); };
+template <class T> struct QvWidth<T&> { static constexpr unsigned value = sizeof(void*); };
+template <class T> struct QvParams;
+template <class R, class... A> struct QvParams<R (*)(A...)> {
+  static constexpr unsigned n = sizeof...(A);
+  static constexpr unsigned size[sizeof...(A) + 1] = {QvWidth<A>::value..., 0};
+};
+#ifdef __i386__
+template <class R, class... A> struct QvParams<R(__attribute__((stdcall)) *)(A...)> {
+  static constexpr unsigned n = sizeof...(A);
+  static constexpr unsigned size[sizeof...(A) + 1] = {QvWidth<A>::value..., 0};
+};
+#endif
+template <unsigned... W> struct QvList {};
+template <class T> struct QvSig;
+template <class R, class... A> struct QvSig<R (*)(A...)> { using type = QvList<QvWidth<A>::value...>; };
+#ifdef __i386__
+template <class R, class... A> struct QvSig<R(__attribute__((stdcall)) *)(A...)> {
+  using type = QvList<QvWidth<A>::value...>;
+};
+#endif
+template <class A, class B> struct QvSame { static constexpr bool value = false; };
+template <class A> struct QvSame<A, A> { static constexpr bool value = true; };
+)";
+
+std::string ParameterWidthsProbe(const std::string& function, const std::vector<int>& widths) {
+  // Comparing two types is far cheaper for the compiler than a constexpr loop.
+  std::string line = "static_assert(QvSame<QvSig<decltype(&" + function + ")>::type, QvList<";
+  for (size_t i = 0; i < widths.size(); ++i) line += (i ? ", " : "") + std::to_string(widths[i]);
+  return line + ">>::value, \"\");";
+}
+
+std::string ParameterNotWidthProbe(const std::string& function, int index, int bytes) {
+  return "static_assert(QvParams<decltype(&" + function + ")>::size[" + std::to_string(index) +
+         "] != " + std::to_string(bytes) + ", \"\");";
+}
+
 std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines,
-                                            const std::string& compiler) {
-  char path[] = "/tmp/catgen-probe-XXXXXX.c";
-  int fd = mkstemps(path, 2);
+                                            const ProbeTarget& target) {
+  if (lines.empty()) return {};
+  char cPath[] = "/tmp/catgen-probe-XXXXXX.c", cxxPath[] = "/tmp/catgen-probe-XXXXXX.cpp";
+  char* path = target.cxx ? cxxPath : cPath;
+  int fd = mkstemps(path, target.cxx ? 4 : 2);
   if (fd < 0) throw std::runtime_error("cannot create a temporary file");
   std::string source = Prelude();
+  if (target.cxx) source += kParameterPrelude;
   const size_t firstLine = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;
   for (const auto& l : lines) source += l + "\n";
   if (write(fd, source.data(), source.size()) != ssize_t(source.size())) throw std::runtime_error("write failed");
   close(fd);
-  std::string command = compiler + " -fsyntax-only -w -fmax-errors=0 -fno-diagnostics-show-caret -isystem '" +
-                        includeFolder + "' '" + path + "' 2>&1";
+  std::string command = target.arch + "-w64-mingw32-" + (target.cxx ? "g++ -std=c++17" : "gcc") +
+                        " -fsyntax-only -w -fmax-errors=0 -fno-diagnostics-show-caret -isystem '" + includeFolder +
+                        "' '" + path + "' 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) throw std::runtime_error("cannot run " + command);
   std::string text;
@@ -331,7 +481,8 @@ std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, co
     size_t index = number - firstLine;
     ProbeFailure kind = ProbeFailure::Other;
     if (line.find("static assertion failed") != std::string::npos) kind = ProbeFailure::AssertionFailed;
-    else if (line.find("undeclared") != std::string::npos) kind = ProbeFailure::Undeclared;
+    else if (line.find("undeclared") != std::string::npos || line.find("was not declared") != std::string::npos)
+      kind = ProbeFailure::Undeclared;
     else if (line.find("has no member named") != std::string::npos) continue;
     else if (line.find("not an integer") != std::string::npos) continue;  // follows another error
     auto it = failures.find(index);

@@ -12,6 +12,8 @@ namespace catgen {
 
 // The headers every catalogue row is checked against, in include order.
 extern const std::vector<std::string> kCatalogueHeaders;
+// The macros they are read with.
+extern const char* const kCatalogueDefines;
 
 class ImportLibraries {
  public:
@@ -22,12 +24,15 @@ class ImportLibraries {
   // True when the library exports `name` undecorated (cdecl).
   bool HasCdecl(const std::string& lib, const std::string& name);
   bool Exists(const std::string& lib);
+  // The ordinal by which the import library binds `name`, when it binds it by ordinal.
+  std::optional<int> ImportOrdinal(const std::string& lib, const std::string& name);
 
  private:
   struct Symbols {
     bool present = false;
     std::map<std::string, int> stdcall;
     std::set<std::string> cdecl;
+    std::map<std::string, int> ordinal;  // exports the library imports by ordinal
   };
   Symbols& Load(const std::string& lib);
   std::string folder_;
@@ -40,6 +45,12 @@ struct HeaderFacts {
   std::map<std::string, LiteralForm> constantForms;  // names the headers define
   std::set<std::string> typeNames;                   // typedef names the headers declare
   std::map<std::string, std::string> aliases;         // "#define SetWindowLongPtrA SetWindowLongA"
+  // The header file that defines a constant, and the one that first declares a
+  // function or typedef name, for the constants' priority.
+  std::map<std::string, std::string> constantHeader, declarationHeader;
+  // Names the headers declare as functions, directly or through a macro (psapi.h's
+  // EnumProcessModules is K32EnumProcessModules).
+  std::set<std::string> functionNames;
 };
 
 // Preprocesses the catalogue headers with the toolchain's compiler.
@@ -55,9 +66,20 @@ enum class ProbeFailure { AssertionFailed, Undeclared, Other };
 // Compiles `lines` (one check each, usually a _Static_assert) after the catalogue
 // headers with the toolchain's C compiler, without running anything; returns the
 // failing lines by their index in `lines`.
-// `compiler` is the C compiler of the architecture asked about.
+// The compiler of a probe: C, or C++ for the parameter widths, on 32-bit x86 or x86-64.
+struct ProbeTarget {
+  std::string arch = "i686";  // "i686" or "x86_64": the mingw-w64 compiler's prefix
+  bool cxx = false;
+};
+
 std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines,
-                                            const std::string& compiler = "i686-w64-mingw32-gcc");
+                                            const ProbeTarget& target = {});
+
+// C++ probe lines on the parameters of the declared function `function`, as the headers'
+// prototype has them: that their widths in bytes are `widths` (one line for them all);
+// that parameter `index` (from 0) is not `bytes` wide (a failing line names C's width).
+std::string ParameterWidthsProbe(const std::string& function, const std::vector<int>& widths);
+std::string ParameterNotWidthProbe(const std::string& function, int index, int bytes);
 
 // The widths on x86-64 of each function's result (0: void) and parameters, in that order,
 // as the x86-64 headers declare it: a C++ probe compiled with x86_64-w64-mingw32-g++

@@ -9,6 +9,9 @@
 #include <stdexcept>
 
 #include "names.hpp"
+#include "toolchain.hpp"
+
+#include <unistd.h>
 
 namespace catgen {
 
@@ -64,6 +67,15 @@ std::optional<VbaScalar> ScalarOf(const TypeInfo& t, int arch) {
   }
 }
 
+// A union of 8 bytes with an 8-byte integer member: LARGE_INTEGER, ULARGE_INTEGER.
+bool Is64BitUnion(const Metadata& md, const Json& def) {
+  CLayout l = md.Layout(def, {&def});
+  if (!l.ok || l.size != 8) return false;
+  for (const auto& f : l.fields)
+    if (f.type.shape == Shape::Int && f.type.size == 8 && !f.type.pointerSized) return true;
+  return false;
+}
+
 // Words VBA 7 adds to VB 6's keywords.
 std::string VbaName(std::string name) {
   const std::string lower = Lower(name);
@@ -77,6 +89,14 @@ struct Member {
   bool ansiChars = false;
   int offset = 0, size = 0, align = 1;
 };
+
+// The bytes a 64-bit VBA value of this type occupies.
+int ValueWidth(const std::string& type) {
+  if (type == "Byte") return 1;
+  if (type == "Integer") return 2;
+  if (type == "Long" || type == "Single") return 4;
+  return 8;  // LongPtr, LongLong, Currency, Double, String (a pointer)
+}
 
 std::string Line(const Member& m) {
   // `  name As String * 32`, `  name(0 To 31) As Byte`, `  hwnd As LongPtr`
@@ -129,7 +149,8 @@ std::string X64LibraryFolder() {
 }
 
 void VbaRenderer::SetRecordNames(const std::map<const Json*, std::string>& x86Names, bool guidAvailable,
-                                 std::function<bool(const Json& x86def)> catalogued) {
+                                 std::function<bool(const Json& x86def)> catalogued,
+                                 const std::map<const Json*, std::string>& x64Wrong) {
   guid_ = guidAvailable;
   catalogued_ = std::move(catalogued);
   names_[kX86] = x86Names;
@@ -141,6 +162,9 @@ void VbaRenderer::SetRecordNames(const std::map<const Json*, std::string>& x86Na
     const Json* x64 = nullptr;
     if (auto ns = nsOf.find(def); ns != nsOf.end())
       x64 = md_[kX64]->FindType(ns->second, (*def)["Name"].get<std::string>());
+    if (x64 && x64Wrong.count(def)) {
+      x64Wrong_[x64] = x64Wrong.at(def);
+    }
     x64Of_[def] = x64;
     if (x64) {
       names_[kX64][x64] = name;
@@ -154,6 +178,10 @@ const VbaRenderer::Layout& VbaRenderer::RecordLayout(int a, const Json& def) {
   Layout out;
   if (busy_[a].count(&def)) {
     out.why = "contains itself";
+    return layouts_[a][&def] = out;
+  }
+  if (a == kX64 && x64Wrong_.count(&def)) {
+    out.why = x64Wrong_.at(&def);
     return layouts_[a][&def] = out;
   }
   busy_[a].insert(&def);
@@ -197,7 +225,7 @@ const VbaRenderer::Layout& VbaRenderer::RecordLayout(int a, const Json& def) {
         if (t.shape == Shape::Record && t.size == pointer)
           for (const CField& u : md.Layout(*t.def, {&def, t.def}).fields)
             holdsPointer |= u.type.size == pointer && (u.type.shape == Shape::Pointer || u.type.pointerSized);
-        VbaScalar unit = holdsPointer ? Sized("LongPtr", pointer, a) : *IntegerOfSize(align, a);
+        VbaScalar unit = holdsPointer && align == pointer ? Sized("LongPtr", pointer, a) : *IntegerOfSize(align, a);
         m.type = unit.type;
         m.count = t.size / align == 1 ? 0 : t.size / align;
         m.align = unit.align;
@@ -212,6 +240,12 @@ const VbaRenderer::Layout& VbaRenderer::RecordLayout(int a, const Json& def) {
         }
         m.type = names_[a].at(element->def);
         m.align = RecordLayout(a, *element->def).align;
+      } else if (m.count == 0 && IsAnsiText(*element, nullptr) &&
+                 stringRecords_.count(a == kX86 ? &def : x86Of_.count(&def) ? x86Of_.at(&def) : nullptr)) {
+        // Rule "ANSI string members": in a record that functions take, `  lpstrFile As String`
+        // (VBA passes a pointer to an ANSI copy).
+        m.type = "String";
+        m.align = pointer;
       } else if (element->shape == Shape::Guid) {
         if (!guid_) {
           failure = "uses GUID";
@@ -297,7 +331,7 @@ std::string VbaRenderer::Record(const Json& x86def) {
     branch[a].push_back("End Type");
   }
   std::string text = MergeBranches(branch[kX64], branch[kX86]);
-  ++counts[text.find('#') != std::string::npos ? "types with a Win64 block" : "types, one text"];
+  ++counts[text.find("#If ") != std::string::npos ? "types with a Win64 block" : "types, one text"];
   return text;
 }
 
@@ -309,6 +343,7 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
   const auto& params = (*f.fn)["Params"];
   std::vector<std::string> rendered;
   std::set<std::string> usedNames;
+  Widths widths;
   int bytes = 0, index = 0;
   for (const auto& p : params) {
     ++index;
@@ -318,10 +353,12 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
       twin = md.Resolve((*f.wideTwin)["Params"][index - 1]["Type"], noScope);
     std::string pname = VbaName(VbMemberName(p["Name"].get<std::string>()));
     if (pname.empty()) pname = "arg" + std::to_string(index);
+    if (Lower(pname) == Lower(name)) pname += '_';  // as in the other dialects: `ByVal UrlIs_ As Long`
     while (!usedNames.insert(Lower(pname)).second) pname += std::to_string(index);
     auto byVal = [&](const std::string& type, int stack = 4) {
       rendered.push_back("ByVal " + pname + " As " + type);
       bytes += stack;
+      widths.params.push_back(a == kX86 ? stack : ValueWidth(type));
     };
     auto byRef = [&](const std::string& type) {
       // Rule "by reference": `lpRect As RECT`, `lpNumberOfBytesWritten As Long`.
@@ -329,6 +366,7 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
       if (Lower(n) == Lower(type)) n += '_';
       rendered.push_back(n + " As " + type);
       bytes += 4;
+      widths.params.push_back(a == kX86 ? 4 : 8);
     };
     if (IsAnsiText(t, twin ? &*twin : nullptr)) {
       byVal("String");  // Rule "ANSI strings": `ByVal lpString As String`.
@@ -348,12 +386,15 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
         byRef(names_[a].at(to.def));
       } else if (to.shape == Shape::Guid && guid_) {
         byRef("GUID");
+      } else if (to.shape == Shape::Record && to.isUnion && Is64BitUnion(md, *to.def)) {
+        byRef("Currency");  // Rule "pointer to a 64-bit number" (LARGE_INTEGER): `lpPerformanceCount As Currency`.
       } else if (to.shape == Shape::Pointer || (to.shape == Shape::Int && to.size >= 2) ||
                  to.shape == Shape::Float || to.shape == Shape::WideChar) {
         byRef(ScalarOf(to, a)->type);  // Rule "pointer to a number, handle or pointer", by size.
       } else {
         rendered.push_back(pname + " As Any");  // Rule "untyped buffers": `Destination As Any`.
         bytes += 4;
+        widths.params.push_back(a == kX86 ? 4 : 8);
       }
       continue;
     }
@@ -368,9 +409,11 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
           // 32-bit: two Longs named after the parameter and the members, `ByVal ptX As Long, ByVal ptY As Long`.
           for (const auto& field : l.fields) {
             std::string n = VbaName(VbMemberName(pname + Capitalized(VbMemberName(field.name))));
+            if (Lower(n) == Lower(name)) n += '_';
             usedNames.insert(Lower(n));
             rendered.push_back("ByVal " + n + " As Long");
             bytes += 4;
+            widths.params.push_back(4);
           }
         }
         continue;
@@ -386,6 +429,15 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
       continue;
     }
     if (t.shape == Shape::Record || t.shape == Shape::Guid) return R::Fail("structure by value");
+    if (auto w = enumWidths_.find(f.fn); t.isEnum && t.shape == Shape::Int && w != enumWidths_.end()) {
+      // Rule "enumerations as wide as C": `ByVal iPixelFormat As Long` where C takes an int.
+      if (auto c = w->second.find(index - 1); c != w->second.end()) {
+        auto s = IntegerOfSize(c->second, a);
+        if (!s) return R::Fail("parameter cannot be expressed");
+        byVal(s->type, s->size == 8 && a == kX86 ? 8 : 4);
+        continue;
+      }
+    }
     auto s = ScalarOf(t, a);
     if (!s) return R::Fail("parameter cannot be expressed");
     byVal(s->type, s->size == 8 && a == kX86 ? 8 : 4);  // Rule "values": `ByVal nIndex As Long`.
@@ -399,7 +451,9 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
     auto s = ScalarOf(result, a);
     if (!s) return R::Fail("result cannot be expressed");
     resultType = s->type;
+    widths.result = ValueWidth(resultType);
   }
+  lastWidths_ = widths;
   // `Declare PtrSafe Function AbortDoc Lib "gdi32" Alias "AbortDoc" (ByVal hdc As LongPtr) As Long`
   std::string line = std::string(isSub ? "Declare PtrSafe Sub " : "Declare PtrSafe Function ") + name + " Lib \"" +
                      lib + "\" Alias \"" + f.exportName + "\" (";
@@ -413,7 +467,8 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
 
 std::string VbaRenderer::Declaration(const std::string& name, const std::string& lib, const VbaFunction& x86,
                                      const VbaFunction& x64, int x86Bytes) {
-  std::vector<std::string> branch[2];
+  Declared& d = declared_[name];
+  d = Declared();
   const VbaFunction* f[2] = {&x86, &x64};
   for (int a : {kX86, kX64}) {
     std::string why = f[a]->lacking;
@@ -422,17 +477,196 @@ std::string VbaRenderer::Declaration(const std::string& name, const std::string&
       if (b.value && a == kX86 && b.value->second != x86Bytes) b = Result<std::pair<std::string, int>>::Fail(
                                                                      "argument bytes differ from the 32-bit export");
       if (b.value) {
-        branch[a] = {b.value->first};
+        d.branch[a] = {b.value->first};
+        if (a == kX64) {
+          d.x64Export = f[a]->function.empty() ? f[a]->exportName : f[a]->function;
+          d.x64 = lastWidths_;
+        }
         continue;
       }
       why = b.why;
     }
     // Rule "a comment where a branch cannot be written":
     // `' SetWindowLongPtr: 64-bit Windows only; 32-bit code calls SetWindowLong`.
-    branch[a] = {"' " + name + ": " + why};
+    d.branch[a] = {"' " + name + ": " + why};
   }
-  std::string text = MergeBranches(branch[kX64], branch[kX86]);
-  ++counts[text.find('#') != std::string::npos ? "declarations with a Win64 block"
+  return MergeBranches(d.branch[kX64], d.branch[kX86]);
+}
+
+namespace {
+
+std::string Run(const std::string& command, int* status) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot run " + command);
+  std::string out;
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int rc = pclose(pipe);
+  if (status) *status = rc;
+  return out;
+}
+
+// The catalogue's headers and those that declare the rest of its DLLs' functions on
+// x86-64 (C++ compiles them together; winddi.h, werapi.h, perflib.h, prnasnot.h and
+// mschapp.h do not).
+std::string X64Headers() {
+  std::string text =
+      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
+  for (const auto& h : kCatalogueHeaders) text += "#include <" + h + ">\n";
+  for (const char* h : {"ntsecapi.h", "evntrace.h", "aclapi.h",   "lmdfs.h",    "ws2spi.h",  "wincred.h",
+                        "tlhelp32.h", "dsgetdc.h",  "winsafer.h", "winineti.h", "olectl.h",  "evntprov.h",
+                        "appmgmt.h",  "winnls32.h", "davclnt.h",  "mmddk.h",    "winsplp.h", "wct.h",
+                        "sddl.h",     "lmat.h",     "evntcons.h", "sporder.h",  "dsrole.h",  "callobj.h",
+                        "npapi.h",    "ime.h",      "digitalv.h", "bcrypt.h"})
+    text += std::string("#include <") + h + ">\n";
+  return text;
+}
+
+}  // namespace
+
+std::map<const Json*, std::string> X64LayoutsTheCompilerContradicts(const Metadata& x86, const Metadata& x64,
+                                                                      const std::map<const Json*, std::string>& names) {
+  std::map<const Json*, std::string> nsOf;
+  for (const auto& ns : x86.Namespaces())
+    for (const auto& t : ns.doc["Types"]) nsOf[&t] = ns.name;
+  std::string source =
+      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
+  for (const auto& h : kCatalogueHeaders) source += "#include <" + h + ">\n";
+  source += "#include <stddef.h>\n";
+  const size_t firstLine = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;
+  std::vector<const Json*> owner;
+  std::set<size_t> sizeLines;
+  for (const auto& [def, name] : names) {
+    auto ns = nsOf.find(def);
+    const Json* d64 = ns == nsOf.end() ? nullptr : x64.FindType(ns->second, (*def)["Name"].get<std::string>());
+    if (!d64) continue;
+    CLayout l = x64.Layout(*d64, {d64});
+    if (!l.ok) continue;
+    sizeLines.insert(owner.size());
+    owner.push_back(def);
+    source += "_Static_assert(sizeof(" + name + ") == " + std::to_string(l.size) + ", \"\");\n";
+    for (const auto& f : l.fields) {
+      owner.push_back(def);
+      source += "_Static_assert(__builtin_offsetof(" + name + ", " + f.name + ") == " + std::to_string(f.offset) +
+                " && sizeof(((" + name + "*)0)->" + f.name + ") == " + std::to_string(f.type.size) + ", \"\");\n";
+    }
+  }
+  char path[] = "/tmp/catgen-x64-layout-XXXXXX.c";
+  int fd = mkstemps(path, 2);
+  if (fd < 0) throw std::runtime_error("cannot create a temporary file");
+  close(fd);
+  std::ofstream(path, std::ios::binary) << source;
+  int status = 0;
+  const std::string out = Run("x86_64-w64-mingw32-gcc -fsyntax-only -w -fmax-errors=0 -fno-diagnostics-show-caret '" +
+                                  std::string(path) + "' 2>&1",
+                              &status);
+  std::remove(path);
+  std::map<const Json*, std::string> wrong;
+  const std::string marker = std::string(path) + ":";
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find("error:") == std::string::npos) continue;
+    if (line.rfind(marker, 0) != 0) throw std::runtime_error("x86_64-w64-mingw32-gcc failed in a header: " + line);
+    const size_t number = std::strtoul(line.c_str() + marker.size(), nullptr, 10);
+    if (number < firstLine || number - firstLine >= owner.size())
+      throw std::runtime_error("x86_64-w64-mingw32-gcc failed outside the checks: " + line);
+    if (line.find("has no member named") != std::string::npos || line.find("not an integer") != std::string::npos)
+      continue;  // an anonymous member of the metadata; the offsets around it decide
+    const size_t index = number - firstLine;
+    const bool asserted = line.find("static assertion failed") != std::string::npos;
+    std::string why = asserted ? "its x86-64 C layout differs from the metadata's" : "not a structure in the x86-64 headers";
+    if (!wrong.count(owner[index]) || (!asserted && sizeLines.count(index))) wrong[owner[index]] = why;
+  }
+  if (status != 0 && wrong.empty()) throw std::runtime_error("x86_64-w64-mingw32-gcc failed: " + out.substr(0, 400));
+  return wrong;
+}
+
+std::vector<std::string> VbaRenderer::CheckX64Prototypes(const std::set<std::string>& names) {
+  char path[] = "/tmp/catgen-x64-XXXXXX.cpp";
+  int fd = mkstemps(path, 4);
+  if (fd < 0) throw std::runtime_error("cannot create a temporary file");
+  close(fd);
+  const std::string compiler = "x86_64-w64-mingw32-g++ -std=c++17 -w";
+  // Names the headers never mention are not asked about (the compiler's recovery from
+  // an undeclared name is slow); their rows keep the metadata's widths.
+  std::string headers = X64Headers();
+  std::ofstream(path, std::ios::binary) << headers;
+  int status = 0;
+  const std::string preprocessed = Run(compiler + " -E -P '" + std::string(path) + "' 2>/dev/null", &status);
+  if (status != 0) throw std::runtime_error("x86_64-w64-mingw32-g++ cannot preprocess the headers");
+  std::set<std::string> identifiers;
+  for (size_t i = 0; i < preprocessed.size();) {
+    const char ch = preprocessed[i];
+    if (std::isalpha(static_cast<unsigned char>(ch)) || ch == '_') {
+      size_t j = i;
+      while (j < preprocessed.size() && (std::isalnum(static_cast<unsigned char>(preprocessed[j])) || preprocessed[j] == '_')) ++j;
+      identifiers.insert(preprocessed.substr(i, j - i));
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+  std::string source = headers +
+                       "#include <cstddef>\n#include <initializer_list>\n"
+                       "template <typename T> struct W { static constexpr std::size_t v = sizeof(T); };\n"
+                       "template <typename T> struct W<T&> { static constexpr std::size_t v = sizeof(void*); };\n"
+                       "template <> struct W<void> { static constexpr std::size_t v = 0; };\n"
+                       "template <typename F> struct S;\n"
+                       "template <typename R, typename... A> struct S<R(A...)> {\n"
+                       "  static constexpr std::size_t n = sizeof...(A), r = W<R>::v;\n"
+                       "  static constexpr bool Is(std::size_t result, std::initializer_list<std::size_t> widths) {\n"
+                       "    const std::size_t own[] = {W<A>::v..., 0};\n"
+                       "    if (result != r || widths.size() != n) return false;\n"
+                       "    std::size_t i = 0;\n"
+                       "    for (std::size_t w : widths) if (w != own[i++]) return false;\n"
+                       "    return true;\n"
+                       "  }\n"
+                       "};\n";
+  const size_t firstLine = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;
+  std::vector<std::string> asked;
+  for (const auto& [name, d] : declared_) {
+    if (d.x64Export.empty() || !identifiers.count(d.x64Export) || !names.count(name)) continue;
+    std::string line = "static_assert(S<decltype(::" + d.x64Export + ")>::Is(" + std::to_string(d.x64.result) + ", {";
+    for (size_t i = 0; i < d.x64.params.size(); ++i) line += (i ? ", " : "") + std::to_string(d.x64.params[i]);
+    source += line + "}), \"\");\n";
+    asked.push_back(name);
+  }
+  std::ofstream(path, std::ios::binary) << source;
+  const std::string out = Run(compiler + " -fsyntax-only -fmax-errors=0 -fno-diagnostics-show-caret '" +
+                                  std::string(path) + "' 2>&1",
+                              &status);
+  std::remove(path);
+  std::set<std::string> failing;
+  const std::string marker = std::string(path) + ":";
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find("error:") == std::string::npos) continue;
+    if (line.rfind(marker, 0) != 0) throw std::runtime_error("x86_64-w64-mingw32-g++ failed in a header: " + line);
+    const size_t number = std::strtoul(line.c_str() + marker.size(), nullptr, 10);
+    if (number < firstLine || number - firstLine >= asked.size())
+      throw std::runtime_error("x86_64-w64-mingw32-g++ failed outside the checks: " + line);
+    failing.insert(asked[number - firstLine]);
+  }
+  if (status != 0 && failing.empty()) throw std::runtime_error("x86_64-w64-mingw32-g++ failed: " + out.substr(0, 400));
+  for (const std::string& name : failing) {
+    // Rule "the 64-bit prototype decides": where the metadata's widths are not C's, the
+    // 64-bit branch is a comment (`' DescribePixelFormat: ...`).
+    Declared& d = declared_[name];
+    d.branch[kX64] = {"' " + name + ": the metadata and the x86-64 C prototype disagree on its parameters"};
+    d.x64Export.clear();
+  }
+  counts["64-bit branches against the x86-64 C prototype"] = asked.size();
+  counts["64-bit branches the prototype contradicts (comments)"] = failing.size();
+  return {failing.begin(), failing.end()};
+}
+
+std::string VbaRenderer::FinalDeclaration(const std::string& name) {
+  const Declared& d = declared_.at(name);
+  std::string text = MergeBranches(d.branch[kX64], d.branch[kX86]);
+  ++counts[text.find("#If ") != std::string::npos ? "declarations with a Win64 block"
            : text[0] == '\''                   ? "declarations as a comment"
                                                : "declarations, one line"];
   return text;

@@ -1,0 +1,132 @@
+// The composer with the third dialect, VBA 7, whose entries may be #If Win64 blocks:
+// the scope keyword goes before every line that opens a statement and nothing else.
+#include "UiTestSupport.h"
+
+#include "platform/Toolkit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using quorvel::Form1;
+
+class ComposerVba : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        uitest::ResetOutsideWorld();
+        form.Start();
+        form.CB2.UserPick(2);
+    }
+    void AddDeclaration(std::u16string_view name) {
+        const auto& table = form.catalog.DeclarationTable;
+        for (std::size_t i = 0; i < table.size(); ++i)
+            if (table[i].Name == name) {
+                form.LB1.UserSelect(static_cast<std::int16_t>(i));
+                form.Command4.UserClick();
+                return;
+            }
+        ADD_FAILURE() << "no declaration of that name";
+    }
+    Form1 form; // the program's own catalogue
+};
+
+const std::u16string kAbortDoc =
+    u"Declare PtrSafe Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc As LongPtr) As Long\r\n";
+const std::u16string kSendMessage = u"Declare PtrSafe Function SendMessage Lib \"user32\" Alias "
+                                    u"\"SendMessageA\" (ByVal hWnd As LongPtr, ByVal Msg As "
+                                    u"Long, ByVal wParam As LongPtr, ByVal lParam As LongPtr) As LongPtr\r\n";
+const std::u16string kCopyMemory = u"Declare PtrSafe Sub CopyMemory Lib \"kernel32\" Alias \"RtlMoveMemory\" "
+                                   u"(Destination As Any, Source As Any, ByVal Length As LongPtr)\r\n";
+
+TEST_F(ComposerVba, TheQuotedRowsComeUnderTheScopeKeywordEachWithItsBlankLine) {
+    EXPECT_EQ(form.CB2.Text(), u"VBA 7");
+    AddDeclaration(u"AbortDoc");
+    AddDeclaration(u"SendMessage");
+    AddDeclaration(u"CopyMemory");
+    const std::u16string privateText = u"Private " + kAbortDoc + u"\r\n" + u"Private " + kSendMessage +
+                                       u"\r\n" + u"Private " + kCopyMemory + u"\r\n";
+    EXPECT_EQ(form.Text1.Text(), privateText);
+    form.Option1.Element(1).UserClick();
+    EXPECT_EQ(form.Text1.Text(), u"Public " + kAbortDoc + u"\r\n" + u"Public " + kSendMessage + u"\r\n" +
+                                     u"Public " + kCopyMemory + u"\r\n");
+    form.Option1.Element(0).UserClick();
+    EXPECT_EQ(form.Text1.Text(), privateText);
+}
+
+// Both Declares of the block carry the keyword; the directives do not.
+TEST_F(ComposerVba, ABlockGetsTheKeywordBeforeEachDeclareOnlyAndTheSwitchRewritesBoth) {
+    AddDeclaration(u"SetWindowLongPtr");
+    const std::u16string block =
+        u"#If Win64 Then\r\n"
+        u"%Declare PtrSafe Function SetWindowLongPtr Lib \"user32\" Alias \"SetWindowLongPtrA\" (ByVal hWnd "
+        u"As "
+        u"LongPtr, ByVal nIndex As Long, ByVal dwNewLong As LongPtr) As LongPtr\r\n"
+        u"#Else\r\n"
+        u"%Declare PtrSafe Function SetWindowLongPtr Lib \"user32\" Alias \"SetWindowLongA\" (ByVal hWnd As "
+        u"LongPtr, ByVal nIndex As Long, ByVal dwNewLong As LongPtr) As LongPtr\r\n"
+        u"#End If\r\n\r\n";
+    auto scoped = [&](std::u16string_view scope) {
+        std::u16string text;
+        for (const char16_t ch : block) {
+            if (ch == u'%')
+                text.append(scope);
+            else
+                text.push_back(ch);
+        }
+        return text;
+    };
+    EXPECT_EQ(form.Text1.Text(), scoped(u"Private "));
+    form.Option1.Element(1).UserClick();
+    EXPECT_EQ(form.Text1.Text(), scoped(u"Public "));
+}
+
+// Records: `Type` lines inside and outside a block get it, members and comments do not;
+// an entry that is only a comment gets no keyword at all.
+TEST_F(ComposerVba, RecordsAndCommentRowsTakeTheKeywordOnlyWhereAStatementOpens) {
+    const auto& types = form.catalog.TypeTable;
+    std::size_t withComment = types.size(), whole = types.size();
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        const std::u16string& t = types[i].Text;
+        if (withComment == types.size() && t.rfind(u"#If Win64 Then\r\n'", 0) == 0)
+            withComment = i; // 64-bit branch a comment, 32-bit branch a record
+        if (whole == types.size() && t.rfind(u"Type ", 0) == 0 && t.find(u"#If") != std::u16string::npos)
+            whole = i; // a record with a block around some members
+    }
+    ASSERT_LT(withComment, types.size());
+    ASSERT_LT(whole, types.size());
+    form.CB1.UserPick(2);
+    for (const std::size_t i : {withComment, whole}) {
+        form.Command3.UserClick();
+        form.LB1.UserSelect(static_cast<std::int16_t>(i));
+        form.Command4.UserClick();
+        const std::u16string text = form.Text1.Text();
+        std::size_t keywords = 0, statements = 0;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find(u"\r\n", at);
+            const std::u16string line = text.substr(at, end - at);
+            at = end + 2;
+            if (line.rfind(u"Private ", 0) == 0) {
+                ++keywords;
+                EXPECT_EQ(line.rfind(u"Private Type ", 0), 0u) << "keyword before a non-statement line";
+            }
+            const std::u16string bare = line.rfind(u"Private ", 0) == 0 ? line.substr(8) : line;
+            statements += bare.rfind(u"Type ", 0) == 0;
+        }
+        EXPECT_EQ(keywords, statements) << "every Type line carries the keyword";
+        EXPECT_GE(keywords, 1u);
+    }
+}
+
+TEST_F(ComposerVba, TheFirstTwoDialectsComposeAsBefore) {
+    form.CB2.UserPick(0);
+    AddDeclaration(u"AbortDoc");
+    form.CB2.UserPick(1);
+    AddDeclaration(u"AbortDoc");
+    EXPECT_EQ(form.Text1.Text(),
+              u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc As Long) As "
+              u"Long\r\n\r\n"
+              u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc As Integer) As "
+              u"Integer\r\n\r\n");
+}
+
+} // namespace
