@@ -1,6 +1,8 @@
 // The composer with the third dialect, VBA 7, whose entries may be #If Win64 blocks:
 // the scope keyword goes before every line that opens a statement and nothing else.
 #include "UiTestSupport.h"
+#include "tests/catalogue/ProgramCatalog.h"
+#include "tests/toolkit/User.h"
 
 #include "platform/Toolkit.h"
 
@@ -15,19 +17,19 @@ class ComposerVba : public ::testing::Test {
     void SetUp() override {
         uitest::ResetOutsideWorld();
         form.Start();
-        form.CB2.UserPick(2);
+        user::Pick(form.CB2, 2);
     }
     void AddDeclaration(std::u16string_view name) {
         const auto& table = form.catalog.DeclarationTable;
         for (std::size_t i = 0; i < table.size(); ++i)
             if (table[i].Name == name) {
-                form.LB1.UserSelect(static_cast<std::int16_t>(i));
-                form.Command4.UserClick();
+                user::Select(form.LB1, static_cast<std::int16_t>(i));
+                user::Click(form.Command4);
                 return;
             }
         ADD_FAILURE() << "no declaration of that name";
     }
-    Form1 form; // the program's own catalogue
+    Form1 form{quorvel::testing::ReadProgramCatalogText}; // the program's own catalogue
 };
 
 const std::u16string kAbortDoc =
@@ -46,10 +48,10 @@ TEST_F(ComposerVba, TheQuotedRowsComeUnderTheScopeKeywordEachWithItsBlankLine) {
     const std::u16string privateText = u"Private " + kAbortDoc + u"\r\n" + u"Private " + kSendMessage +
                                        u"\r\n" + u"Private " + kCopyMemory + u"\r\n";
     EXPECT_EQ(form.Text1.Text(), privateText);
-    form.Option1.Element(1).UserClick();
+    user::Click(form.Option1.Element(1));
     EXPECT_EQ(form.Text1.Text(), u"Public " + kAbortDoc + u"\r\n" + u"Public " + kSendMessage + u"\r\n" +
                                      u"Public " + kCopyMemory + u"\r\n");
-    form.Option1.Element(0).UserClick();
+    user::Click(form.Option1.Element(0));
     EXPECT_EQ(form.Text1.Text(), privateText);
 }
 
@@ -76,7 +78,7 @@ TEST_F(ComposerVba, ABlockGetsTheKeywordBeforeEachDeclareOnlyAndTheSwitchRewrite
         return text;
     };
     EXPECT_EQ(form.Text1.Text(), scoped(u"Private "));
-    form.Option1.Element(1).UserClick();
+    user::Click(form.Option1.Element(1));
     EXPECT_EQ(form.Text1.Text(), scoped(u"Public "));
 }
 
@@ -94,11 +96,11 @@ TEST_F(ComposerVba, RecordsAndCommentRowsTakeTheKeywordOnlyWhereAStatementOpens)
     }
     ASSERT_LT(withComment, types.size());
     ASSERT_LT(whole, types.size());
-    form.CB1.UserPick(2);
+    user::Pick(form.CB1, 2);
     for (const std::size_t i : {withComment, whole}) {
-        form.Command3.UserClick();
-        form.LB1.UserSelect(static_cast<std::int16_t>(i));
-        form.Command4.UserClick();
+        user::Click(form.Command3);
+        user::Select(form.LB1, static_cast<std::int16_t>(i));
+        user::Click(form.Command4);
         const std::u16string text = form.Text1.Text();
         std::size_t keywords = 0, statements = 0;
         for (std::size_t at = 0; at < text.size();) {
@@ -118,9 +120,9 @@ TEST_F(ComposerVba, RecordsAndCommentRowsTakeTheKeywordOnlyWhereAStatementOpens)
 }
 
 TEST_F(ComposerVba, TheFirstTwoDialectsComposeAsBefore) {
-    form.CB2.UserPick(0);
+    user::Pick(form.CB2, 0);
     AddDeclaration(u"AbortDoc");
-    form.CB2.UserPick(1);
+    user::Pick(form.CB2, 1);
     AddDeclaration(u"AbortDoc");
     EXPECT_EQ(form.Text1.Text(),
               u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc As Long) As "
