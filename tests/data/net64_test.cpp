@@ -44,6 +44,78 @@ std::set<std::string> X64Exports(const std::string& folder, const std::string& l
     return exports;
 }
 
+// `#n` with n an ordinal (1 to 65535, no leading zero).
+bool IsOrdinal(const std::string& alias) {
+    const std::string digits = alias.substr(alias.empty() ? 0 : 1);
+    return !alias.empty() && alias[0] == '#' && !digits.empty() && digits.size() <= 5 && digits[0] != '0' &&
+           digits.find_first_not_of("0123456789") == std::string::npos && std::stoi(digits) <= 65535;
+}
+
+// The export a row binds: its Alias, or for `Alias "#n"` the function the row names (where
+// the name itself is not exported, its W form under Unicode and its A form otherwise).
+std::string BoundExport(const VbDeclaration& d, const std::set<std::string>& exports) {
+    if (d.alias.empty() || d.alias[0] != '#')
+        return d.alias;
+    return exports.count(d.name) ? d.name : d.name + (d.unicode ? "W" : "A");
+}
+
+// Windows names some exports by ordinal only, and the 32-bit row then binds it by ordinal:
+// a VB.NET x64 row of the same export must use that ordinal, and an ordinal here must be
+// the one the 32-bit row gives the same export. Empty when the rows agree.
+std::string OrdinalDisagreement(const VbDeclaration& vb6, const VbDeclaration& net64,
+                                const std::set<std::string>& exports) {
+    const std::string classic = BoundExport(vb6, exports), bound = BoundExport(net64, exports);
+    const bool vb6Ordinal = !vb6.alias.empty() && vb6.alias[0] == '#';
+    if (!net64.alias.empty() && net64.alias[0] == '#') {
+        if (!IsOrdinal(net64.alias))
+            return net64.alias + " is not an ordinal";
+        if (!vb6Ordinal || net64.alias != vb6.alias || bound != classic)
+            return bound + " as " + net64.alias + ", but the 32-bit row binds " + classic + " as " + vb6.alias;
+    } else if (vb6Ordinal && bound == classic) {
+        return "Windows exports " + bound + " by ordinal only: Alias \"" + vb6.alias + "\" as the 32-bit row";
+    }
+    return "";
+}
+
+TEST(CatalogueNet64, OrdinalAliasesAgreeWithThe32BitRows) {
+    const std::set<std::string> exports = {"RestartDialogEx", "FooA", "FooW", "Bar"};
+    struct Case {
+        const char *vb6, *net64;
+        bool agree;
+    };
+    const Case cases[] = {
+        {"Declare Function RestartDialogEx Lib \"shell32\" Alias \"#730\" () As Long",
+         "Declare Unicode Function RestartDialogEx Lib \"shell32\" Alias \"#730\" () As Integer", true},
+        // By name where Windows has no name.
+        {"Declare Function RestartDialogEx Lib \"shell32\" Alias \"#730\" () As Long",
+         "Declare Unicode Function RestartDialogEx Lib \"shell32\" Alias \"RestartDialogEx\" () As Integer", false},
+        // Another ordinal, or an ordinal the 32-bit row does not give.
+        {"Declare Function RestartDialogEx Lib \"shell32\" Alias \"#730\" () As Long",
+         "Declare Unicode Function RestartDialogEx Lib \"shell32\" Alias \"#731\" () As Integer", false},
+        {"Declare Function Bar Lib \"x\" Alias \"Bar\" () As Long",
+         "Declare Function Bar Lib \"x\" Alias \"#5\" () As Integer", false},
+        // The ANSI export's ordinal is not the wide export's.
+        {"Declare Function Foo Lib \"x\" Alias \"#5\" () As Long",
+         "Declare Unicode Function Foo Lib \"x\" Alias \"#5\" () As Integer", false},
+        {"Declare Function Foo Lib \"x\" Alias \"#5\" () As Long",
+         "Declare Function Foo Lib \"x\" Alias \"#5\" () As Integer", true},
+        // The wide export by name beside an ordinal-only ANSI one: nothing says it has no name.
+        {"Declare Function Foo Lib \"x\" Alias \"#5\" () As Long",
+         "Declare Unicode Function Foo Lib \"x\" Alias \"FooW\" () As Integer", true},
+        {"Declare Function Bar Lib \"x\" Alias \"#0\" () As Long",
+         "Declare Function Bar Lib \"x\" Alias \"#0\" () As Integer", false},
+        {"Declare Function Bar Lib \"x\" Alias \"Bar\" () As Long",
+         "Declare Function Bar Lib \"x\" Alias \"Bar\" () As Integer", true},
+    };
+    for (const Case& k : cases) {
+        std::string error;
+        auto vb6 = ParseDeclare(k.vb6, Dialect::Vb6, error);
+        auto net64 = ParseDeclare(k.net64, Dialect::Net64, error);
+        ASSERT_TRUE(vb6 && net64) << k.net64 << ": " << error;
+        EXPECT_EQ(OrdinalDisagreement(*vb6, *net64, exports).empty(), k.agree) << k.vb6 << "\n" << k.net64;
+    }
+}
+
 struct Parsed {
     std::vector<std::optional<VbDeclaration>> declarations; // empty: a comment line
     std::vector<VbRecord> records;
@@ -159,10 +231,12 @@ TEST(CatalogueNet64, EveryDeclarationNamesAnX64ExportWithCsParameterWidths) {
         QV_MISSING("x86_64-w64-mingw32-gcc is not installed");
     const Catalogue& c = Committed();
     const Parsed& p = Net64();
-    const auto names = c.declarationNames.Entries();
+    const auto names = c.declarationNames.Entries(), vb6 = c.vb6Declarations.Entries();
+    ASSERT_EQ(vb6.size(), names.size());
     const std::string folder = X64LibraryFolder();
     std::map<std::string, std::set<std::string>> libraries;
     std::map<std::string, int> perDll;
+    size_t ordinals = 0;
     std::vector<std::string> lines, labels;
     // Exported, but no header declares a prototype to compare with.
     const std::set<std::string> declared = HeaderIdentifiers(Arch::X86_64);
@@ -178,16 +252,24 @@ TEST(CatalogueNet64, EveryDeclarationNamesAnX64ExportWithCsParameterWidths) {
             libraries[libFile] = X64Exports(folder, libFile, found);
             EXPECT_TRUE(found) << "no x86-64 import library lib" << libFile << ".a";
         }
-        if (!libraries[libFile].count(d->alias)) {
-            ADD_FAILURE() << names[i] << ": the x86-64 lib" << libFile << ".a has no export " << d->alias;
+        // `Alias "#730"` binds by ordinal the export the row names, as the 32-bit rows do.
+        const std::string function = BoundExport(*d, libraries[libFile]);
+        if (d->alias[0] == '#')
+            ++ordinals;
+        std::string error;
+        if (auto classic = ParseDeclare(vb6[i], Dialect::Vb6, error)) {
+            const std::string why = OrdinalDisagreement(*classic, *d, libraries[libFile]);
+            EXPECT_TRUE(why.empty()) << names[i] << ": " << why;
+        }
+        if (!libraries[libFile].count(function)) {
+            ADD_FAILURE() << names[i] << ": the x86-64 lib" << libFile << ".a has no export " << function;
             continue;
         }
         ++perDll[d->lib];
-        if (!declared.count(d->alias)) {
+        if (!declared.count(function)) {
             undeclared.push_back(names[i]);
             continue;
         }
-        std::string error;
         auto widths = Net64Widths(*d, p.layouts, error);
         if (!widths) {
             ADD_FAILURE() << names[i] << ": " << error;
@@ -200,9 +282,9 @@ TEST(CatalogueNet64, EveryDeclarationNamesAnX64ExportWithCsParameterWidths) {
         for (int w : widths->params)
             folded = folded * 131 + static_cast<unsigned long long>(w);
         folded = folded * 131 + widths->params.size();
-        lines.push_back("static_assert(qv::Widths(&" + d->alias + ") == " + std::to_string(folded) +
+        lines.push_back("static_assert(qv::Widths(&" + function + ") == " + std::to_string(folded) +
                         "ull, \"\");");
-        labels.push_back(names[i] + " (" + d->alias + "): result " + std::to_string(widths->result) +
+        labels.push_back(names[i] + " (" + function + "): result " + std::to_string(widths->result) +
                          ", parameters {" + list + "}");
     }
     // The parameter and result types of the declared function, from the headers.
@@ -240,7 +322,8 @@ template <class R, class... A> constexpr unsigned long long Widths(R (*)(A...)) 
     }
     EXPECT_EQ(failures, 0u) << "declarations whose widths differ from the x86-64 C prototype";
     std::cout << lines.size() + undeclared.size() << " VB.NET x64 declarations name an export of "
-              << libraries.size() << " x86-64 import libraries; " << lines.size() - overloaded.size()
+              << libraries.size() << " x86-64 import libraries (" << ordinals << " by ordinal); "
+              << lines.size() - overloaded.size()
               << " take the parameter and result widths of their x86-64 C prototype, " << undeclared.size()
               << " have no prototype in the headers (e.g.";
     for (size_t i = 0; i < undeclared.size() && i < 5; ++i)

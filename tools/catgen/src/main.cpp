@@ -262,6 +262,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
       struct Chosen {
         const Json* fn;
         std::string exportName;  // the DLL's name for it (psapi's EnumProcesses is kernel32's K32EnumProcesses)
+        std::string alias;       // exportName, or "#652" where the overlay binds it by ordinal
         bool unicode;
         Net64Declaration text;
       };
@@ -277,17 +278,34 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
           return fns->second.at(e);
         };
         std::string why;
+        bool ordinalUnknown = false;
         for (const auto& [e, unicode] : {std::pair{wideName, true}, {exportName, false}}) {
           const Json* fn = e.empty() ? nullptr : exported(e);
           if (!fn) continue;
-          auto text = renderer.Declaration(*fn, row.name, lib, e, unicode);
+          // An export the overlay binds by ordinal is bound by it here too; the ordinal is
+          // that export's own. Where only the ANSI export has one and the wide export would
+          // stand in, nothing says how the wide one is exported, so the row says so.
+          std::string alias = e;
+          if (auto o = overlay.ordinals.find(e); o != overlay.ordinals.end()) {
+            alias = "#" + o->second.text.substr(o->second.text.find(' ') + 1);
+          } else if (e != exportName && overlay.ordinals.count(exportName)) {
+            ordinalUnknown = true;
+            break;
+          }
+          auto text = renderer.Declaration(*fn, row.name, lib, alias, unicode);
           if (text.value) {
-            chosen.emplace(key, Chosen{fn, e, unicode, *text.value});
+            chosen.emplace(key, Chosen{fn, e, alias, unicode, *text.value});
             break;
           }
           why = text.why;
         }
         if (chosen.count(key)) continue;
+        if (ordinalUnknown) {
+          row.net64 = Net64Renderer::Comment(
+              row.name, "Windows exports " + exportName + " by ordinal only, and which ordinal " + wideName +
+                            " has is not known here; see " + wideName + " in the Windows SDK");
+          continue;
+        }
         row.net64 = why.empty() ? Net64Renderer::Comment(row.name, "64-bit Windows lacks this function")
                                 : Net64Renderer::Comment(row.name, "VB.NET cannot declare it for 64-bit processes (" +
                                                                        why + ")");
@@ -303,7 +321,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
           for (size_t i = 0; numbersOnly && i < w->second.size(); ++i)
             numbersOnly = w->second[i] == c.text.widths[i] || c.text.integral[i];
           auto again = numbersOnly ? renderer.Declaration(*c.fn, row.name, declarationSources.at(key).lib,
-                                                          c.exportName, c.unicode,
+                                                          c.alias, c.unicode,
                                                           &w->second)
                                    : Result<Net64Declaration>::Fail("");
           if (!again.value || again.value->widths != w->second) {
