@@ -33,6 +33,9 @@ const char* const kHeaders[] = {
     "newdev.h",        "slpublic.h",   "stddef.h"};
 }  // namespace
 
+const char* const kWinHttpClashes[] = {"INTERNET_SCHEME", "LPINTERNET_SCHEME", "URL_COMPONENTS", "LPURL_COMPONENTS",
+                                       "URL_COMPONENTSW", "LPURL_COMPONENTSW", "HTTP_VERSION_INFO", "LPHTTP_VERSION_INFO"};
+
 std::string RunCommand(const std::string& command, int* status) {
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {};
@@ -55,6 +58,13 @@ std::string HeaderPrelude() {
   std::string source =
       "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
   for (const char* h : kHeaders) source += std::string("#include <") + h + ">\n";
+  // winhttp.h last: its typedefs that clash with wininet.h's are renamed while it is
+  // read, and its INTERNET_SCHEME_* macros dropped, so the shared names stay wininet's.
+  for (const char* n : kWinHttpClashes) source += std::string("#define ") + n + " WinHttp_" + n + "\n";
+  source += "#include <winhttp.h>\n";
+  for (const char* n : kWinHttpClashes) source += std::string("#undef ") + n + "\n";
+  for (const char* n : {"INTERNET_SCHEME_HTTP", "INTERNET_SCHEME_HTTPS", "INTERNET_SCHEME_FTP", "INTERNET_SCHEME_SOCKS"})
+    source += std::string("#undef ") + n + "\n";
   return source;
 }
 

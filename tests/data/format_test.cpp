@@ -61,6 +61,31 @@ TEST(CatalogueFormat, TextsPairWithTheirNames) {
   }
 }
 
+// winhttp.h is read beside wininet.h: the names both declare keep wininet's meaning
+// (ANSI URL_COMPONENTS, INTERNET_SCHEME_HTTPS = 4, where winhttp says 2), and winhttp's
+// functions that take its own URL_COMPONENTS take it As Any.
+TEST(CatalogueFormat, WinHttpRowsLeaveWininetsSharedNamesAlone) {
+  const Catalogue& c = Committed();
+  auto find = [](const CatalogueFile& names, const CatalogueFile& texts, const std::string& name) -> std::string {
+    auto n = names.Entries(), t = texts.Entries();
+    for (size_t i = 0; i < n.size() && i < t.size(); ++i)
+      if (n[i] == name) return t[i];
+    return "";
+  };
+  EXPECT_EQ(find(c.constantNames, c.constantTexts, "INTERNET_SCHEME_HTTPS"), "Const INTERNET_SCHEME_HTTPS = 4");
+  const std::string url = find(c.typeNames, c.vb6Types, "URL_COMPONENTS");
+  EXPECT_NE(url.find("\n  lpszScheme As String\n"), std::string::npos) << url;
+  struct Case {
+    std::string name, has;
+  };
+  for (const Case& k : {Case{"WinHttpOpen", "Lib \"winhttp\" Alias \"WinHttpOpen\" (ByVal pszAgentW As Long"},
+                        Case{"WinHttpCrackUrl", "lpUrlComponents As Any"},
+                        Case{"WinHttpCreateUrl", "(lpUrlComponents As Any"}}) {
+    const std::string row = find(c.declarationNames, c.vb6Declarations, k.name);
+    EXPECT_NE(row.find(k.has), std::string::npos) << k.name << ": " << row;
+  }
+}
+
 TEST(CatalogueFormat, NamesAreOrderedUniqueAndNoKeywords) {
   const Catalogue& c = Committed();
   for (const CatalogueFile* f : {&c.constantNames, &c.declarationNames, &c.typeNames}) {

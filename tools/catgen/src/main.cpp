@@ -51,7 +51,7 @@ const std::vector<std::string> kDlls = {
     "dxva2.dll",    "bluetoothapis.dll", "winusb.dll", "ktmw32.dll", "authz.dll",    "virtdisk.dll",
     "rstrtmgr.dll", "mprapi.dll",   "dhcpcsvc.dll", "fwpuclnt.dll", "mapi32.dll",   "wsnmp32.dll",
     "snmpapi.dll",  "mgmtapi.dll",  "ntdsapi.dll",  "esent.dll",    "p2p.dll",      "propsys.dll",
-    "tdh.dll",      "newdev.dll",   "slc.dll",
+    "tdh.dll",      "newdev.dll",   "slc.dll",      "winhttp.dll",
 };
 
 // At most this many names of one kind.
@@ -802,6 +802,7 @@ int Run(int argc, char** argv) {
   std::map<std::string, Row> constants;
   std::map<std::string, bool> enumOfRow;  // constant key -> its enumeration is named by a catalogued row
   std::set<std::string> conflicting;
+  bool readingWinHttp = false;
   auto addConstant = [&](const std::string& name, const Json& value, const std::string& valueType, bool flags) {
     auto leave = [&](const std::string& why) { report.Leave("constants", why, name); };
     if (!IsVbIdentifier(name)) return leave("not a VB name");
@@ -819,10 +820,13 @@ int Run(int argc, char** argv) {
     if (it == constants.end()) {
       constants[key] = {name, *text.value, ProbeOf(name, value, valueType), {}, {}};
     } else if (it->second.first != *text.value) {
+      // winhttp.h is read after wininet.h and yields to it (INTERNET_SCHEME_HTTPS).
+      if (readingWinHttp) return leave("winhttp's value differs from the one kept");
       conflicting.insert(key);
     }
   };
   for (const auto& ns : md.Namespaces()) {
+    readingWinHttp = ns.name == "Networking.WinHttp";
     // The enumerations that catalogued rows take come from whatever namespace holds them.
     if (!constantNamespaces.count(ns.name)) {
       for (const auto& t : ns.doc["Types"]) {

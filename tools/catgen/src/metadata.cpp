@@ -24,6 +24,10 @@ Metadata::Metadata(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(fs::path(folder) / "api"))
     if (entry.path().extension() == ".json") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
+  // WinHttp after WinInet: where the two declare one name, the first read (wininet's) is kept.
+  auto winHttp = std::find_if(files.begin(), files.end(), [](const fs::path& p) { return p.stem() == "Networking.WinHttp"; });
+  auto winInet = std::find_if(files.begin(), files.end(), [](const fs::path& p) { return p.stem() == "Networking.WinInet"; });
+  if (winHttp != files.end() && winInet != files.end() && winHttp < winInet) std::rotate(winHttp, winHttp + 1, winInet + 1);
   if (files.empty()) throw std::runtime_error("no metadata files in " + folder + "/api");
   ownNamespaces_.reserve(files.size());
   for (const auto& path : files) {

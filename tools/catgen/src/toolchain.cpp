@@ -40,6 +40,25 @@ const char* const kCatalogueDefines =
     "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n"
     "#define SECURITY_WIN32\n";
 
+// winhttp.h comes last, read beside wininet.h: the names both declare keep wininet's
+// meaning. Its clashing typedefs are renamed while it is read, and its INTERNET_SCHEME_*
+// macros (values that contradict wininet's enumeration) are dropped after it.
+const char* const kWinHttpInclude =
+    "#define INTERNET_SCHEME WinHttp_INTERNET_SCHEME\n#define LPINTERNET_SCHEME WinHttp_LPINTERNET_SCHEME\n"
+    "#define URL_COMPONENTS WinHttp_URL_COMPONENTS\n#define LPURL_COMPONENTS WinHttp_LPURL_COMPONENTS\n"
+    "#define URL_COMPONENTSW WinHttp_URL_COMPONENTSW\n#define LPURL_COMPONENTSW WinHttp_LPURL_COMPONENTSW\n"
+    "#define HTTP_VERSION_INFO WinHttp_HTTP_VERSION_INFO\n#define LPHTTP_VERSION_INFO WinHttp_LPHTTP_VERSION_INFO\n"
+    "#include <winhttp.h>\n"
+    "#undef INTERNET_SCHEME\n#undef LPINTERNET_SCHEME\n#undef URL_COMPONENTS\n#undef LPURL_COMPONENTS\n"
+    "#undef URL_COMPONENTSW\n#undef LPURL_COMPONENTSW\n#undef HTTP_VERSION_INFO\n#undef LPHTTP_VERSION_INFO\n"
+    "#undef INTERNET_SCHEME_HTTP\n#undef INTERNET_SCHEME_HTTPS\n#undef INTERNET_SCHEME_FTP\n#undef INTERNET_SCHEME_SOCKS\n";
+
+std::string CatalogueIncludes() {
+  std::string text;
+  for (const auto& h : kCatalogueHeaders) text += "#include <" + h + ">\n";
+  return text + kWinHttpInclude;
+}
+
 namespace {
 
 std::string ReadFile(const std::string& path) {
@@ -252,7 +271,7 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
   int fd = mkstemps(path, 2);
   if (fd < 0) throw std::runtime_error("cannot create a temporary file");
   std::string prelude = kCatalogueDefines;
-  for (const auto& h : kCatalogueHeaders) prelude += "#include <" + h + ">\n";
+  prelude += CatalogueIncludes();
   if (write(fd, prelude.data(), prelude.size()) != ssize_t(prelude.size())) throw std::runtime_error("write failed");
   close(fd);
   std::string command = "i686-w64-mingw32-gcc -E -dD -isystem '" + includeFolder + "' '" + path + "'";
@@ -387,7 +406,7 @@ namespace catgen {
 namespace {
 std::string Prelude() {
   std::string prelude = kCatalogueDefines;
-  for (const auto& h : kCatalogueHeaders) prelude += "#include <" + h + ">\n";
+  prelude += CatalogueIncludes();
   return prelude + "#include <stddef.h>\n";
 }
 }  // namespace

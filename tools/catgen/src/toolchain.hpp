@@ -14,6 +14,8 @@ namespace catgen {
 extern const std::vector<std::string> kCatalogueHeaders;
 // The macros they are read with.
 extern const char* const kCatalogueDefines;
+// The #include lines of those headers and of winhttp.h, which follows them.
+std::string CatalogueIncludes();
 
 class ImportLibraries {
  public:

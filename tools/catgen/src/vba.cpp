@@ -513,7 +513,7 @@ std::string Run(const std::string& command, int* status) {
 std::string X64Headers() {
   std::string text =
       "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
-  for (const auto& h : kCatalogueHeaders) text += "#include <" + h + ">\n";
+  text += CatalogueIncludes();
   for (const char* h : {"ntsecapi.h", "evntrace.h", "aclapi.h",   "lmdfs.h",    "ws2spi.h",  "wincred.h",
                         "tlhelp32.h", "dsgetdc.h",  "winsafer.h", "winineti.h", "olectl.h",  "evntprov.h",
                         "appmgmt.h",  "winnls32.h", "davclnt.h",  "mmddk.h",    "winsplp.h", "wct.h",
@@ -532,7 +532,7 @@ std::map<const Json*, std::string> X64LayoutsTheCompilerContradicts(const Metada
     for (const auto& t : ns.doc["Types"]) nsOf[&t] = ns.name;
   std::string source =
       "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
-  for (const auto& h : kCatalogueHeaders) source += "#include <" + h + ">\n";
+  source += CatalogueIncludes();
   source += "#include <stddef.h>\n";
   const size_t firstLine = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;
   std::vector<const Json*> owner;
