@@ -130,6 +130,11 @@ std::set<std::string> HeaderIdentifiers(Arch arch) {
                                    : std::string("x86_64-w64-mingw32-g++");
   const std::string text = RunCommand(compiler + " -std=c++17 -E -P -w '" + path + "' 2>/dev/null");
   std::remove(path);
+  return IdentifiersIn(text);
+}
+
+std::set<std::string> IdentifiersIn(const std::string& text) {
+  std::set<std::string> names;
   for (size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (std::isalpha(c) || c == '_') {

@@ -39,6 +39,8 @@ ProbeResult CompileChecks(const std::vector<std::string>& lines, const ProbeComp
 // Every identifier of the Windows headers as the compiler of `arch` preprocesses them
 // (C++ mode): a name missing here has no declaration to check against.
 std::set<std::string> HeaderIdentifiers(Arch arch);
+// Every identifier of a preprocessed text.
+std::set<std::string> IdentifiersIn(const std::string& text);
 
 // The C structure a VB.NET x64 record of shared name `name` stands for: the wide NAMEW
 // where the headers have one (WIN32_FIND_DATA is WIN32_FIND_DATAW), else NAME.

@@ -82,20 +82,7 @@ std::set<std::string> PreprocessedIdentifiers(const ProbeCompiler& cxx) {
   }
   std::string text = RunCommand(cxx.command + " -E -P '" + path + "' 2>/dev/null");
   std::remove(path.c_str());
-  std::set<std::string> names;
-  size_t i = 0;
-  while (i < text.size()) {
-    const char ch = text[i];
-    if (std::isalpha(static_cast<unsigned char>(ch)) || ch == '_') {
-      size_t j = i;
-      while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_')) ++j;
-      names.insert(text.substr(i, j - i));
-      i = j;
-    } else {
-      ++i;
-    }
-  }
-  return names;
+  return IdentifiersIn(text);
 }
 
 bool ToolchainsPresent(std::string& missing) {

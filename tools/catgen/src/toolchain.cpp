@@ -61,6 +61,18 @@ std::string CatalogueIncludes() {
 
 namespace {
 
+// Runs a command and returns what it writes; its exit status goes to `status`.
+std::string RunToText(const std::string& command, int* status) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot run " + command);
+  std::string text;
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  *status = pclose(pipe);
+  return text;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -275,13 +287,8 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
   if (write(fd, prelude.data(), prelude.size()) != ssize_t(prelude.size())) throw std::runtime_error("write failed");
   close(fd);
   std::string command = "i686-w64-mingw32-gcc -E -dD -isystem '" + includeFolder + "' '" + path + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run " + command);
-  std::string text;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  int status = pclose(pipe);
+  int status = 0;
+  const std::string text = RunToText(command, &status);
   std::remove(path);
   if (status != 0) throw std::runtime_error("the preprocessor failed: " + command);
 
@@ -517,20 +524,6 @@ std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, co
 
 namespace catgen {
 
-namespace {
-
-std::string RunToText(const std::string& command, int* status) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run " + command);
-  std::string text;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  *status = pclose(pipe);
-  return text;
-}
-
-}  // namespace
 
 std::map<std::string, std::vector<int>> X64PrototypeWidths(const std::vector<std::string>& functions) {
   const std::string compiler = "x86_64-w64-mingw32-g++ -std=c++17 -w";
