@@ -103,7 +103,7 @@ class Form1Layout : public ::testing::Test {
         GetClientRect(Main(), &client);
         return {client.right, client.bottom};
     }
-    Form1 form{quorvel::testing::ReadProgramCatalogText};
+    Form1 form{quorvel::testing::ReadProgramCatalogBytes};
 };
 
 // Every dialect's name is shown whole in the closed list: its text, in the list's own
@@ -196,7 +196,7 @@ TEST_F(Form1Layout, AMaximisedWindowFillsTheScreenWithTheControlsAnchored) {
 
 // The status line draws a long entry cut with "..." inside its width.
 TEST_F(Form1Layout, TheStatusLineCutsALongEntryWithAnEllipsisInsideItsWidth) {
-    const quorvel::EntryTable& table = form.catalog.DeclarationTable;
+    const quorvel::EntryTable table = uitest::TableOf(form.catalog, quorvel::Category::Declarations);
     std::size_t longest = 0;
     for (std::size_t p = 0; p < table.size(); ++p)
         if (table[p].Text.size() > table[longest].Text.size())
