@@ -146,6 +146,12 @@ TEST_F(Form1Layout, TheNameListShowsWholeRowsOnly) {
     RECT outer = PlaceInParent(Handle(form.LB1));
     EXPECT_LE(outer.bottom - outer.top, tk::TwipsToPixels(2595, Dpi()));
     EXPECT_GT(outer.bottom - outer.top, tk::TwipsToPixels(2595, Dpi()) - row);
+    // Its rows are a plain list's in its font, though it draws them itself.
+    HWND plain = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | LBS_HASSTRINGS, 0, 0, 100, 100, Main(),
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(plain, WM_SETFONT, SendMessageW(Handle(form.LB1), WM_GETFONT, 0, 0), FALSE);
+    EXPECT_EQ(row, SendMessageW(plain, LB_GETITEMHEIGHT, 0, 0));
+    DestroyWindow(plain);
 }
 
 TEST_F(Form1Layout, ResizableFrameWithMaximiseBoxAndTheClientAreaWithTheStatusLine) {
