@@ -172,6 +172,9 @@ void Catalog::Check(std::string_view index) {
         for (std::uint32_t d = 0; d < kDialects; ++d)
             kind.texts[d] = tableOf(ReadU32(at + 16 + 4 * d), false);
         kind.needs = tableOf(ReadU32(at + 32), false);
+        if (ReadU32(at + 36) > 1)
+            Damaged("a kind's name order is neither yes nor no");
+        kind.inOrder = ReadU32(at + 36) == 1;
         const std::uint32_t markCount = ReadU32(at + 12);
         if (markCount > count)
             Damaged("a kind has more marks than names");
@@ -217,6 +220,11 @@ LetterMark Catalog::Mark(Category kind, std::int32_t mark) const {
         return {};
     const char* at = k->marks + 8 * static_cast<std::size_t>(mark);
     return {static_cast<char16_t>(ReadU32(at)), static_cast<std::int32_t>(ReadU32(at + 4))};
+}
+
+bool Catalog::NamesInOrder(Category kind) const {
+    const Kind* k = KindOf(kind);
+    return k && k->inOrder;
 }
 
 std::string_view Catalog::TextPiece(Category kind, std::int32_t position, Dialect dialect) const {

@@ -52,6 +52,9 @@ class Catalog {
     // The runs of names by first character, in table order.
     std::int32_t MarkCount(Category kind) const;
     LetterMark Mark(Category kind, std::int32_t mark) const;
+    // Whether the kind's names stand in name order (catalog_index::NameRank),
+    // as the index says.
+    bool NamesInOrder(Category kind) const;
 
     // The entry's text in a dialect, as the loading passes give it: every line
     // ends in CR LF, a VB.NET declaration without its leading "Public ", a
@@ -78,6 +81,7 @@ class Catalog {
         std::int32_t markCount = 0;
         std::array<Table, 4> texts;
         Table needs;
+        bool inOrder = false;
     };
     const Kind* KindOf(Category kind) const;
     void Check(std::string_view index);

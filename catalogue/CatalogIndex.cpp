@@ -169,6 +169,7 @@ std::string Build(const CatalogSource& texts) {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> marks;
         std::array<std::uint32_t, kDialects> texts{kNoTable, kNoTable, kNoTable, kNoTable};
         std::uint32_t needs = kNoTable;
+        bool inOrder = true;
     };
     std::vector<Table> tables;
     std::map<TableSpec, std::uint32_t> tableOf; // one table however many dialects read it
@@ -211,6 +212,13 @@ std::string Build(const CatalogSource& texts) {
                 kind.marks.emplace_back(static_cast<unsigned char>(first), i);
             previous = first;
             previousEmpty = empty;
+            if (i > 0 && kind.inOrder) {
+                // In order when no name comes before the one above it.
+                const Piece above = tables[kind.namesTable].pieces[i - 1];
+                kind.inOrder =
+                    !NameBefore(nameBytes->substr(p.start, p.end - p.start),
+                                WidenCatalogBytes(nameBytes->substr(above.start, above.end - above.start)));
+            }
         }
         for (std::uint32_t d = 0; d < kDialects; ++d)
             kind.texts[d] = tableFor(spec.texts[d], kind.count);
@@ -266,6 +274,7 @@ std::string Build(const CatalogSource& texts) {
         for (std::uint32_t d = 0; d < kDialects; ++d)
             out.Put(at + 16 + 4 * d, kind.texts[d]);
         out.Put(at + 32, kind.needs);
+        out.Put(at + 36, kind.inOrder ? 1 : 0);
         for (const auto& [letter, first] : kind.marks) {
             out.U32(letter);
             out.U32(first);

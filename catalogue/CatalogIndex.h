@@ -14,7 +14,8 @@
 //   K kinds, 40 bytes each, in category order (declarations, constants, types):
 //       entries, names table, marks offset, marks count,
 //       text table of each dialect (VB 6, VB.NET, VBA 7, VB.NET x64),
-//       NEEDS table, a zero; a table number kNoTable where there is none
+//       NEEDS table, 1 when the names stand in name order (NameRank), else 0;
+//       a table number kNoTable where there is none
 //   T tables, 16 bytes each:  text number, form, pieces P, records offset
 //   records: P pairs (start, end) per table, the piece of entry p at
 //            [start, end) of its text; entries from P on have no piece
@@ -31,6 +32,7 @@
 
 #include "catalogue/CatalogText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,6 +55,35 @@ inline constexpr int kIndexId = 100;
 // (MissingCatalogText) is left out: its tables are absent. Small test
 // catalogues rely on that; catgen always writes every text.
 std::string Build(const CatalogSource& texts);
+
+// The catalogue's name order, character by character: blank, underscore,
+// digits, letters (either case alike), then every other character by its code;
+// a name before every longer name it begins. catgen sorts the names so, and a
+// kind whose names stand in this order is searched by halving (NameSearch.h).
+constexpr int NameRank(char16_t c) {
+    if (c == u' ')
+        return 0;
+    if (c == u'_')
+        return 1;
+    if (c >= u'0' && c <= u'9')
+        return 2 + (c - u'0');
+    if (c >= u'a' && c <= u'z')
+        return 12 + (c - u'a');
+    if (c >= u'A' && c <= u'Z')
+        return 12 + (c - u'A');
+    return 40 + c;
+}
+
+// True when the name's bytes come before `text` in name order.
+inline bool NameBefore(std::string_view name, std::u16string_view text) {
+    const std::size_t common = std::min(name.size(), text.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const int a = NameRank(static_cast<unsigned char>(name[i])), b = NameRank(text[i]);
+        if (a != b)
+            return a < b;
+    }
+    return name.size() < text.size();
+}
 
 // The u32 at `at`.
 inline std::uint32_t ReadU32(const char* at) {

@@ -1,5 +1,7 @@
 #include "catalogue/NameSearch.h"
 
+#include "catalogue/CatalogIndex.h"
+
 namespace quorvel {
 
 bool BeginsWithFolded(std::string_view name, std::u16string_view prefix) {
@@ -27,6 +29,17 @@ std::int32_t FindNameBeginningWith(const Catalog& catalog, Category kind, std::u
     const std::int32_t size = catalog.Count(kind);
     if (prefix.empty())
         return size == 0 ? -1 : 0;
+    if (catalog.NamesInOrder(kind)) {
+        std::int32_t low = 0, high = size; // the first name not before the prefix
+        while (low < high) {
+            const std::int32_t middle = low + (high - low) / 2;
+            if (catalog_index::NameBefore(catalog.Name(kind, middle), prefix))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low < size && BeginsWithFolded(catalog.Name(kind, low), prefix) ? low : -1;
+    }
     const char16_t folded = FoldAsciiCase(prefix[0]);
     const std::int32_t marks = catalog.MarkCount(kind);
     for (std::int32_t m = 0; m < marks; ++m) {

@@ -5,9 +5,8 @@
 // (A-Z equals a-z); every other character equals only itself. A name's bytes
 // compare as the characters of the same codes.
 //
-// They allocate nothing and walk only what they must: the marks (a few dozen)
-// and then the runs of the matching letter, so a keystroke stays instant in a
-// kind of any size.
+// They allocate nothing and look only where they must, so a keystroke stays
+// instant in a kind of any size.
 
 #include "catalogue/Catalog.h"
 
@@ -30,9 +29,12 @@ bool BeginsWithFolded(std::string_view name, std::u16string_view prefix);
 std::int32_t FindLetterMark(const Catalog& catalog, Category kind, char16_t letter);
 
 // The position of the first name, in table order, that begins with `prefix`
-// (ASCII case ignored), or -1 when none does. Only the runs whose mark carries
-// the prefix's first character are compared: every name that begins with that
-// character lies in one of them, whatever the table's order.
+// (ASCII case ignored), or -1 when none does. Names in name order (the
+// catalogue's, which the index records) are searched by halving: the names that
+// begin with the prefix stand together, the first of them where the prefix
+// would go. Otherwise only the runs whose mark carries the prefix's first
+// character are compared: every name that begins with that character lies in
+// one of them, whatever the table's order.
 std::int32_t FindNameBeginningWith(const Catalog& catalog, Category kind, std::u16string_view prefix);
 
 } // namespace quorvel

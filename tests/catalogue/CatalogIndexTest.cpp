@@ -98,8 +98,10 @@ TEST(CatalogIndex, TheCommittedIndexIsWhatTheBuilderMakesOfTheCommittedTexts) {
 TEST(CatalogIndex, TheCommittedCatalogueReadsAsTheLoadingPassesGiveIt) {
     Catalog catalog(testing::ReadProgramCatalogBytes);
     catalog.Open();
-    for (const Category kind : kKinds)
+    for (const Category kind : kKinds) {
         EXPECT_GT(catalog.Count(kind), 0);
+        EXPECT_TRUE(catalog.NamesInOrder(kind)) << "the search would walk the names one by one";
+    }
     EXPECT_EQ(Difference(catalog, testing::ReadProgramCatalogText), "");
 }
 
@@ -212,6 +214,7 @@ TEST(CatalogIndex, ADamagedIndexIsRefusedByNameAndLeavesTheCatalogueEmpty) {
         {"marks out of order", [](StoredBytes& s) { s.Put(s.At(s.Kinds() + 8) + 4, 2); }, "INDEX 100"},
         {"a mark past the last name", [](StoredBytes& s) { s.Put(s.At(s.Kinds() + 8) + 12, 9); },
          "INDEX 100"},
+        {"a name order neither yes nor no", [](StoredBytes& s) { s.Put(s.Kinds() + 36, 2); }, "INDEX 100"},
     };
     {
         StoredBytes s = SmallStored();
