@@ -613,13 +613,22 @@ void ListBox::AddItem(std::u16string_view item) {
 }
 void ListBox::SetVirtualItems(std::int32_t count, ItemTextFn text) {
     policy::CheckItemCount(count);
-    Clear();
     auto& c = *impl_;
+    // The list would draw its scroll bar at once, twice: as it empties and as
+    // it takes the count. Out of sight meanwhile (the window's own redraw flag,
+    // which the list does not see), it is drawn once, with the rest, when the
+    // window next paints.
+    const bool shown = c.hwnd && IsWindowVisible(c.hwnd);
+    if (shown)
+        DefWindowProcW(c.hwnd, WM_SETREDRAW, FALSE, 0);
+    Clear();
     c.itemText = text ? std::move(text) : [](std::int32_t) { return std::u16string(); };
     c.virtualCount = count;
-    if (count == 0)
-        return;
-    const LRESULT r = Send(c, LB_SETCOUNT, static_cast<WPARAM>(count));
+    const LRESULT r = count > 0 ? Send(c, LB_SETCOUNT, static_cast<WPARAM>(count)) : 0;
+    if (shown) {
+        DefWindowProcW(c.hwnd, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(c.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    }
     if (r == LB_ERR || r == LB_ERRSPACE) {
         Clear();
         throw OutOfMemory();
