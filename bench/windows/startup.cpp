@@ -137,42 +137,48 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     const int runs = argc >= 3 ? _wtoi(argv[2]) : 7;
-    // The empty-window program is built beside this one.
+    // The floors are built beside this program.
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring bareProgram(self);
-    bareProgram.resize(bareProgram.find_last_of(L"\\/") + 1);
-    bareProgram += L"bench_bare_window.exe";
+    std::wstring folder(self);
+    folder.resize(folder.find_last_of(L"\\/") + 1);
     const std::wstring large = LargeCopy(argv[1]);
     if (large.empty()) {
         std::printf("startup: the copy with 150000 constants could not be made\n");
         return 1;
     }
-    Runs bare, program, largeProgram;
-    for (int i = 0; i < runs; ++i) {
-        bare.Add(TimeToWindow(L"\"" + bareProgram + L"\"", L"Bare"));
-        program.Add(TimeToWindow(L"\"" + std::wstring(argv[1]) + L"\"", L"API"));
-        largeProgram.Add(TimeToWindow(L"\"" + large + L"\"", L"API"));
-    }
+    struct Program {
+        const char* name;
+        std::wstring path;
+        const wchar_t* caption;
+        Runs runs;
+    } programs[] = {
+        {"bare window (the floor)", folder + L"bench_bare_window.exe", L"Bare", {}},
+        {"the main window, empty catalogue", folder + L"bench_window_without_catalogue.exe", L"API", {}},
+        {"quorvel.exe (committed catalogue)", argv[1], L"API", {}},
+        {"quorvel.exe, 150000 constants", large, L"API", {}},
+    };
+    for (int i = 0; i < runs; ++i)
+        for (Program& p : programs)
+            p.runs.Add(TimeToWindow(L"\"" + p.path + L"\"", p.caption));
     DeleteFileW(large.c_str());
-    if (program.failed || largeProgram.failed || bare.failed) {
-        std::printf("startup: a window did not appear\n");
-        return 1;
-    }
-    const double b = Median(bare.milliseconds), bp = Median(bare.privateMiB), bw = Median(bare.workingSetMiB);
-    std::printf(
-        "start-up, median of %d runs: process start to the window shown; private (committed) memory and "
-        "working set then\n",
-        runs);
-    std::printf("%-38s %10s %8s %12s %12s %14s\n", "program", "ms", "ratio", "private MiB", "above bare",
-                "working MiB");
-    std::printf("%-38s %10.1f %8s %12.2f %12s %14.2f\n", "bare window", b, "", bp, "", bw);
-    for (const auto& [name, measured] :
-         {std::pair<const char*, const Runs*>{"quorvel.exe (committed catalogue)", &program},
-          {"quorvel.exe, 150000 constants", &largeProgram}}) {
-        const double p = Median(measured->milliseconds), pp = Median(measured->privateMiB);
-        std::printf("%-38s %10.1f %8.2f %12.2f %12.2f %14.2f\n", name, p, b > 0 ? p / b : 0.0, pp, pp - bp,
-                    Median(measured->workingSetMiB));
+    const Runs& bare = programs[0].runs;
+    const Runs& window = programs[1].runs;
+    for (const Program& p : programs)
+        if (p.runs.failed) {
+            std::printf("startup: the window of %s did not appear\n", p.name);
+            return 1;
+        }
+    const double b = Median(bare.milliseconds), bp = Median(bare.privateMiB), w = Median(window.milliseconds);
+    std::printf("start-up, median of %d runs: process start to the window shown; private (committed) memory "
+                "and working set then\n",
+                runs);
+    std::printf("%-36s %8s %8s %14s %12s %12s %12s\n", "program", "ms", "ratio", "to the window",
+                "private MiB", "above bare", "working MiB");
+    for (const Program& p : programs) {
+        const double ms = Median(p.runs.milliseconds), mib = Median(p.runs.privateMiB);
+        std::printf("%-36s %8.1f %8.2f %14.2f %12.2f %12.2f %12.2f\n", p.name, ms, b > 0 ? ms / b : 0.0,
+                    w > 0 ? ms / w : 0.0, mib, mib - bp, Median(p.runs.workingSetMiB));
     }
     return 0;
 }
