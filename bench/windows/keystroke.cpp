@@ -4,8 +4,8 @@
 // repaint. The constants of the committed catalogue repeated to 150000 names.
 // Beside it the floor: a bare no-data list box (owner-drawn, its names drawn by
 // its window) selecting the same position and a bare static control taking the
-// same text, repainted likewise. Hits and misses alternate. Prints medians in
-// microseconds.
+// same text, repainted likewise. Hits and misses alternate; prints the median
+// of each and their mean, in microseconds.
 //   bench_keystroke [keystrokes]
 #include "bench/LargeCatalogue.h"
 #include "catalogue/ResourceCatalogText.h"
@@ -110,34 +110,54 @@ int main(int argc, char** argv) {
     SendMessageW(bareList, LB_SETCOUNT, static_cast<WPARAM>(count), 0);
     tk::DoEvents();
 
-    std::vector<double> full, floor;
+    // Hits scroll the list and misses do not: each kind is timed apart, the
+    // keystrokes alternate, and the figure is their mean. The full path begins
+    // with the box taking the text (the edit control's own work); the window's
+    // part, from the box's Change on, does what the floor does.
+    std::vector<double> full[2], part[2], floor[2];
     std::vector<std::int32_t> selected;
     std::vector<std::wstring> statusTexts;
-    for (const std::u16string& text : texts) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
         const double start = Now();
-        form.Text2.SetText(text);
+        form.Text2.SetText(texts[i]);
         UpdateWindow(Handle(form.LB1));
         UpdateWindow(Handle(form.StatusLine));
-        full.push_back(Now() - start);
+        full[i % 2].push_back(Now() - start);
         selected.push_back(form.LB1.ListIndex());
         const std::u16string caption = form.StatusLine.Caption();
         statusTexts.emplace_back(caption.begin(), caption.end());
     }
+    const auto change = std::move(form.Text2.onChange);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        form.Text2.SetText(texts[i]);
+        tk::DoEvents();
+        const double start = Now();
+        form.Text2_Change();
+        UpdateWindow(Handle(form.LB1));
+        UpdateWindow(Handle(form.StatusLine));
+        part[i % 2].push_back(Now() - start);
+    }
+    form.Text2.onChange = change;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const double start = Now();
         SendMessageW(bareList, LB_SETCURSEL, static_cast<WPARAM>(selected[i]), 0);
         SetWindowTextW(bareStatus, statusTexts[i].c_str());
         UpdateWindow(bareList);
         UpdateWindow(bareStatus);
-        floor.push_back(Now() - start);
+        floor[i % 2].push_back(Now() - start);
     }
     tk::DoEvents();
-    const double f = Median(full), b = Median(floor);
-    std::printf("a keystroke's full path on real controls, %d names, median of %d keystrokes (us)\n", count,
-                strokes);
-    std::printf("%-56s %10.1f\n", "search, selection, status line, repaint", f);
-    std::printf("%-56s %10.1f\n", "floor: bare no-data list select + static text, repaint", b);
-    std::printf("%-56s %10.2f\n", "ratio", b > 0 ? f / b : 0.0);
+    std::printf("a keystroke on real controls, %d names, medians of %d keystrokes (us)\n", count, strokes);
+    std::printf("%-58s %10s %10s %10s %8s\n", "", "hit", "miss", "mean", "ratio");
+    const double floorMean = (Median(floor[0]) + Median(floor[1])) / 2;
+    for (const auto& [what, times] : {std::pair<const char*, std::vector<double>*>{
+                                          "full path: the box takes the text, then the window's part", full},
+                                      {"the window's part: search, selection, status line, repaint", part},
+                                      {"floor: bare no-data list select + static text, repaint", floor}}) {
+        const double hit = Median(times[0]), miss = Median(times[1]), mean = (hit + miss) / 2;
+        std::printf("%-58s %10.1f %10.1f %10.1f %8.2f\n", what, hit, miss, mean,
+                    floorMean > 0 ? mean / floorMean : 0.0);
+    }
     DestroyWindow(bareWindow);
     return 0;
 }
