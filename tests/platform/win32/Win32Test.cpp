@@ -2,6 +2,7 @@
 // frames, no beep on Enter, the clipboard's retry, pictures and drawing.
 #include "tests/platform/ContractFixture.h"
 #include "tests/toolkit/User.h"
+#include "tests/toolkit/win32/Pixels.h"
 
 #include <windows.h>
 
@@ -193,29 +194,6 @@ TEST_F(Win32Test, AHeldListUpdatesItsScrollBarOnlyWhenTheLastHoldEnds) {
     EXPECT_EQ(scrollRange(), 50) << "a failed fill lets the list redraw too";
 }
 
-// The pixels of a window's client area as the screen shows them, rows top down.
-std::vector<std::uint32_t> ClientPixels(HWND hwnd) {
-    UpdateWindow(hwnd);
-    RECT r{};
-    GetClientRect(hwnd, &r);
-    HDC screen = GetDC(hwnd);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), r.right, -r.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, r.right, r.bottom, screen, 0, 0, SRCCOPY);
-    GdiFlush();
-    const auto* first = static_cast<const std::uint32_t*>(bits);
-    std::vector<std::uint32_t> pixels(first, first + static_cast<std::size_t>(r.right) * r.bottom);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(hwnd, screen);
-    return pixels;
-}
-
 // The toolkit's list box draws its items itself (an owner-drawn no-data list):
 // beside a plain list box of the system with the same items, font and size it
 // shows the same pixels, selected, focused, unfocused and disabled.
@@ -248,18 +226,18 @@ TEST_F(Win32Test, AListBoxLooksLikeThePlainListBoxOfTheSystem) {
 
     elsewhere.SetFocus();
     DoEvents();
-    EXPECT_TRUE(ClientPixels(Hwnd(ours)) == ClientPixels(plain)) << "unfocused";
+    EXPECT_TRUE(user::ClientPixels(Hwnd(ours)) == user::ClientPixels(plain)) << "unfocused";
     ours.SetFocus();
     DoEvents();
-    const auto focused = ClientPixels(Hwnd(ours));
+    const auto focused = user::ClientPixels(Hwnd(ours));
     SetFocus(plain);
     DoEvents();
-    EXPECT_TRUE(focused == ClientPixels(plain)) << "focused";
+    EXPECT_TRUE(focused == user::ClientPixels(plain)) << "focused";
     elsewhere.SetFocus();
     EnableWindow(Hwnd(ours), FALSE);
     EnableWindow(plain, FALSE);
     DoEvents();
-    EXPECT_TRUE(ClientPixels(Hwnd(ours)) == ClientPixels(plain)) << "disabled";
+    EXPECT_TRUE(user::ClientPixels(Hwnd(ours)) == user::ClientPixels(plain)) << "disabled";
     DestroyWindow(plain);
 }
 

@@ -6,6 +6,7 @@
 #include "UiTestSupport.h"
 #include "tests/catalogue/ProgramCatalog.h"
 #include "tests/toolkit/User.h"
+#include "tests/toolkit/win32/Pixels.h"
 
 #include "platform/Twips.h"
 #include "platform/win32/Win32Dpi.h"
@@ -152,6 +153,35 @@ TEST_F(Form1Layout, TheNameListShowsWholeRowsOnly) {
     SendMessageW(plain, WM_SETFONT, SendMessageW(Handle(form.LB1), WM_GETFONT, 0, 0), FALSE);
     EXPECT_EQ(row, SendMessageW(plain, LB_GETITEMHEIGHT, 0, 0));
     DestroyWindow(plain);
+}
+
+// The name list draws its names itself (a no-data list), as the system's
+// plain list box draws them at this DPI: one of the same size, font and names
+// in its place, with the same name selected, shows the same pixels.
+TEST_F(Form1Layout, TheNameListLooksLikeAPlainListBoxOfTheSameNames) {
+    const HWND lb1 = Handle(form.LB1);
+    form.LB1.SetListIndex(2);
+    form.Text2.SetFocus();
+    tk::DoEvents();
+    const auto shown = user::ClientPixels(lb1);
+
+    const RECT place = PlaceInParent(lb1);
+    ShowWindow(lb1, SW_HIDE);
+    HWND plain = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                                     LBS_HASSTRINGS,
+                                 place.left, place.top, place.right - place.left, place.bottom - place.top,
+                                 Main(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(plain, nullptr);
+    SendMessageW(plain, WM_SETFONT, SendMessageW(lb1, WM_GETFONT, 0, 0), FALSE);
+    for (std::int32_t i = 0; i < form.LB1.VisibleRows() + 2; ++i)
+        SendMessageW(plain, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(form.LB1.List(i).c_str()));
+    SendMessageW(plain, LB_SETCURSEL, 2, 0);
+    tk::DoEvents();
+    // Its scroll bar differs (it holds only the names shown), outside the client area compared.
+    EXPECT_TRUE(shown == user::ClientPixels(plain)) << "at " << Dpi() << " DPI";
+    DestroyWindow(plain);
+    ShowWindow(lb1, SW_SHOW);
 }
 
 TEST_F(Form1Layout, ResizableFrameWithMaximiseBoxAndTheClientAreaWithTheStatusLine) {
