@@ -215,7 +215,8 @@ void CheckIndex(const std::vector<std::string_view>& texts, std::string_view dam
     });
     try {
         catalog.Open();
-    } catch (const quorvel::DamagedCatalogText&) {
+    } catch (const quorvel::CatalogTextError&) {
+        // Damaged, or naming a text the program lacks.
         Check(!catalog.IsOpen() && catalog.Count(Category::Types) == 0, "a refused index leaves nothing");
         return;
     }

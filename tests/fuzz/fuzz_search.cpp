@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,17 +26,23 @@ char16_t Fold(char16_t c) {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
 }
 
-// The first name of the shown kind that begins with `text`, by a plain scan.
+// The first name of the shown kind that begins with `text`, by a plain scan
+// of the names, read once.
 int NaiveFirstMatch(const quorvel::Catalog& catalog, quorvel::Category kind, const std::u16string& text) {
-    for (std::int32_t i = 0; i < catalog.Count(kind); ++i) {
-        const std::string_view name = catalog.Name(kind, i);
+    static std::vector<std::string_view> names[3];
+    std::vector<std::string_view>& all = names[static_cast<int>(kind)];
+    if (all.empty())
+        for (std::int32_t i = 0; i < catalog.Count(kind); ++i)
+            all.push_back(catalog.Name(kind, i));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const std::string_view name = all[i];
         if (name.size() < text.size())
             continue;
         std::size_t k = 0;
         while (k < text.size() && Fold(static_cast<unsigned char>(name[k])) == Fold(text[k]))
             ++k;
         if (k == text.size())
-            return i;
+            return static_cast<int>(i);
     }
     return -1;
 }
