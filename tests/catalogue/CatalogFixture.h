@@ -29,6 +29,17 @@ inline std::u16string Stored(const std::vector<std::u16string_view>& lines, int 
     return text;
 }
 
+// A fixture's text as stored bytes: each character one byte (none may be beyond 255).
+inline std::string StoredBytes(std::u16string_view text) {
+    std::string bytes;
+    for (const char16_t c : text) {
+        if (c > 255)
+            throw std::invalid_argument("a fixture's stored text holds a character beyond one byte");
+        bytes.push_back(static_cast<char>(c));
+    }
+    return bytes;
+}
+
 // The resource texts a test hands to the engine. A text it was not given is
 // missing, as in a broken build; every read is logged as "TYPE id".
 class FixtureTexts {
@@ -44,15 +55,8 @@ class FixtureTexts {
     // changed. Every read is logged too.
     CatalogSource Source() {
         bytes_.clear();
-        for (const auto& [key, text] : texts_) {
-            std::string narrow;
-            for (const char16_t c : text) {
-                if (c > 255)
-                    throw std::invalid_argument("a fixture's stored text holds a character beyond one byte");
-                narrow.push_back(static_cast<char>(c));
-            }
-            bytes_[key] = std::move(narrow);
-        }
+        for (const auto& [key, text] : texts_)
+            bytes_[key] = StoredBytes(text);
         const CatalogSource texts = [this](std::string_view type, int id) -> std::string_view {
             const auto found = bytes_.find({std::string(type), id});
             if (found == bytes_.end())

@@ -6,6 +6,7 @@
 #include "catalogue/Catalog.h"
 #include "catalogue/NameSearch.h"
 #include "tests/catalogue/CatalogFixture.h"
+#include "tests/catalogue/IndexAgainstPasses.h"
 #include "tests/catalogue/ProgramCatalog.h"
 
 #include <gtest/gtest.h>
@@ -23,47 +24,6 @@ using fixture::FixtureTexts;
 using fixture::Stored;
 
 constexpr Category kKinds[] = {Category::Declarations, Category::Constants, Category::Types};
-
-std::string Narrow(std::u16string_view text) {
-    return std::string(text.begin(), text.end());
-}
-
-// Where the catalogue read through its index parts from the loading passes
-// run afresh for each dialect, or "" where it never does.
-std::string Difference(const Catalog& catalog, const CatalogReader& reader) {
-    for (std::int16_t d = 0; d < 4; ++d) {
-        CatalogTables passes(reader);
-        passes.LoadNames(passes.DeclarationTable, passes.DeclarationLetters, "DECLARATIONS");
-        passes.LoadNames(passes.ConstantTable, passes.ConstantLetters, "CONSTANTS");
-        passes.LoadNames(passes.TypeTable, passes.TypeLetters, "TYPES");
-        passes.LoadLineTexts(passes.ConstantTable, "CONSTANTS");
-        passes.SwitchDialect(d);
-        for (const Category kind : kKinds) {
-            const EntryTable& table = *passes.TableFor(static_cast<std::int16_t>(kind));
-            const LetterIndex& letters = *passes.LettersFor(static_cast<std::int16_t>(kind));
-            const std::string where = "dialect " + std::to_string(d) + ", kind " +
-                                      std::to_string(static_cast<int>(kind)) + ", entry ";
-            if (catalog.Count(kind) != static_cast<std::int32_t>(table.size()))
-                return where + "count: " + std::to_string(catalog.Count(kind)) + " names, the passes " +
-                       std::to_string(table.size());
-            for (std::int32_t i = 0; i < catalog.Count(kind); ++i) {
-                const CatalogEntry& e = table[static_cast<std::size_t>(i)];
-                if (WidenCatalogBytes(catalog.Name(kind, i)) != e.Name)
-                    return where + std::to_string(i) + ": name " + std::string(catalog.Name(kind, i));
-                const std::u16string text = catalog.EntryText(kind, i, static_cast<Dialect>(d));
-                if (text != e.Text)
-                    return where + std::to_string(i) + " (" + Narrow(e.Name) + "): text \"" + Narrow(text) +
-                           "\", the passes \"" + Narrow(e.Text) + "\"";
-            }
-            if (catalog.MarkCount(kind) != static_cast<std::int32_t>(letters.size()))
-                return where + "marks: " + std::to_string(catalog.MarkCount(kind));
-            for (std::int32_t m = 0; m < catalog.MarkCount(kind); ++m)
-                if (!(catalog.Mark(kind, m) == letters[static_cast<std::size_t>(m)]))
-                    return where + "mark " + std::to_string(m);
-        }
-    }
-    return "";
-}
 
 // Every shape a piece can take: blanks at the ends, an empty or all-blank name
 // (its own run), NULs and tabs inside, capital and lower case runs, a VB.NET
@@ -102,14 +62,14 @@ TEST(CatalogIndex, TheCommittedCatalogueReadsAsTheLoadingPassesGiveIt) {
         EXPECT_GT(catalog.Count(kind), 0);
         EXPECT_TRUE(catalog.NamesInOrder(kind)) << "the search would walk the names one by one";
     }
-    EXPECT_EQ(Difference(catalog, testing::ReadProgramCatalogText), "");
+    EXPECT_EQ(fixture::IndexDifference(catalog, testing::ReadProgramCatalogText), "");
 }
 
 TEST(CatalogIndex, EveryShapeOfPieceReadsAsTheLoadingPassesGiveIt) {
     FixtureTexts f = EdgeCatalogue();
     Catalog catalog(f.Source());
     catalog.Open();
-    EXPECT_EQ(Difference(catalog, f.Reader()), "");
+    EXPECT_EQ(fixture::IndexDifference(catalog, f.Reader()), "");
     // A dialect without a piece for an entry gives it no text; other positions give nothing.
     EXPECT_EQ(catalog.EntryText(Category::Declarations, 1, Dialect::VBNet64), u"");
     EXPECT_EQ(catalog.EntryText(Category::Declarations, 0, Dialect::VBNet64), u"Declare A\r\n");
@@ -122,7 +82,7 @@ TEST(CatalogIndex, EveryShapeOfPieceReadsAsTheLoadingPassesGiveIt) {
 }
 
 // A catalogue's stored bytes with their index, to damage.
-struct StoredBytes {
+struct Damageable {
     std::map<std::pair<std::string, int>, std::string> bytes;
     std::uint32_t At(std::size_t at) const { return catalog_index::ReadU32(Index().data() + at); }
     void Put(std::size_t at, std::uint32_t v) {
@@ -143,10 +103,10 @@ struct StoredBytes {
     std::size_t Tables() const { return Kinds() + 3 * 40; }
 };
 
-StoredBytes SmallStored() {
+Damageable SmallStored() {
     FixtureTexts f = fixture::SmallCatalogue();
     const CatalogSource source = f.Source();
-    StoredBytes s;
+    Damageable s;
     for (const auto& [type, id] : std::vector<std::pair<std::string, int>>{{"CONSTANTS", 100},
                                                                            {"CONSTANTS", 101},
                                                                            {"DECLARATIONS", 100},
@@ -163,67 +123,67 @@ StoredBytes SmallStored() {
 TEST(CatalogIndex, ADamagedIndexIsRefusedByNameAndLeavesTheCatalogueEmpty) {
     const struct {
         const char* what;
-        std::function<void(StoredBytes&)> damage;
+        std::function<void(Damageable&)> damage;
         const char* name; // the text the error names
     } cases[] = {
         {"cut short",
-         [](StoredBytes& s) {
+         [](Damageable& s) {
              s.bytes[{"INDEX", 100}].resize(31);
          },
          "INDEX 100"},
         {"cut after its header",
-         [](StoredBytes& s) {
+         [](Damageable& s) {
              s.bytes[{"INDEX", 100}].resize(s.Tables());
          },
          "INDEX 100"},
         {"another magic",
-         [](StoredBytes& s) {
+         [](Damageable& s) {
              s.bytes[{"INDEX", 100}][0] = 'X';
          },
          "INDEX 100"},
-        {"another version", [](StoredBytes& s) { s.Put(4, 2); }, "INDEX 100"},
-        {"a size it does not have", [](StoredBytes& s) { s.Put(8, s.At(8) + 4); }, "INDEX 100"},
-        {"more texts than it holds", [](StoredBytes& s) { s.Put(12, 5000); }, "INDEX 100"},
-        {"another number of kinds", [](StoredBytes& s) { s.Put(20, 4); }, "INDEX 100"},
+        {"another version", [](Damageable& s) { s.Put(4, 2); }, "INDEX 100"},
+        {"a size it does not have", [](Damageable& s) { s.Put(8, s.At(8) + 4); }, "INDEX 100"},
+        {"more texts than it holds", [](Damageable& s) { s.Put(12, 5000); }, "INDEX 100"},
+        {"another number of kinds", [](Damageable& s) { s.Put(20, 4); }, "INDEX 100"},
         {"a text's type that is no name",
-         [](StoredBytes& s) {
+         [](Damageable& s) {
              s.bytes[{"INDEX", 100}][32] = '\x01';
          },
          "INDEX 100"},
         {"a text that changed since",
-         [](StoredBytes& s) {
+         [](Damageable& s) {
              s.bytes[{"TYPES", 101}] += "X\r\n";
          },
          "TYPES 101"},
-        {"a table of no text", [](StoredBytes& s) { s.Put(s.Tables(), 99); }, "INDEX 100"},
-        {"a table of no form", [](StoredBytes& s) { s.Put(s.Tables() + 4, 7); }, "INDEX 100"},
-        {"a table's pieces outside the index", [](StoredBytes& s) { s.Put(s.Tables() + 12, s.At(8) - 4); },
+        {"a table of no text", [](Damageable& s) { s.Put(s.Tables(), 99); }, "INDEX 100"},
+        {"a table of no form", [](Damageable& s) { s.Put(s.Tables() + 4, 7); }, "INDEX 100"},
+        {"a table's pieces outside the index", [](Damageable& s) { s.Put(s.Tables() + 12, s.At(8) - 4); },
          "INDEX 100"},
         {"a piece past the end of its text",
-         [](StoredBytes& s) { s.Put(s.At(s.Tables() + 12) + 4, 1u << 20); }, "INDEX 100"},
-        {"pieces out of order", [](StoredBytes& s) { s.Put(s.At(s.Tables() + 12) + 8, 0); }, "INDEX 100"},
+         [](Damageable& s) { s.Put(s.At(s.Tables() + 12) + 4, 1u << 20); }, "INDEX 100"},
+        {"pieces out of order", [](Damageable& s) { s.Put(s.At(s.Tables() + 12) + 8, 0); }, "INDEX 100"},
         {"a piece ending before it starts",
-         [](StoredBytes& s) { s.Put(s.At(s.Tables() + 12), s.At(s.At(s.Tables() + 12) + 4) + 1); },
+         [](Damageable& s) { s.Put(s.At(s.Tables() + 12), s.At(s.At(s.Tables() + 12) + 4) + 1); },
          "INDEX 100"},
         {"names for fewer entries than the kind",
-         [](StoredBytes& s) { s.Put(s.Kinds(), s.At(s.Kinds()) + 1); }, "INDEX 100"},
-        {"no names table", [](StoredBytes& s) { s.Put(s.Kinds() + 4, catalog_index::kNoTable); },
+         [](Damageable& s) { s.Put(s.Kinds(), s.At(s.Kinds()) + 1); }, "INDEX 100"},
+        {"no names table", [](Damageable& s) { s.Put(s.Kinds() + 4, catalog_index::kNoTable); },
          "INDEX 100"},
-        {"a dialect's table of no kind", [](StoredBytes& s) { s.Put(s.Kinds() + 16, 1000); }, "INDEX 100"},
-        {"more marks than names", [](StoredBytes& s) { s.Put(s.Kinds() + 12, 50); }, "INDEX 100"},
-        {"marks out of order", [](StoredBytes& s) { s.Put(s.At(s.Kinds() + 8) + 4, 2); }, "INDEX 100"},
-        {"a mark past the last name", [](StoredBytes& s) { s.Put(s.At(s.Kinds() + 8) + 12, 9); },
+        {"a dialect's table of no kind", [](Damageable& s) { s.Put(s.Kinds() + 16, 1000); }, "INDEX 100"},
+        {"more marks than names", [](Damageable& s) { s.Put(s.Kinds() + 12, 50); }, "INDEX 100"},
+        {"marks out of order", [](Damageable& s) { s.Put(s.At(s.Kinds() + 8) + 4, 2); }, "INDEX 100"},
+        {"a mark past the last name", [](Damageable& s) { s.Put(s.At(s.Kinds() + 8) + 12, 9); },
          "INDEX 100"},
-        {"a name order neither yes nor no", [](StoredBytes& s) { s.Put(s.Kinds() + 36, 2); }, "INDEX 100"},
+        {"a name order neither yes nor no", [](Damageable& s) { s.Put(s.Kinds() + 36, 2); }, "INDEX 100"},
     };
     {
-        StoredBytes s = SmallStored();
+        Damageable s = SmallStored();
         Catalog sound(s.Source());
         ASSERT_NO_THROW(sound.Open());
         ASSERT_EQ(sound.Count(Category::Declarations), 2);
     }
     for (const auto& c : cases) {
-        StoredBytes s = SmallStored();
+        Damageable s = SmallStored();
         c.damage(s);
         Catalog catalog(s.Source());
         try {
@@ -238,7 +198,7 @@ TEST(CatalogIndex, ADamagedIndexIsRefusedByNameAndLeavesTheCatalogueEmpty) {
             EXPECT_EQ(catalog.Count(kind), 0) << c.what;
         EXPECT_EQ(catalog.EntryText(Category::Declarations, 0, Dialect::VB6), u"") << c.what;
     }
-    StoredBytes s = SmallStored();
+    Damageable s = SmallStored();
     s.bytes.erase({"INDEX", 100});
     Catalog catalog(s.Source());
     try {

@@ -12,6 +12,7 @@
 #include "catalogue/Catalog.h"
 #include "catalogue/CatalogIndex.h"
 #include "catalogue/CatalogTables.h"
+#include "tests/catalogue/IndexAgainstPasses.h"
 
 #include <array>
 #include <cstdint>
@@ -149,32 +150,6 @@ void ReadAll(const quorvel::Catalog& catalog) {
     }
 }
 
-// The catalogue read through the index against the passes run afresh, in the
-// dialects whose texts the input gives.
-void CheckIndexAgainstPasses(const quorvel::Catalog& catalog, const quorvel::CatalogReader& reader) {
-    for (std::int16_t d = 0; d < 2; ++d) {
-        CatalogTables passes(reader);
-        passes.LoadNames(passes.DeclarationTable, passes.DeclarationLetters, "DECLARATIONS");
-        passes.LoadNames(passes.ConstantTable, passes.ConstantLetters, "CONSTANTS");
-        passes.LoadNames(passes.TypeTable, passes.TypeLetters, "TYPES");
-        passes.LoadLineTexts(passes.ConstantTable, "CONSTANTS");
-        passes.SwitchDialect(d);
-        for (const Category kind : kKinds) {
-            const EntryTable& table = *passes.TableFor(static_cast<std::int16_t>(kind));
-            const LetterIndex& letters = *passes.LettersFor(static_cast<std::int16_t>(kind));
-            Check(catalog.Count(kind) == static_cast<std::int32_t>(table.size()), "the index's count");
-            for (std::int32_t i = 0; i < catalog.Count(kind); ++i) {
-                const CatalogEntry& e = table[static_cast<std::size_t>(i)];
-                Check(quorvel::WidenCatalogBytes(catalog.Name(kind, i)) == e.Name, "the index's name");
-                Check(catalog.EntryText(kind, i, static_cast<Dialect>(d)) == e.Text, "the index's text");
-            }
-            Check(catalog.MarkCount(kind) == static_cast<std::int32_t>(letters.size()), "the index's marks");
-            for (std::int32_t m = 0; m < catalog.MarkCount(kind); ++m)
-                Check(catalog.Mark(kind, m) == letters[static_cast<std::size_t>(m)], "the index's mark");
-        }
-    }
-}
-
 // The index of the texts, as built, then damaged as the input says.
 void CheckIndex(const std::vector<std::string_view>& texts, std::string_view damage,
                 const quorvel::CatalogReader& reader) {
@@ -199,7 +174,8 @@ void CheckIndex(const std::vector<std::string_view>& texts, std::string_view dam
             return type == quorvel::catalog_index::kIndexType ? exact.View() : source(type, id);
         });
         catalog.Open();
-        CheckIndexAgainstPasses(catalog, reader);
+        // The dialects whose texts the input gives.
+        Check(quorvel::fixture::IndexDifference(catalog, reader, 2).empty(), "the index reads as the passes");
     }
     std::string damaged = quorvel::catalog_index::Build(source);
     for (std::size_t at = 0; at + 3 <= damage.size() && !damaged.empty(); at += 3) {

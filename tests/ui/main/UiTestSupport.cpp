@@ -2,8 +2,8 @@
 
 #include "catalogue/CatalogIndex.h"
 #include "platform/Toolkit.h"
+#include "tests/catalogue/CatalogFixture.h"
 
-#include <stdexcept>
 #include <thread>
 
 namespace uitest {
@@ -21,15 +21,8 @@ std::u16string StoredText(std::initializer_list<std::u16string_view> pieces) {
 quorvel::CatalogSource FixtureReader(CatalogTexts texts, std::shared_ptr<std::vector<std::string>> reads) {
     using Stored = std::map<std::pair<std::string, int>, std::string>;
     const auto stored = std::make_shared<Stored>();
-    for (const auto& [key, text] : texts) {
-        std::string bytes;
-        for (const char16_t c : text) {
-            if (c > 255)
-                throw std::invalid_argument("a fixture's stored text holds a character beyond one byte");
-            bytes.push_back(static_cast<char>(c));
-        }
-        (*stored)[key] = std::move(bytes);
-    }
+    for (const auto& [key, text] : texts)
+        (*stored)[key] = quorvel::fixture::StoredBytes(text);
     const auto find = [stored](std::string_view type, int id) -> std::string_view {
         const auto found = stored->find({std::string(type), id});
         if (found == stored->end())
