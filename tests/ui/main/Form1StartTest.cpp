@@ -81,6 +81,24 @@ TEST(Form1Start, AMissingCatalogueTextComesOutOfStartByName) {
     }
 }
 
+// An index that does not hold together stops the start the same way, by name:
+// the program says its copy is damaged and ends, never runs on it.
+TEST(Form1Start, ADamagedIndexComesOutOfStartByName) {
+    uitest::ResetOutsideWorld();
+    const quorvel::CatalogSource sound = uitest::FixtureReader(uitest::SmallCatalog());
+    std::string index(sound("INDEX", 100));
+    index[4] = '\x7f'; // another version
+    Form1 form([&](std::string_view type, int id) {
+        return type == "INDEX" ? std::string_view(index) : sound(type, id);
+    });
+    try {
+        form.Start();
+        FAIL() << "Start() ran on a damaged index";
+    } catch (const quorvel::DamagedCatalogText& damaged) {
+        EXPECT_EQ(damaged.ResourceName(), "INDEX 100");
+    }
+}
+
 class Form1Categories : public ::testing::TestWithParam<std::int16_t> {};
 
 // Each pick replaces the list with that table's names in table order, with
