@@ -34,33 +34,33 @@ constexpr std::array<TextName, 14> kTexts = {{{"CONSTANTS", 100},
 // How a table's pieces are cut from their text's pieces.
 enum class Cut { Trimmed, Untrimmed, LessScopeKeyword };
 
-struct TableSpec {
+struct TableOrigin {
     TextName text;
     Form form;
     Cut cut;
-    friend bool operator<(const TableSpec& a, const TableSpec& b) {
+    friend bool operator<(const TableOrigin& a, const TableOrigin& b) {
         return std::tie(a.text.type, a.text.id, a.form, a.cut) <
                std::tie(b.text.type, b.text.id, b.form, b.cut);
     }
 };
 
-struct KindSpec {
+struct KindLayout {
     TextName names;
-    std::array<TableSpec, kDialects> texts; // VB 6, VB.NET, VBA 7, VB.NET x64
-    std::optional<TableSpec> needs;
+    std::array<TableOrigin, kDialects> texts; // VB 6, VB.NET, VBA 7, VB.NET x64
+    std::optional<TableOrigin> needs;
 };
 
 // Which text each kind reads in each dialect. A VB.NET declaration line loses
 // its scope keyword; VBA 7 and VB.NET x64 declarations may span lines, so they
 // are records. Constants read the same text in every dialect.
-const std::array<KindSpec, kKinds>& Kinds() {
-    static const std::array<KindSpec, kKinds> kinds = {{
+const std::array<KindLayout, kKinds>& Kinds() {
+    static const std::array<KindLayout, kKinds> kinds = {{
         {{"DECLARATIONS", 100},
          {{{{"DECLARATIONS", 101}, kLine, Cut::Trimmed},
            {{"NET", 100}, kLine, Cut::LessScopeKeyword},
            {{"VBA", 100}, kRecord, Cut::Trimmed},
            {{"NET64", 100}, kRecord, Cut::Trimmed}}},
-         TableSpec{{"NEEDS", 100}, kPlain, Cut::Untrimmed}},
+         TableOrigin{{"NEEDS", 100}, kPlain, Cut::Untrimmed}},
         {{"CONSTANTS", 100},
          {{{{"CONSTANTS", 101}, kLine, Cut::Trimmed},
            {{"CONSTANTS", 101}, kLine, Cut::Trimmed},
@@ -72,7 +72,7 @@ const std::array<KindSpec, kKinds>& Kinds() {
            {{"NET", 101}, kRecord, Cut::Trimmed},
            {{"VBA", 101}, kRecord, Cut::Trimmed},
            {{"NET64", 101}, kRecord, Cut::Trimmed}}},
-         TableSpec{{"NEEDS", 101}, kPlain, Cut::Untrimmed}},
+         TableOrigin{{"NEEDS", 101}, kPlain, Cut::Untrimmed}},
     }};
     return kinds;
 }
@@ -172,33 +172,33 @@ std::string Build(const CatalogSource& texts) {
         bool inOrder = true;
     };
     std::vector<Table> tables;
-    std::map<TableSpec, std::uint32_t> tableOf; // one table however many dialects read it
+    std::map<TableOrigin, std::uint32_t> tableOf; // one table however many dialects read it
     std::vector<Kind> kinds(kKinds);
 
-    const auto tableFor = [&](const TableSpec& spec, std::uint32_t entries) -> std::uint32_t {
-        const std::optional<std::string_view> bytes = bytesOf(spec.text);
+    const auto tableFor = [&](const TableOrigin& origin, std::uint32_t entries) -> std::uint32_t {
+        const std::optional<std::string_view> bytes = bytesOf(origin.text);
         if (!bytes)
             return kNoTable;
-        if (const auto found = tableOf.find(spec); found != tableOf.end())
+        if (const auto found = tableOf.find(origin); found != tableOf.end())
             return found->second;
-        Table table{numberOf[{spec.text.type, spec.text.id}], spec.form, Pieces(*bytes)};
+        Table table{numberOf[{origin.text.type, origin.text.id}], origin.form, Pieces(*bytes)};
         if (table.pieces.size() > entries)
             table.pieces.resize(entries); // pieces beyond the names belong to no entry
         for (Piece& p : table.pieces)
-            p = CutPiece(*bytes, p, spec.cut);
+            p = CutPiece(*bytes, p, origin.cut);
         tables.push_back(std::move(table));
-        return tableOf[spec] = static_cast<std::uint32_t>(tables.size() - 1);
+        return tableOf[origin] = static_cast<std::uint32_t>(tables.size() - 1);
     };
 
     for (std::uint32_t k = 0; k < kKinds; ++k) {
-        const KindSpec& spec = Kinds()[k];
+        const KindLayout& layout = Kinds()[k];
         Kind& kind = kinds[k];
-        const std::optional<std::string_view> nameBytes = bytesOf(spec.names);
+        const std::optional<std::string_view> nameBytes = bytesOf(layout.names);
         if (!nameBytes)
             continue; // no names: no entries, and so no texts
-        const TableSpec namesSpec{spec.names, kPlain, Cut::Trimmed};
+        const TableOrigin namesOrigin{layout.names, kPlain, Cut::Trimmed};
         kind.count = static_cast<std::uint32_t>(Pieces(*nameBytes).size());
-        kind.namesTable = tableFor(namesSpec, kind.count);
+        kind.namesTable = tableFor(namesOrigin, kind.count);
         // Runs are cut by an exact comparison of first bytes, so a capital and
         // its lower case alternating give several marks. An empty name after a
         // run starts a run of its own, marked with a blank.
@@ -221,9 +221,9 @@ std::string Build(const CatalogSource& texts) {
             }
         }
         for (std::uint32_t d = 0; d < kDialects; ++d)
-            kind.texts[d] = tableFor(spec.texts[d], kind.count);
-        if (spec.needs)
-            kind.needs = tableFor(*spec.needs, kind.count);
+            kind.texts[d] = tableFor(layout.texts[d], kind.count);
+        if (layout.needs)
+            kind.needs = tableFor(*layout.needs, kind.count);
     }
 
     // The header and the fixed-size records, then the tables' records and the marks.
