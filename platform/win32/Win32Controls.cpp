@@ -621,10 +621,21 @@ void ListBox::SetVirtualItems(std::int32_t count, ItemTextFn text) {
     const bool shown = c.hwnd && IsWindowVisible(c.hwnd);
     if (shown)
         DefWindowProcW(c.hwnd, WM_SETREDRAW, FALSE, 0);
-    Clear();
+    c.items.clear();
     c.itemText = text ? std::move(text) : [](std::int32_t) { return std::u16string(); };
     c.virtualCount = count;
-    const LRESULT r = count > 0 ? Send(c, LB_SETCOUNT, static_cast<WPARAM>(count)) : 0;
+    // The count replaces the old one in place (emptying the list first would
+    // free and allocate again what the system keeps for each item), then
+    // nothing is selected and the first item is at the top, as in a new list.
+    LRESULT r = 0;
+    if (count == 0) {
+        Send(c, LB_RESETCONTENT);
+    } else {
+        r = Send(c, LB_SETCOUNT, static_cast<WPARAM>(count));
+        Send(c, LB_SETCURSEL, static_cast<WPARAM>(-1));
+        Send(c, LB_SETCARETINDEX, 0);
+        Send(c, LB_SETTOPINDEX, 0);
+    }
     if (shown) {
         DefWindowProcW(c.hwnd, WM_SETREDRAW, TRUE, 0);
         RedrawWindow(c.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
