@@ -31,15 +31,17 @@ int EndWith(std::u16string_view what) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     try {
-        quorvel::Form1 form(quorvel::ReadResourceCatalogText); // the texts in this executable
+        quorvel::Form1 form(quorvel::ReadResourceCatalogBytes); // the texts in this executable, in place
         form.showAbout = quorvel::ShowAboutWindow;
         form.Start();
-        tk::RunMessageLoop(); // the dialect switch reads two texts again
-    } catch (const quorvel::MissingCatalogText& missing) {
-        // A broken build: say which text is missing and end, never run half-empty.
-        const std::string name = missing.ResourceName();
+        tk::RunMessageLoop();
+    } catch (const quorvel::CatalogTextError& broken) {
+        // A broken build or a damaged copy: say which text and end, never run half-empty.
+        const std::string name = broken.ResourceName();
+        const bool missing = dynamic_cast<const quorvel::MissingCatalogText*>(&broken) != nullptr;
         return EndWith(u"This copy of the program is damaged: its catalogue text " +
-                       std::u16string(name.begin(), name.end()) + u" is missing.");
+                       std::u16string(name.begin(), name.end()) +
+                       (missing ? u" is missing." : u" is damaged."));
     } catch (const std::bad_alloc&) {
         return EndWith(u"The program ran out of memory (the collected text may be too large).");
     } catch (const std::exception& e) {

@@ -14,7 +14,8 @@
 //
 // Conventions kept by both:
 //   - places and sizes are twips (1/1440 inch); see Twips.h for the conversion;
-//   - list positions are 16-bit signed, -1 for none;
+//   - list positions are 32-bit signed, -1 for none; a list holds any number
+//     of items;
 //   - texts, captions and list items keep a text only up to its first NUL;
 //   - setting a drop-down list's position raises its Click at once, inside the
 //     call, exactly once; a user's pick raises it once too;
@@ -220,11 +221,11 @@ public:
     std::function<void()> onClick;
 
     void AddItem(std::u16string_view item);
-    std::int16_t ListCount() const;
-    std::u16string List(std::int16_t position) const;
-    std::int16_t ListIndex() const;
+    std::int32_t ListCount() const;
+    std::u16string List(std::int32_t position) const;
+    std::int32_t ListIndex() const;
     // Selects and raises Click once, inside this call.
-    void SetListIndex(std::int16_t position);
+    void SetListIndex(std::int32_t position);
     std::u16string Text() const; // the shown item
 };
 
@@ -232,9 +233,15 @@ struct ListBoxArgs : ControlArgs {
     bool integralHeight = false; // shows whole rows only: its height is cut to them
 };
 
-// List box, unsorted, single selection.
+// List box, unsorted, single selection. Its items are either added one by one
+// (AddItem) or given all at once as a count and a function that tells an
+// item's text when the list needs it (SetVirtualItems): a list of any length
+// then costs nothing to fill, and holds no copy of its texts.
 class ListBox : public Control {
 public:
+    // The text of the item at a position, from 0 to the count less one.
+    using ItemTextFn = std::function<std::u16string(std::int32_t position)>;
+
     void Create(const ListBoxArgs& args);
     // Click: the user changed the selection (a click, a key); setting
     // ListIndex from code raises nothing. DblClick: a double-click on an item,
@@ -248,24 +255,33 @@ public:
     // raises Click, as a click does.
     std::function<void()> onContextMenu;
 
-    // Reserves storage for `items` items of `characters` characters in all,
-    // before a large fill.
-    void Reserve(int items, std::size_t characters);
+    // Reserves storage for `items` added items of `characters` characters in
+    // all, before a large fill.
+    void Reserve(std::int32_t items, std::size_t characters);
     // Hold the list's own redrawing, its scroll bar included, from BeginUpdate
     // to the matching EndUpdate, which lets it redraw (holds nest). A shown
     // list otherwise redraws its scroll bar with every item added. Use
     // HeldRedraw, which cannot forget the EndUpdate.
     void BeginUpdate();
     void EndUpdate();
+    // Empties the list, whichever way its items came.
     void Clear();
+    // Adds an item at the end. A list given its items by SetVirtualItems
+    // takes none until it is cleared (InvalidPropertyValue).
     void AddItem(std::u16string_view item);
-    std::int16_t ListCount() const;
-    std::u16string List(std::int16_t position) const;
-    std::int16_t ListIndex() const;
+    // Replaces the items with `count` items whose texts `text` gives (each cut
+    // at its first NUL), asked only for what is drawn or read. Nothing is
+    // selected afterwards and the first item is at the top. `text` must answer
+    // for every position below `count` until the list is cleared or given
+    // other items. A negative count is InvalidPropertyValue.
+    void SetVirtualItems(std::int32_t count, ItemTextFn text);
+    std::int32_t ListCount() const;
+    std::u16string List(std::int32_t position) const;
+    std::int32_t ListIndex() const;
     // Selects and scrolls into view; raises nothing.
-    void SetListIndex(std::int16_t position);
-    std::int16_t TopIndex() const;    // first visible item
-    std::int16_t VisibleRows() const; // whole rows in view, at least 1
+    void SetListIndex(std::int32_t position);
+    std::int32_t TopIndex() const;    // first visible item
+    std::int32_t VisibleRows() const; // whole rows in view, at least 1
     void Refresh();
 };
 
@@ -432,7 +448,6 @@ private:
 // windows do not look at them.
 namespace sys {
 void InitCommonControls();
-bool LockWindowUpdate(void* nativeHandle); // null unlocks
 bool AnimateWindow(void* nativeHandle, std::uint32_t milliseconds, std::uint32_t flags);
 void* ShellExecuteA(void* owner, const char* operation, const char* file, const char* parameters,
                     const char* directory, int showCommand);

@@ -64,16 +64,18 @@ Error InvalidPropertyValue();
 
 // ---------------------------------------------------------------- list positions
 
-// Positions are 16-bit: a list holds at most this many items.
-constexpr std::int16_t kMaxItems = 32767;
+// Positions are 32-bit: a list holds at most this many items.
+constexpr std::int32_t kMaxItems = 0x7FFFFFFF;
 
 // A position code may set: -1 (nothing selected) up to the last item. Throws
 // InvalidPropertyValue otherwise.
-void CheckListIndex(int position, int count);
+void CheckListIndex(std::int32_t position, std::int32_t count);
 // An item a user can pick or click: 0 up to the last item. Throws likewise.
-void CheckItem(int position, int count);
+void CheckItem(std::int32_t position, std::int32_t count);
 // Throws OutOfMemory when a list of `count` items has no room for one more.
-void CheckRoomForItem(int count);
+void CheckRoomForItem(std::int32_t count);
+// A count of items a list can be given: 0 up to kMaxItems. Throws InvalidPropertyValue.
+void CheckItemCount(std::int32_t count);
 
 // ---------------------------------------------------------------- focus and dialog keys
 

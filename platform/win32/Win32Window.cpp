@@ -162,6 +162,24 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_NOTIFY:
             break; // none of our controls raises an event through a notification
+        case WM_MEASUREITEM: {
+            // A list box asks while it is being created, before it is one of
+            // ours: its rows are those of the window's font, which it gets next.
+            auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            if (item->CtlType == ODT_LISTBOX) {
+                item->itemHeight = static_cast<UINT>(ListRowPixels(hwnd, w->font));
+                return TRUE;
+            }
+            break;
+        }
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (auto* c = item->CtlType == ODT_LISTBOX ? Control::Impl::FromHwnd(item->hwndItem) : nullptr) {
+                c->DrawItem(*item);
+                return TRUE;
+            }
+            break;
+        }
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX:
@@ -654,9 +672,6 @@ float ScreenHeight() {
 namespace sys {
 void InitCommonControls() {
     ::InitCommonControls();
-}
-bool LockWindowUpdate(void* nativeHandle) {
-    return ::LockWindowUpdate(static_cast<HWND>(nativeHandle)) != FALSE;
 }
 bool AnimateWindow(void* nativeHandle, std::uint32_t milliseconds, std::uint32_t flags) {
     return ::AnimateWindow(static_cast<HWND>(nativeHandle), milliseconds, flags) != FALSE;

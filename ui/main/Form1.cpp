@@ -103,7 +103,7 @@ void AppendUnderScope(std::u16string& out, std::u16string_view entry, std::u16st
 
 } // namespace
 
-Form1::Form1(CatalogReader reader) : catalog(reader), needs(std::move(reader)) {}
+Form1::Form1(CatalogSource source) : catalog(std::move(source)) {}
 
 void Form1::Start() {
     window.Create({.caption = u"API",
@@ -188,7 +188,8 @@ void Form1::Form_Load() {
     CB2.AddItem(u"VBA 7");
     CB2.AddItem(u"VB.NET x64");
     CB2.SetListIndex(0);
-    catalog.Build();
+    CurrentDialect = Dialect::VB6;
+    catalog.Open();
     CatalogLoaded = true;
     CB1_Click();
 }
@@ -224,34 +225,31 @@ void Form1::Form_KeyDown(std::int16_t& keyCode, std::int16_t shift) {
     }
 }
 
+// The list is given the kind's count; it asks the catalogue for the names it
+// shows, so a kind of any size fills at once.
 void Form1::CB1_Click() {
     if (!CatalogLoaded)
         return;
-    // No repaint item by item: drawing is locked for the clear-and-fill and
-    // the list is repainted once afterwards.
-    tk::sys::LockWindowUpdate(LB1.NativeHandle());
-    if (const EntryTable* table = catalog.TableFor(CB1.ListIndex())) {
-        tk::HeldRedraw held(LB1); // the list's scroll bar too, item by item
-        LB1.Clear();
-        std::size_t characters = 0;
-        for (const CatalogEntry& entry : *table)
-            characters += entry.Name.size();
-        LB1.Reserve(static_cast<int>(table->size()), characters);
-        for (const CatalogEntry& entry : *table)
-            LB1.AddItem(entry.Name);
+    const std::int32_t category = CB1.ListIndex();
+    if (Catalog::IsCategory(category)) {
+        const auto kind = static_cast<Category>(category);
+        LB1.SetVirtualItems(catalog.Count(kind), [this, kind](std::int32_t position) {
+            return WidenCatalogBytes(catalog.Name(kind, position));
+        });
     }
-    tk::sys::LockWindowUpdate(nullptr);
-    LB1.Refresh();
     // The text in the search box is looked up in the new list at once.
     if (!Text2.Text().empty())
         SearchShownTable();
     ShowStatus();
 }
 
+// Later Adds take the texts of the chosen syntax; the catalogue reads another
+// table, nothing more.
 void Form1::CB2_Click() {
     if (!CatalogLoaded)
         return;
-    catalog.SwitchDialect(CB2.ListIndex());
+    if (Catalog::IsDialect(CB2.ListIndex()))
+        CurrentDialect = static_cast<Dialect>(CB2.ListIndex());
     ShowStatus();
 }
 
@@ -272,18 +270,17 @@ void Form1::Text2_Change() {
 // place.
 void Form1::SearchShownTable() {
     const std::u16string text = Text2.Text();
-    const std::int16_t category = CB1.ListIndex();
-    const EntryTable* table = catalog.TableFor(category);
-    const LetterIndex* letters = catalog.LettersFor(category);
+    const std::int32_t category = CB1.ListIndex();
     std::int32_t found = -1;
-    if (table && letters && !text.empty()) {
-        const std::int32_t mark = FindLetterMark(*letters, text[0]);
+    if (Catalog::IsCategory(category) && !text.empty()) {
+        const auto kind = static_cast<Category>(category);
+        const std::int32_t mark = FindLetterMark(catalog, kind, text[0]);
         if (mark >= 0) {
-            SearchStart = (*letters)[static_cast<std::size_t>(mark)].FirstIndex;
-            found = text.size() < 2 ? SearchStart : FindNameBeginningWith(*table, *letters, text);
+            SearchStart = catalog.Mark(kind, mark).FirstIndex;
+            found = text.size() < 2 ? SearchStart : FindNameBeginningWith(catalog, kind, text);
         }
     }
-    LB1.SetListIndex(found >= 0 && found < LB1.ListCount() ? static_cast<std::int16_t>(found) : -1);
+    LB1.SetListIndex(found >= 0 && found < LB1.ListCount() ? found : -1);
 }
 
 // Up and Down step LB1 by one, Page Up and Page Down by a page, Ctrl+Home and
@@ -291,11 +288,11 @@ void Form1::SearchShownTable() {
 void Form1::Text2_KeyDown(std::int16_t& keyCode, std::int16_t shift) {
     if (keyCode == tk::key::Return)
         enterWithShift_ = (shift & tk::key::ShiftMask) != 0;
-    const std::int16_t selected = LB1.ListIndex();
-    const std::int16_t last = static_cast<std::int16_t>(LB1.ListCount() - 1);
-    const int page = std::max(1, LB1.VisibleRows() - 1); // as the list's own Page keys step
+    const std::int32_t selected = LB1.ListIndex();
+    const std::int32_t last = LB1.ListCount() - 1;
+    const std::int32_t page = std::max(1, LB1.VisibleRows() - 1); // as the list's own Page keys step
     const bool ctrl = (shift & tk::key::CtrlMask) != 0;
-    int to = selected;
+    std::int32_t to = selected;
     switch (keyCode) {
     case tk::key::Down:
         to = selected < last ? selected + 1 : selected;
@@ -304,7 +301,7 @@ void Form1::Text2_KeyDown(std::int16_t& keyCode, std::int16_t shift) {
         to = selected > 0 ? selected - 1 : selected;
         break;
     case tk::key::PageDown:
-        to = std::min<int>(last, std::max<int>(0, selected) + page);
+        to = std::min(last, std::max(0, selected) + page);
         break;
     case tk::key::PageUp:
         to = selected > 0 ? std::max(0, selected - page) : selected;
@@ -319,7 +316,7 @@ void Form1::Text2_KeyDown(std::int16_t& keyCode, std::int16_t shift) {
         return;
     }
     if (to != selected) {
-        LB1.SetListIndex(static_cast<std::int16_t>(to));
+        LB1.SetListIndex(to);
         ShowStatus();
     }
 }
@@ -446,10 +443,10 @@ void Form1::AddWithNeeds(bool constants) {
 }
 
 bool Form1::SelectedEntry(EntryRef& entry) const {
-    const std::int16_t selected = LB1.ListIndex();
-    const std::int16_t category = CB1.ListIndex();
-    const EntryTable* table = catalog.TableFor(category);
-    if (selected < 0 || !table || static_cast<std::size_t>(selected) >= table->size())
+    const std::int32_t selected = LB1.ListIndex();
+    const std::int32_t category = CB1.ListIndex();
+    if (selected < 0 || !Catalog::IsCategory(category) ||
+        selected >= catalog.Count(static_cast<Category>(category)))
         return false;
     entry = {static_cast<Category>(category), selected};
     return true;
@@ -463,12 +460,11 @@ void Form1::AddEntries(const std::vector<EntryRef>& entries, bool skipCollected)
     std::set<EntryRef> collected = Collected;
     bool added = false;
     for (const EntryRef& e : entries) {
-        const EntryTable* table = catalog.TableFor(static_cast<std::int16_t>(e.kind));
-        if (!table || e.index < 0 || static_cast<std::size_t>(e.index) >= table->size())
+        if (e.index < 0 || e.index >= catalog.Count(e.kind))
             continue;
         if (!collected.insert(e).second && skipCollected)
             continue;
-        text.append(ComposePiece((*table)[static_cast<std::size_t>(e.index)]));
+        text.append(ComposePiece(e));
         added = true;
     }
     if (!added)
@@ -480,9 +476,9 @@ void Form1::AddEntries(const std::vector<EntryRef>& entries, bool skipCollected)
 
 // The entry's text under the scope keyword, and the line break that leaves an
 // empty line after it.
-std::u16string Form1::ComposePiece(const CatalogEntry& entry) const {
+std::u16string Form1::ComposePiece(EntryRef entry) const {
     std::u16string piece;
-    AppendUnderScope(piece, entry.Text, ScopePrefix);
+    AppendUnderScope(piece, catalog.EntryText(entry.kind, entry.index, CurrentDialect), ScopePrefix);
     piece.append(kLineBreak);
     return piece;
 }
@@ -530,14 +526,13 @@ void Form1::Undo() {
 // the selected entry under the current keyword, or that the search text
 // matches nothing. The label cuts what does not fit with an ellipsis.
 void Form1::ShowStatus() {
-    const std::int16_t count = LB1.ListCount();
+    const std::int32_t count = LB1.ListCount();
     std::u16string status = Number(count) + (count == 1 ? u" name" : u" names");
-    const std::int16_t selected = LB1.ListIndex();
-    const EntryTable* table = catalog.TableFor(CB1.ListIndex());
+    EntryRef entry;
     const std::u16string search = Text2.Text();
-    if (selected >= 0 && table && static_cast<std::size_t>(selected) < table->size()) {
+    if (SelectedEntry(entry)) {
         status.append(u"  |  ").append(ScopePrefix);
-        status.append(FirstLine((*table)[static_cast<std::size_t>(selected)].Text));
+        status.append(FirstLine(catalog.EntryText(entry.kind, entry.index, CurrentDialect)));
     } else if (!search.empty()) {
         status.append(u"  |  No name begins with \"").append(FirstLine(search)).append(u"\"");
     }

@@ -3,7 +3,7 @@
 // find-as-you-type, and the composition area with its clipboard commands.
 //
 // One handler per control event, named by the control and the event. State
-// lives in the fields below; the catalogue tables are built by the load step.
+// lives in the fields below; the load step opens the catalogue.
 
 #include "catalogue/Catalog.h"
 #include "catalogue/CatalogText.h"
@@ -20,8 +20,8 @@ namespace quorvel {
 
 class Form1 {
   public:
-    // `reader` gives the catalogue texts: the program's resources, or a test's fixture.
-    explicit Form1(CatalogReader reader);
+    // `source` gives the catalogue texts in place: the program's resources, or a test's fixture.
+    explicit Form1(CatalogSource source);
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
 
@@ -36,7 +36,7 @@ class Form1 {
     tk::ComboBox CB1;        // category: "Declarares", "Constants", "Types"
     tk::ComboBox CB2;        // dialect: "VB 6", "VB.NET", "VBA 7", "VB.NET x64"
     tk::TextBox Text1;       // the composition area
-    tk::ListBox LB1;         // the names of the shown table
+    tk::ListBox LB1;         // the names of the shown kind, drawn from the catalogue
     tk::TextBox Text2;       // the search box
     tk::OptionGroup Option1; // 0 "Private", 1 "Public"
     tk::Button Command1;     // "Copy"
@@ -48,6 +48,8 @@ class Form1 {
 
     Catalog catalog;
     bool CatalogLoaded = false;
+    // The syntax CB2 shows: the dialect whose texts Add composes.
+    Dialect CurrentDialect = Dialect::VB6;
     std::u16string ScopePrefix; // "Private " or "Public "
     // The first entry of the letter group the last search found.
     std::int32_t SearchStart = 0;
@@ -55,7 +57,7 @@ class Form1 {
     // Opens the About window; set by the program (nothing happens while unset).
     std::function<void()> showAbout;
 
-    // What the entries need besides themselves, read on first use.
+    // What the entries need besides themselves, looked up on first use.
     EntryNeeds needs;
     // The entries in the composition, by kind and table position (a name of
     // that kind), so that none is added twice.
@@ -119,7 +121,7 @@ class Form1 {
     // Appends the entries, each as Add composes it, as one step that Undo
     // takes back; with skipCollected, only those not collected yet.
     void AddEntries(const std::vector<EntryRef>& entries, bool skipCollected);
-    std::u16string ComposePiece(const CatalogEntry& entry) const;
+    std::u16string ComposePiece(EntryRef entry) const;
     // Enter's KeyPress follows its KeyDown: whether Shift was held with it.
     bool enterWithShift_ = false;
 };

@@ -50,26 +50,23 @@ TEST_F(MemoryHooksTest, AnimateWindowShowsAndHidesTheWindowUnlessItFails) {
     EXPECT_EQ(calls[0].flags, 0x60005u);
 }
 
-TEST_F(MemoryHooksTest, TheDrawingLockIsSingleAndEveryCallIsRecordedInOrder) {
+TEST_F(MemoryHooksTest, EveryCallIsRecordedInOrder) {
     MakeWindow();
-    ListBox a, b;
+    ListBox a;
     a.Create({&window, {0, 0, 1500, 1500}, 0});
-    b.Create({&window, {1500, 0, 1500, 1500}, 1});
 
-    EXPECT_TRUE(sys::LockWindowUpdate(a.NativeHandle()));
-    EXPECT_FALSE(sys::LockWindowUpdate(b.NativeHandle())); // another window holds the lock
-    EXPECT_EQ(memory::LockedWindow(), a.NativeHandle());
-    EXPECT_TRUE(sys::LockWindowUpdate(nullptr));
+    sys::InitCommonControls();
     a.Refresh();
     sys::ShellExecuteA(nullptr, "Open", "mailto:someone@example.com", nullptr, nullptr, 1);
 
     const auto& calls = memory::Calls();
-    ASSERT_EQ(calls.size(), 5u);
-    EXPECT_EQ(calls[3].function, "Refresh");
-    EXPECT_EQ(calls[3].handle, a.NativeHandle());
-    EXPECT_EQ(calls[4].file, "mailto:someone@example.com");
-    EXPECT_EQ(calls[4].parameters, std::nullopt);
-    EXPECT_EQ(calls[4].showCommand, 1);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].function, "InitCommonControls");
+    EXPECT_EQ(calls[1].function, "Refresh");
+    EXPECT_EQ(calls[1].handle, a.NativeHandle());
+    EXPECT_EQ(calls[2].file, "mailto:someone@example.com");
+    EXPECT_EQ(calls[2].parameters, std::nullopt);
+    EXPECT_EQ(calls[2].showCommand, 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // frames, no beep on Enter, the clipboard's retry, pictures and drawing.
 #include "tests/platform/ContractFixture.h"
 #include "tests/toolkit/User.h"
+#include "tests/toolkit/win32/Pixels.h"
 
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace tk::testing {
 namespace {
@@ -190,6 +192,71 @@ TEST_F(Win32Test, AHeldListUpdatesItsScrollBarOnlyWhenTheLastHoldEnds) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(scrollRange(), 50) << "a failed fill lets the list redraw too";
+}
+
+// The toolkit's list box draws its items itself (an owner-drawn no-data list):
+// beside a plain list box of the system with the same items, font and size it
+// shows the same pixels, selected, focused, unfocused and disabled.
+TEST_F(Win32Test, AListBoxLooksLikeThePlainListBoxOfTheSystem) {
+    MakeWindow();
+    ListBox ours;
+    ours.Create({&window, {120, 120, 2000, 2400}, 0});
+    TextBox elsewhere;
+    TextBoxArgs t;
+    t.parent = &window;
+    t.place = {120, 2640, 1500, 285};
+    elsewhere.Create(t);
+    window.Show();
+    const RECT place = PlaceInParent(ours);
+    HWND plain = CreateWindowExW(
+        WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+        WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS,
+        place.right + 8, place.top, place.right - place.left, place.bottom - place.top, Hwnd(window), nullptr,
+        GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(plain, nullptr);
+    SendMessageW(plain, WM_SETFONT, SendMessageW(Hwnd(ours), WM_GETFONT, 0, 0), TRUE);
+    for (int i = 0; i < 20; ++i) {
+        const std::u16string item = u"Item " + std::u16string(1, static_cast<char16_t>(u'A' + i)) + u" gyp";
+        ours.AddItem(item);
+        SendMessageW(plain, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    }
+    ours.SetListIndex(3);
+    SendMessageW(plain, LB_SETCURSEL, 3, 0);
+    EXPECT_EQ(SendMessageW(Hwnd(ours), LB_GETITEMHEIGHT, 0, 0), SendMessageW(plain, LB_GETITEMHEIGHT, 0, 0));
+
+    elsewhere.SetFocus();
+    DoEvents();
+    EXPECT_TRUE(user::ClientPixels(Hwnd(ours)) == user::ClientPixels(plain)) << "unfocused";
+    ours.SetFocus();
+    DoEvents();
+    const auto focused = user::ClientPixels(Hwnd(ours));
+    SetFocus(plain);
+    DoEvents();
+    EXPECT_TRUE(focused == user::ClientPixels(plain)) << "focused";
+    elsewhere.SetFocus();
+    EnableWindow(Hwnd(ours), FALSE);
+    EnableWindow(plain, FALSE);
+    DoEvents();
+    EXPECT_TRUE(user::ClientPixels(Hwnd(ours)) == user::ClientPixels(plain)) << "disabled";
+    DestroyWindow(plain);
+}
+
+// Other programs read an item with LB_GETTEXT; the system passes texts between
+// processes only for a list whose style says it holds strings.
+TEST_F(Win32Test, AListGivenItsCountAnswersForItsTextsAsAListWithStrings) {
+    MakeWindow();
+    ListBox list;
+    list.Create({&window, {120, 120, 2000, 2400}, 0});
+    window.Show();
+    list.SetVirtualItems(100000, [](std::int32_t p) { return u"name" + std::u16string(p % 5 + 1, u'x'); });
+    const HWND hwnd = Hwnd(list);
+    EXPECT_TRUE(GetWindowLongW(hwnd, GWL_STYLE) & LBS_HASSTRINGS);
+    EXPECT_EQ(SendMessageW(hwnd, LB_GETCOUNT, 0, 0), 100000);
+    EXPECT_EQ(SendMessageW(hwnd, LB_GETTEXTLEN, 99998, 0), 8);
+    wchar_t text[16] = {};
+    EXPECT_EQ(SendMessageW(hwnd, LB_GETTEXT, 99998, reinterpret_cast<LPARAM>(text)), 8);
+    EXPECT_STREQ(text, L"namexxxx");
+    EXPECT_EQ(SendMessageW(hwnd, LB_GETTEXTLEN, 100000, 0), LB_ERR);
 }
 
 TEST_F(Win32Test, EnterInASingleLineBoxOrAListNeverReachesItsClassSoNothingBeeps) {

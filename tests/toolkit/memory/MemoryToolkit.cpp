@@ -64,9 +64,11 @@ struct Control::Impl {
     Window* parent = nullptr;
     Place place, current;
     int tabIndex = 0;
-    // lists
+    // lists: items added, or a count and the function that gives their texts
     std::vector<std::u16string> items;
-    std::int16_t index = -1, top = 0;
+    ListBox::ItemTextFn itemText;
+    std::int32_t virtualCount = 0;
+    std::int32_t index = -1, top = 0;
     int redrawHolds = 0; // BeginUpdate without its EndUpdate yet
     // text boxes
     std::u16string text;
@@ -89,6 +91,17 @@ struct Control::Impl {
                kind == Kind::Button || kind == Kind::Option;
     }
     int VisibleRows() const { return std::max(1, (Px(place.height) - 4) / memory::kListRowPixels); }
+    std::int32_t ItemCount() const {
+        return itemText ? virtualCount : static_cast<std::int32_t>(items.size());
+    }
+    std::u16string ItemText(std::int32_t position) const {
+        if (position < 0 || position >= ItemCount())
+            return {};
+        if (!itemText)
+            return items[static_cast<std::size_t>(position)];
+        const std::u16string text = itemText(position);
+        return text.substr(0, text.find(u'\0'));
+    }
     // Places a control where it is asked; a list of whole rows is cut to them.
     void MoveTo(const tk::Place& to) {
         place = current = to;
@@ -111,8 +124,7 @@ struct State {
     float screenWidth = 1024 * 15.0f, screenHeight = 768 * 15.0f;
     bool clipboardBusy = false;
     std::optional<std::u16string> clipboard;
-    bool animateOk = true, lockOk = true;
-    void* locked = nullptr;
+    bool animateOk = true;
     Window* active = nullptr;
     std::vector<memory::ShownMenu> menus;
     std::int16_t menuChoice = -1; // what the user picks in the next shortcut menu
@@ -202,7 +214,7 @@ void ScrollIntoView(Control::Impl& l) {
     if (l.index < l.top)
         l.top = l.index;
     else if (l.index >= l.top + rows)
-        l.top = static_cast<std::int16_t>(l.index - rows + 1);
+        l.top = l.index - rows + 1;
 }
 
 std::int16_t ToLower(char16_t c) {
@@ -275,11 +287,11 @@ void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
         return;
     }
     case Kind::ListBox: {
-        const int count = static_cast<int>(ci.items.size());
+        const std::int32_t count = ci.ItemCount();
         if (count == 0)
             return;
-        int to = ci.index;
-        const int rows = ci.VisibleRows();
+        std::int32_t to = ci.index;
+        const std::int32_t rows = ci.VisibleRows();
         switch (vk) {
         case key::Up:
             to = std::max(0, ci.index - 1);
@@ -297,14 +309,16 @@ void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
             to = std::max(0, ci.index - (rows - 1));
             break;
         case key::PageDown:
-            to = std::min(count - 1, std::max(0, static_cast<int>(ci.index)) + rows - 1);
+            to = std::min(count - 1, std::max(0, ci.index) + rows - 1);
             break;
         default:
             if (ch > 0x20) {
                 // Type-ahead: the next item beginning with the character.
-                for (int step = 1; step <= count; ++step) {
-                    const int i = (std::max(0, static_cast<int>(ci.index)) + step) % count;
-                    if (!ci.items[i].empty() && ToLower(ci.items[i][0]) == ToLower(ch)) {
+                for (std::int32_t step = 1; step <= count; ++step) {
+                    const std::int32_t i = static_cast<std::int32_t>(
+                        (static_cast<std::int64_t>(std::max(0, ci.index)) + step) % count);
+                    const std::u16string item = ci.ItemText(i);
+                    if (!item.empty() && ToLower(item[0]) == ToLower(ch)) {
                         to = i;
                         break;
                     }
@@ -313,7 +327,7 @@ void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
             break;
         }
         const bool changed = to != ci.index;
-        ci.index = static_cast<std::int16_t>(to);
+        ci.index = to;
         ScrollIntoView(ci);
         if (changed)
             Raise(static_cast<ListBox&>(c).onClick);
@@ -323,8 +337,8 @@ void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
         // A closed list steps with the arrows; as real controls do, it
         // notifies a selection change even when it is at its end already.
         auto& combo = static_cast<ComboBox&>(c);
-        const int count = static_cast<int>(ci.items.size());
-        int to;
+        const std::int32_t count = static_cast<std::int32_t>(ci.items.size());
+        std::int32_t to;
         if (vk == key::Up || vk == key::Left)
             to = std::max(0, ci.index - 1);
         else if (vk == key::Down || vk == key::Right)
@@ -336,7 +350,7 @@ void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
         else
             return;
         if (count > 0) {
-            ci.index = static_cast<std::int16_t>(to);
+            ci.index = to;
             Raise(combo.onClick);
         }
         return;
@@ -477,8 +491,6 @@ void DestroyWindow(Window::Impl& w) {
     w.focused = nullptr;
     auto& order = S().openOrder;
     order.erase(std::remove(order.begin(), order.end(), w.self), order.end());
-    if (S().locked == static_cast<void*>(&w))
-        S().locked = nullptr;
     if (S().active == w.self)
         S().active = order.empty() ? nullptr : order.back();
 }
@@ -700,18 +712,18 @@ void ComboBox::AddItem(std::u16string_view item) {
     policy::CheckRoomForItem(ListCount());
     impl_->items.push_back(CutAtNul(item));
 }
-std::int16_t ComboBox::ListCount() const {
-    return static_cast<std::int16_t>(impl_->items.size());
+std::int32_t ComboBox::ListCount() const {
+    return static_cast<std::int32_t>(impl_->items.size());
 }
-std::u16string ComboBox::List(std::int16_t position) const {
+std::u16string ComboBox::List(std::int32_t position) const {
     if (position < 0 || position >= ListCount())
         return {};
     return impl_->items[static_cast<std::size_t>(position)];
 }
-std::int16_t ComboBox::ListIndex() const {
+std::int32_t ComboBox::ListIndex() const {
     return impl_->index;
 }
-void ComboBox::SetListIndex(std::int16_t position) {
+void ComboBox::SetListIndex(std::int32_t position) {
     policy::CheckListIndex(position, ListCount());
     impl_->index = position;
     Raise(onClick);
@@ -727,9 +739,9 @@ void ListBox::Create(const ListBoxArgs& args) {
     impl_->integralHeight = args.integralHeight;
     impl_->MoveTo(args.place);
 }
-void ListBox::Reserve(int items, std::size_t) {
-    if (items > 0)
-        impl_->items.reserve(static_cast<std::size_t>(std::min<int>(items, policy::kMaxItems)));
+void ListBox::Reserve(std::int32_t items, std::size_t) {
+    if (items > 0 && !impl_->itemText)
+        impl_->items.reserve(static_cast<std::size_t>(items));
 }
 void ListBox::BeginUpdate() {
     ++impl_->redrawHolds;
@@ -740,34 +752,42 @@ void ListBox::EndUpdate() {
 }
 void ListBox::Clear() {
     impl_->items.clear();
+    impl_->itemText = nullptr;
+    impl_->virtualCount = 0;
     impl_->index = -1;
     impl_->top = 0;
 }
 void ListBox::AddItem(std::u16string_view item) {
+    if (impl_->itemText)
+        throw policy::InvalidPropertyValue();
     policy::CheckRoomForItem(ListCount());
     impl_->items.push_back(CutAtNul(item));
 }
-std::int16_t ListBox::ListCount() const {
-    return static_cast<std::int16_t>(impl_->items.size());
+void ListBox::SetVirtualItems(std::int32_t count, ItemTextFn text) {
+    policy::CheckItemCount(count);
+    Clear();
+    impl_->virtualCount = count;
+    impl_->itemText = text ? std::move(text) : [](std::int32_t) { return std::u16string(); };
 }
-std::u16string ListBox::List(std::int16_t position) const {
-    if (position < 0 || position >= ListCount())
-        return {};
-    return impl_->items[static_cast<std::size_t>(position)];
+std::int32_t ListBox::ListCount() const {
+    return impl_->ItemCount();
 }
-std::int16_t ListBox::ListIndex() const {
+std::u16string ListBox::List(std::int32_t position) const {
+    return impl_->ItemText(position);
+}
+std::int32_t ListBox::ListIndex() const {
     return impl_->index;
 }
-void ListBox::SetListIndex(std::int16_t position) {
+void ListBox::SetListIndex(std::int32_t position) {
     policy::CheckListIndex(position, ListCount());
     impl_->index = position;
     ScrollIntoView(*impl_);
 }
-std::int16_t ListBox::TopIndex() const {
+std::int32_t ListBox::TopIndex() const {
     return impl_->top;
 }
-std::int16_t ListBox::VisibleRows() const {
-    return static_cast<std::int16_t>(impl_->VisibleRows());
+std::int32_t ListBox::VisibleRows() const {
+    return impl_->VisibleRows();
 }
 void ListBox::Refresh() {
     Log(Call("Refresh", NativeHandle()));
@@ -941,20 +961,6 @@ void InitCommonControls() {
     Log(Call("InitCommonControls"));
 }
 
-bool LockWindowUpdate(void* nativeHandle) {
-    Log(Call("LockWindowUpdate", nativeHandle));
-    auto& s = S();
-    if (!nativeHandle) {
-        const bool wasLocked = s.locked != nullptr;
-        s.locked = nullptr;
-        return wasLocked;
-    }
-    if (!s.lockOk || (s.locked && s.locked != nativeHandle))
-        return false;
-    s.locked = nativeHandle;
-    return true;
-}
-
 bool AnimateWindow(void* nativeHandle, std::uint32_t milliseconds, std::uint32_t flags) {
     Log(Call("AnimateWindow", nativeHandle, milliseconds, flags));
     Window* w = memory::WindowFromHandle(nativeHandle);
@@ -995,8 +1001,7 @@ void Reset() {
     s.screenHeight = 768 * 15.0f;
     s.clipboardBusy = false;
     s.clipboard.reset();
-    s.animateOk = s.lockOk = true;
-    s.locked = nullptr;
+    s.animateOk = true;
     s.menus.clear();
     s.menuChoice = -1;
 }
@@ -1040,10 +1045,6 @@ Window* WindowFromHandle(void* nativeHandle) {
     return nullptr;
 }
 
-void* LockedWindow() {
-    return S().locked;
-}
-
 void SetScreenSize(float widthTwips, float heightTwips) {
     S().screenWidth = widthTwips;
     S().screenHeight = heightTwips;
@@ -1060,9 +1061,6 @@ void SetClipboardText(std::optional<std::u16string> text) {
 }
 void SetAnimateWindowResult(bool ok) {
     S().animateOk = ok;
-}
-void SetLockWindowUpdateResult(bool ok) {
-    S().lockOk = ok;
 }
 
 } // namespace memory
@@ -1101,7 +1099,7 @@ void Click(Control& control) {
     }
 }
 
-void Pick(ComboBox& combo, std::int16_t position) {
+void Pick(ComboBox& combo, std::int32_t position) {
     auto& ci = combo.impl();
     policy::CheckItem(position, combo.ListCount());
     if (Alive(ci.parent))
@@ -1113,7 +1111,7 @@ void Pick(ComboBox& combo, std::int16_t position) {
 
 // A click on an item selects it, and the list tells of it even when it was
 // selected already, as a real list does.
-void Select(ListBox& list, std::int16_t position) {
+void Select(ListBox& list, std::int32_t position) {
     auto& ci = list.impl();
     policy::CheckItem(position, list.ListCount());
     if (Alive(ci.parent))
@@ -1124,7 +1122,7 @@ void Select(ListBox& list, std::int16_t position) {
     Raise(list.onClick);
 }
 
-void DoubleClick(ListBox& list, std::int16_t position) {
+void DoubleClick(ListBox& list, std::int32_t position) {
     Select(list, position);
     Raise(list.onDblClick);
 }
@@ -1137,7 +1135,7 @@ void ContextMenuKey(Control& control, std::int16_t choice) {
 
 // The right button on an item selects it, as the left one does, when it was
 // not selected; then the list asks for its menu.
-void RightClick(ListBox& list, std::int16_t position, std::int16_t choice) {
+void RightClick(ListBox& list, std::int32_t position, std::int16_t choice) {
     auto& ci = list.impl();
     policy::CheckItem(position, list.ListCount());
     if (!Alive(ci.parent))

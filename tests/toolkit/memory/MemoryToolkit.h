@@ -36,7 +36,7 @@ class ProgramEnded : public std::exception {
 
 // One call the windows made of the system, or one repaint they asked for.
 struct SysCall {
-    // "InitCommonControls", "LockWindowUpdate", "AnimateWindow", "ShellExecuteA",
+    // "InitCommonControls", "AnimateWindow", "ShellExecuteA",
     // or "Refresh" (Window::Refresh or ListBox::Refresh, handle = what was repainted).
     std::string function;
     void* handle = nullptr; // the window handle passed (the owner for ShellExecuteA)
@@ -75,9 +75,6 @@ const std::vector<ShownMenu>& Menus();
 std::vector<Window*> OpenWindows();
 // The open window a native handle belongs to, or null.
 Window* WindowFromHandle(void* nativeHandle);
-// The handle LockWindowUpdate holds locked now, or null.
-void* LockedWindow();
-
 // Whether a list box's redrawing is held (BeginUpdate without its EndUpdate).
 bool RedrawHeld(const ListBox& list);
 
@@ -90,11 +87,9 @@ void SetClipboardBusy(bool busy);
 std::optional<std::u16string> ClipboardText(); // nullopt: it holds no text
 void SetClipboardText(std::optional<std::u16string> text);
 
-// Results the system calls give from now on (true by default). A failing
-// AnimateWindow leaves the window's visibility as it was; a failing
-// LockWindowUpdate locks nothing.
+// The result AnimateWindow gives from now on (true by default). A failing
+// AnimateWindow leaves the window's visibility as it was.
 void SetAnimateWindowResult(bool ok);
-void SetLockWindowUpdateResult(bool ok);
 
 // The frame a window gets around its client area at 96 DPI, in pixels: the
 // outer size is the client size plus these.

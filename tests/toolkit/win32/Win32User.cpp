@@ -103,7 +103,7 @@ void ContextMenuKey(Control& control, std::int16_t choice) {
     AnswerNextMenu(choice, [&] { Key(control, key::Apps); });
 }
 
-void RightClick(ListBox& list, std::int16_t position, std::int16_t choice) {
+void RightClick(ListBox& list, std::int32_t position, std::int16_t choice) {
     policy::CheckItem(position, list.ListCount());
     Focus(list);
     const HWND hwnd = Handle(list);
@@ -164,7 +164,7 @@ void Click(Control& control) {
     DoEvents();
 }
 
-void Pick(ComboBox& combo, std::int16_t position) {
+void Pick(ComboBox& combo, std::int32_t position) {
     policy::CheckItem(position, combo.ListCount());
     Focus(combo);
     // What a pick from the open list leaves: the new selection, then the
@@ -176,7 +176,7 @@ void Pick(ComboBox& combo, std::int16_t position) {
     DoEvents();
 }
 
-void Select(ListBox& list, std::int16_t position) {
+void Select(ListBox& list, std::int32_t position) {
     policy::CheckItem(position, list.ListCount());
     Focus(list);
     const HWND hwnd = Handle(list);
@@ -186,7 +186,7 @@ void Select(ListBox& list, std::int16_t position) {
     DoEvents();
 }
 
-void DoubleClick(ListBox& list, std::int16_t position) {
+void DoubleClick(ListBox& list, std::int32_t position) {
     if (position < 0 || position >= list.ListCount())
         throw Error(380, u"Invalid property value");
     Focus(list);

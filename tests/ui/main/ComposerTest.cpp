@@ -174,7 +174,7 @@ TEST(ComposerScope, KeywordBeforeEachStatementLineOnly) {
 // record whose attribute line comes first gets the keyword before its Structure line.
 TEST(ComposerVbNet64, GetWindowTextAndWin32FindDataUnderEitherKeyword) {
     uitest::ResetOutsideWorld();
-    Form1 form{quorvel::testing::ReadProgramCatalogText};
+    Form1 form{quorvel::testing::ReadProgramCatalogBytes};
     form.Start();
     user::Pick(form.CB2, 3);
     form.Text2.SetFocus();

@@ -6,6 +6,7 @@
 #include "UiTestSupport.h"
 #include "tests/catalogue/ProgramCatalog.h"
 #include "tests/toolkit/User.h"
+#include "tests/toolkit/win32/Pixels.h"
 
 #include "platform/Twips.h"
 #include "platform/win32/Win32Dpi.h"
@@ -103,7 +104,7 @@ class Form1Layout : public ::testing::Test {
         GetClientRect(Main(), &client);
         return {client.right, client.bottom};
     }
-    Form1 form{quorvel::testing::ReadProgramCatalogText};
+    Form1 form{quorvel::testing::ReadProgramCatalogBytes};
 };
 
 // Every dialect's name is shown whole in the closed list: its text, in the list's own
@@ -146,6 +147,41 @@ TEST_F(Form1Layout, TheNameListShowsWholeRowsOnly) {
     RECT outer = PlaceInParent(Handle(form.LB1));
     EXPECT_LE(outer.bottom - outer.top, tk::TwipsToPixels(2595, Dpi()));
     EXPECT_GT(outer.bottom - outer.top, tk::TwipsToPixels(2595, Dpi()) - row);
+    // Its rows are a plain list's in its font, though it draws them itself.
+    HWND plain = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | LBS_HASSTRINGS, 0, 0, 100, 100, Main(),
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(plain, WM_SETFONT, SendMessageW(Handle(form.LB1), WM_GETFONT, 0, 0), FALSE);
+    EXPECT_EQ(row, SendMessageW(plain, LB_GETITEMHEIGHT, 0, 0));
+    DestroyWindow(plain);
+}
+
+// The name list draws its names itself (a no-data list), as the system's
+// plain list box draws them at this DPI: one of the same size, font and names
+// in its place, with the same name selected, shows the same pixels.
+TEST_F(Form1Layout, TheNameListLooksLikeAPlainListBoxOfTheSameNames) {
+    const HWND lb1 = Handle(form.LB1);
+    form.LB1.SetListIndex(2);
+    form.Text2.SetFocus();
+    tk::DoEvents();
+    const auto shown = user::ClientPixels(lb1);
+
+    const RECT place = PlaceInParent(lb1);
+    ShowWindow(lb1, SW_HIDE);
+    HWND plain = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                                     LBS_HASSTRINGS,
+                                 place.left, place.top, place.right - place.left, place.bottom - place.top,
+                                 Main(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(plain, nullptr);
+    SendMessageW(plain, WM_SETFONT, SendMessageW(lb1, WM_GETFONT, 0, 0), FALSE);
+    for (std::int32_t i = 0; i < form.LB1.VisibleRows() + 2; ++i)
+        SendMessageW(plain, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(form.LB1.List(i).c_str()));
+    SendMessageW(plain, LB_SETCURSEL, 2, 0);
+    tk::DoEvents();
+    // Its scroll bar differs (it holds only the names shown), outside the client area compared.
+    EXPECT_TRUE(shown == user::ClientPixels(plain)) << "at " << Dpi() << " DPI";
+    DestroyWindow(plain);
+    ShowWindow(lb1, SW_SHOW);
 }
 
 TEST_F(Form1Layout, ResizableFrameWithMaximiseBoxAndTheClientAreaWithTheStatusLine) {
@@ -196,7 +232,7 @@ TEST_F(Form1Layout, AMaximisedWindowFillsTheScreenWithTheControlsAnchored) {
 
 // The status line draws a long entry cut with "..." inside its width.
 TEST_F(Form1Layout, TheStatusLineCutsALongEntryWithAnEllipsisInsideItsWidth) {
-    const quorvel::EntryTable& table = form.catalog.DeclarationTable;
+    const quorvel::EntryTable table = uitest::TableOf(form.catalog, quorvel::Category::Declarations);
     std::size_t longest = 0;
     for (std::size_t p = 0; p < table.size(); ++p)
         if (table[p].Text.size() > table[longest].Text.size())

@@ -5,6 +5,7 @@
 // natively on the in-memory toolkit and under Wine on real controls; the few
 // things that differ live in UiTestSupport_memory.cpp and _win32.cpp.
 
+#include "catalogue/CatalogTables.h"
 #include "catalogue/CatalogText.h"
 #include "ui/main/Form1.h"
 
@@ -20,16 +21,19 @@
 
 namespace uitest {
 
-// Resource texts by type and id, as the program's reader hands them over.
+// Resource texts by type and id, one character a byte (none beyond 255).
 using CatalogTexts = std::map<std::pair<std::string, int>, std::u16string>;
 
 // Pieces joined as a stored text: each followed by CR LF, then the padding.
 std::u16string StoredText(std::initializer_list<std::u16string_view> pieces);
 
-// A reader over `texts`; a text not among them is missing. `reads`, when
-// given, records every read in order.
-quorvel::CatalogReader FixtureReader(CatalogTexts texts,
+// A source of `texts` as stored bytes, with the index the builder makes of
+// them (INDEX 100); a text not among them is missing. `reads`, when given,
+// records every read in order.
+quorvel::CatalogSource FixtureReader(CatalogTexts texts,
                                      std::shared_ptr<std::vector<std::string>> reads = nullptr);
+// `source` without one of the texts its index names, as in a broken build.
+quorvel::CatalogSource Withholding(quorvel::CatalogSource source, std::string type, int id);
 
 // A small catalogue whose names show the search rules:
 //   declarations  AbortDoc, accept, Beep, CallMsgFilter, CommConfigDialog,
@@ -65,9 +69,13 @@ std::vector<std::u16string> ShownMessages();
 // Pumps pending window messages until `done` holds or `seconds` pass.
 bool WaitFor(const std::function<bool()>& done, double seconds = 5.0);
 
-// The names of a table, and the items of a list, for comparing the two.
-std::vector<std::u16string> NamesOf(const quorvel::EntryTable& table);
+// The names of a kind, as a list shows them, and the items of a list, for
+// comparing the two.
+std::vector<std::u16string> NamesOf(const quorvel::Catalog& catalog, quorvel::Category kind);
 std::vector<std::u16string> ItemsOf(const tk::ListBox& list);
+// A kind of the catalogue as a whole table: each entry's name and its text in `dialect`.
+quorvel::EntryTable TableOf(const quorvel::Catalog& catalog, quorvel::Category kind,
+                            quorvel::Dialect dialect = quorvel::Dialect::VB6);
 
 // Names as LB1 shows them: cut at the first NUL.
 std::u16string Shown(std::u16string_view name);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "index.hpp"
 #include "metadata.hpp"
 #include "names.hpp"
 #include "needs.hpp"
@@ -958,6 +959,7 @@ int Run(int argc, char** argv) {
   write("NET64_101.txt", t, [](const Row& r) { return r.net64; });
 
   const std::string needsLine = WriteNeeds(md, needs, report.Reasons("constants"), outDir);
+  WriteIndex(outDir);
 
   report.Print({{"constants", c.size()}, {"declarations", d.size()}, {"types", t.size()}}, perDll);
   // How much of each DLL the catalogue covers: its rows of the metadata's functions
