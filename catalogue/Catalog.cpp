@@ -162,11 +162,14 @@ void Catalog::Build() {
     LoadLineTexts(DeclarationTable, "DECLARATIONS");
     LoadNames(TypeTable, TypeLetters, "TYPES");
     LoadRecordTexts(TypeTable, "TYPES", 101);
+    dialect_ = Dialect::VB6;
     ResetBuildState();
     ReleaseWorkingValues();
 }
 
 void Catalog::SwitchDialect(std::int16_t dialect) {
+    if (dialect >= 0 && dialect <= static_cast<std::int16_t>(Dialect::VBNet64))
+        dialect_ = static_cast<Dialect>(dialect);
     if (dialect == 0) {
         LoadLineTexts(DeclarationTable, "DECLARATIONS");
         LoadRecordTexts(TypeTable, "TYPES", 101);
@@ -184,6 +187,28 @@ void Catalog::SwitchDialect(std::int16_t dialect) {
     }
     ResetBuildState();
     ReleaseWorkingValues();
+}
+
+// The shown dialect's texts come from the tables. Another dialect's are read by the
+// same passes into tables of their own, once, and kept until a third is asked for.
+std::u16string Catalog::EntryText(Category kind, std::int32_t position, Dialect dialect) const {
+    const EntryTable* table = TableFor(static_cast<std::int16_t>(kind));
+    if (!table || position < 0 || static_cast<std::size_t>(position) >= table->size())
+        return {};
+    if (kind != Category::Constants && dialect != dialect_) {
+        if (!otherRead_ || otherDialect_ != dialect) {
+            Catalog other(reader_);
+            other.DeclarationTable.resize(DeclarationTable.size());
+            other.TypeTable.resize(TypeTable.size());
+            other.SwitchDialect(static_cast<std::int16_t>(dialect));
+            otherDeclarations_ = std::move(other.DeclarationTable);
+            otherTypes_ = std::move(other.TypeTable);
+            otherDialect_ = dialect;
+            otherRead_ = true;
+        }
+        table = kind == Category::Declarations ? &otherDeclarations_ : &otherTypes_;
+    }
+    return (*table)[static_cast<std::size_t>(position)].Text;
 }
 
 MissingCatalogText::MissingCatalogText(std::string_view type, int id)

@@ -70,7 +70,19 @@ class Catalog {
     // through the record pass.
     void SwitchDialect(std::int16_t dialect);
 
+    // The text of one entry in one dialect, as the tables hold it after a switch to
+    // that dialect: every line ends in CR LF. Empty for a position outside the table.
+    // Constants read the same in every dialect.
+    std::u16string EntryText(Category kind, std::int32_t position, Dialect dialect) const;
+
   private:
+    // The dialect the tables' texts are in now.
+    Dialect dialect_ = Dialect::VB6;
+    // Another dialect's declaration and structure texts, read when first asked for.
+    mutable Dialect otherDialect_ = Dialect::VB6;
+    mutable bool otherRead_ = false;
+    mutable EntryTable otherDeclarations_, otherTypes_;
+
     // Build state shared by the passes; each pass starts it afresh.
     std::int32_t EntryCounter = 0;
     std::int32_t MarkCounter = 0;

@@ -295,7 +295,13 @@ public:
     std::function<void(std::int16_t& keyAscii)> onKeyPress;
 
     std::u16string Text() const;
-    void SetText(std::u16string_view text); // raises Change
+    // Both raise Change, and return whether the box took the whole text; a box
+    // that refuses it (too large for it) keeps what it held, or part of it.
+    bool SetText(std::u16string_view text);
+    // Puts the text at the end, leaves the caret after it and scrolls it into view.
+    bool AppendText(std::u16string_view text);
+    bool ReadOnly() const;
+    void SetReadOnly(bool readOnly); // the user cannot edit it; code can
     // The caret's place in characters; setting it collapses the selection
     // there and scrolls the caret into view.
     std::int32_t SelStart() const;

@@ -93,7 +93,7 @@ TEST_F(Composer, TheScopeSwitchRewritesEveryKeywordBothWays) {
 
     user::Click(form.Option1.Element(1));
     EXPECT_TRUE(form.Option1.Value(1));
-    EXPECT_EQ(form.ScopePrefix, u"Public ");
+    EXPECT_EQ(form.composition.CurrentScopeKeyword(), u"Public ");
     EXPECT_EQ(form.Text1.Text(), asPublic);
     Add(1, 5); // added under the new keyword
     EXPECT_EQ(form.Text1.Text(), asPublic + u"Public " + kWmClose + u"\r\n");
@@ -120,15 +120,30 @@ TEST_F(Composer, ClearThenAddStartsAfreshUnderTheCurrentKeyword) {
     EXPECT_EQ(form.Text1.Text(), u"Public " + kBeep + u"\r\n");
 }
 
-TEST_F(Composer, ADialectSwitchLeavesCollectedTextAsItWasAndLaterAdditionsUseTheNewSyntax) {
+// One composition never mixes dialects: a switch renders every entry again,
+// the constants as they were, and Undo takes the switch back with the list.
+TEST_F(Composer, ADialectSwitchRendersEveryEntryInTheNewSyntaxAndUndoTakesItBack) {
     Add(0, 2);
+    Add(1, 5);
+    const std::u16string vb6 = u"Private " + kBeep + u"\r\n" + u"Private " + kWmClose + u"\r\n";
+    const std::u16string net = u"Private " + kBeepNet + u"\r\n" + u"Private " + kWmClose + u"\r\n";
     user::Pick(form.CB2, 1);
-    EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n");
-    user::Select(form.LB1, 2);
-    user::Click(form.Command4);
-    EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeepNet + u"\r\n");
+    EXPECT_EQ(form.Text1.Text(), net);
+    Add(0, 2);
+    EXPECT_EQ(form.Text1.Text(), net + u"Private " + kBeepNet + u"\r\n");
     user::Pick(form.CB2, 0);
-    EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeepNet + u"\r\n");
+    EXPECT_EQ(form.Text1.Text(), vb6 + u"Private " + kBeep + u"\r\n");
+
+    user::Key(form.LB1, 'Z', false, /*ctrl*/ true); // the switch back to VB 6
+    EXPECT_EQ(form.CB2.ListIndex(), 1);
+    EXPECT_EQ(form.Text1.Text(), net + u"Private " + kBeepNet + u"\r\n");
+    user::Select(form.LB1, 2);
+    EXPECT_NE(form.StatusLine.Caption().find(kBeepNet.substr(0, kBeepNet.size() - 2)), std::u16string::npos)
+        << "the catalogue went back with the list";
+    user::Key(form.LB1, 'Z', false, true); // the last Add
+    user::Key(form.LB1, 'Z', false, true); // the switch to VB.NET
+    EXPECT_EQ(form.CB2.ListIndex(), 0);
+    EXPECT_EQ(form.Text1.Text(), vb6);
 }
 
 // The keyword goes before each line that opens a statement and before nothing else:
@@ -355,7 +370,7 @@ TEST_F(ComposerKeys, CtrlZTakesBackAddClearAndTheScopeSwitchSeveralStepsDeep) {
         user::Key(*step.from, 'Z', false, /*ctrl*/ true);
         EXPECT_EQ(form.Text1.Text(), step.text);
         EXPECT_EQ(form.Option1.Value(1), step.isPublic);
-        EXPECT_EQ(form.ScopePrefix, step.isPublic ? u"Public " : u"Private ");
+        EXPECT_EQ(form.composition.CurrentScopeKeyword(), step.isPublic ? u"Public " : u"Private ");
     }
     EXPECT_EQ(form.Text2.Text(), u"Be");
     AddBeep(); // the keyword taken back is the one used
@@ -364,9 +379,9 @@ TEST_F(ComposerKeys, CtrlZTakesBackAddClearAndTheScopeSwitchSeveralStepsDeep) {
 
 TEST_F(ComposerKeys, UndoReachesBackAsManyStepsAsItKeeps) {
     const std::size_t extra = 3;
-    for (std::size_t i = 0; i < Form1::kUndoDepth + extra; ++i)
+    for (std::size_t i = 0; i < quorvel::Composition::kUndoDepth + extra; ++i)
         AddBeep();
-    for (std::size_t i = 0; i < Form1::kUndoDepth + extra; ++i)
+    for (std::size_t i = 0; i < quorvel::Composition::kUndoDepth + extra; ++i)
         user::Key(form.LB1, 'Z', false, true);
     std::u16string left;
     for (std::size_t i = 0; i < extra; ++i)
@@ -431,7 +446,7 @@ TEST_F(ComposerKeys, TheArrowsMoveBetweenTheOptionsAndChooseThem) {
         EXPECT_TRUE(form.Option1.Value(arrow.chosen));
         EXPECT_FALSE(form.Option1.Value(1 - arrow.chosen));
         EXPECT_TRUE(form.Option1.Element(arrow.chosen).HasFocus());
-        EXPECT_EQ(form.ScopePrefix, arrow.chosen == 1 ? u"Public " : u"Private ");
+        EXPECT_EQ(form.composition.CurrentScopeKeyword(), arrow.chosen == 1 ? u"Public " : u"Private ");
         EXPECT_EQ(form.Text1.Text().substr(0, 7), arrow.chosen == 1 ? u"Public " : u"Private");
     }
 }

@@ -30,7 +30,7 @@ TEST(Form1Start, OpensWithEveryDeclarationListedNothingSelectedAndTheFocusInCB1)
     EXPECT_EQ(form.CB2.List(3), u"VB.NET x64");
     EXPECT_TRUE(form.Option1.Value(0));
     EXPECT_FALSE(form.Option1.Value(1));
-    EXPECT_EQ(form.ScopePrefix, u"Private ");
+    EXPECT_EQ(form.composition.CurrentScopeKeyword(), u"Private ");
     EXPECT_EQ(form.Text1.Text(), u"");
     EXPECT_EQ(form.Text2.Text(), u"");
     EXPECT_TRUE(form.CB1.HasFocus());
