@@ -82,7 +82,7 @@ void Composition::AppendRendering(std::u16string& out, const Piece& piece) const
         return;
     }
     AppendUnderScope(out, catalog_.EntryText(piece.entry.kind, piece.entry.index, dialect_),
-                      ScopeKeyword(scope_));
+                     ScopeKeyword(scope_));
     if (piece.blankLineAfter)
         out.append(kLineBreak);
 }
@@ -107,7 +107,8 @@ const std::u16string& Composition::Text() {
 void Composition::Record(Step step) {
     steps_.push_back(std::move(step));
     if (steps_.size() > kUndoDepth)
-        steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(steps_.size() - kUndoDepth));
+        steps_.erase(steps_.begin(),
+                     steps_.begin() + static_cast<std::ptrdiff_t>(steps_.size() - kUndoDepth));
 }
 
 std::u16string Composition::Append(std::vector<Piece> pieces) {
@@ -129,7 +130,8 @@ std::u16string Composition::Append(std::vector<Piece> pieces) {
     step.at = pieces_.size();
     step.inserted = pieces.size();
     Record(std::move(step));
-    pieces_.insert(pieces_.end(), std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+    pieces_.insert(pieces_.end(), std::make_move_iterator(pieces.begin()),
+                   std::make_move_iterator(pieces.end()));
     return added;
 }
 
@@ -176,6 +178,19 @@ bool Composition::SetDialect(Dialect dialect) {
     return changes;
 }
 
+// The pieces an edit of old[start, end) touches, [first, last): those that
+// overlap what went; text put in strictly inside a piece touches that piece,
+// text put in between two pieces touches neither.
+std::pair<std::size_t, std::size_t> Composition::Touched(std::size_t start, std::size_t end) const {
+    const auto first =
+        static_cast<std::size_t>(std::upper_bound(ends_.begin(), ends_.end(), start) - ends_.begin());
+    if (end > start)
+        return {first,
+                static_cast<std::size_t>(std::lower_bound(ends_.begin(), ends_.end(), end) - ends_.begin()) +
+                    1};
+    return {first, first < pieces_.size() && StartOf(first) < start ? first + 1 : first};
+}
+
 bool Composition::TakeEdit(std::u16string_view shown) {
     const std::u16string& old = Text();
     const std::size_t n = shown.size(), m = old.size(), common = std::min(n, m);
@@ -187,20 +202,40 @@ bool Composition::TakeEdit(std::u16string_view shown) {
     std::size_t suffix = 0;
     while (suffix < common - prefix && shown[n - 1 - suffix] == old[m - 1 - suffix])
         ++suffix;
+    if (prefix + suffix == common) {
+        // Text only put in or only taken out may have gone at several places
+        // that give the same text (a line break typed after a line break): the
+        // place is taken where the fewest pieces are touched, the latest of those.
+        std::size_t longest = suffix;
+        while (longest < common && shown[n - 1 - longest] == old[m - 1 - longest])
+            ++longest;
+        const std::size_t earliest = common - longest, length = std::max(n, m) - common;
+        const auto touches = [&](std::size_t at) {
+            const auto [first, last] = Touched(at, m > n ? at + length : at);
+            return last - first;
+        };
+        std::size_t best = prefix, fewest = touches(prefix);
+        // The candidates are the pieces' starts, from the last at or before `prefix`.
+        auto piece =
+            static_cast<std::size_t>(std::upper_bound(ends_.begin(), ends_.end(), prefix) - ends_.begin());
+        for (;;) {
+            const std::size_t start = StartOf(piece);
+            if (fewest == 0 || start < earliest)
+                break;
+            if (const std::size_t touched = touches(start); touched < fewest) {
+                best = start;
+                fewest = touched;
+            }
+            if (piece == 0)
+                break;
+            --piece;
+        }
+        suffix += prefix - best;
+        prefix = best;
+    }
     // old[prefix, removedEnd) became shown[prefix, n - suffix).
     const std::size_t removedEnd = m - suffix;
-
-    // The pieces the edit touched, [first, last): those that overlap what went;
-    // text put in strictly inside a piece touches that piece, text put in
-    // between two pieces touches neither.
-    std::size_t first =
-        static_cast<std::size_t>(std::upper_bound(ends_.begin(), ends_.end(), prefix) - ends_.begin());
-    std::size_t last = first;
-    if (removedEnd > prefix)
-        last = static_cast<std::size_t>(std::lower_bound(ends_.begin(), ends_.end(), removedEnd) - ends_.begin()) +
-               1;
-    else if (first < pieces_.size() && StartOf(first) < prefix)
-        last = first + 1;
+    auto [first, last] = Touched(prefix, removedEnd);
     // Typed text next to it joins the new piece, so typed pieces never stand side by side.
     if (first > 0 && pieces_[first - 1].typed)
         --first;
@@ -225,7 +260,8 @@ bool Composition::TakeEdit(std::u16string_view shown) {
         // takes back to the pieces before the first keystroke.
         Step& previous = steps_.back();
         const auto mine = step.removed.begin() + static_cast<std::ptrdiff_t>(previous.at - first);
-        std::vector<Piece> removed(std::make_move_iterator(step.removed.begin()), std::make_move_iterator(mine));
+        std::vector<Piece> removed(std::make_move_iterator(step.removed.begin()),
+                                   std::make_move_iterator(mine));
         removed.insert(removed.end(), std::make_move_iterator(previous.removed.begin()),
                        std::make_move_iterator(previous.removed.end()));
         removed.insert(removed.end(), std::make_move_iterator(mine + 1),

@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -86,12 +87,13 @@ class Composition {
         // Pieces: [at, at + inserted) replaced `removed`.
         std::size_t at = 0, inserted = 0;
         std::vector<Piece> removed;
-        Scope scope = Scope::Private;     // Scope: the one before
-        Dialect dialect = Dialect::VB6;   // Dialect: the one before
-        bool typing = false;              // a user's edit, which more typing may extend
+        Scope scope = Scope::Private;   // Scope: the one before
+        Dialect dialect = Dialect::VB6; // Dialect: the one before
+        bool typing = false;            // a user's edit, which more typing may extend
     };
 
     bool HoldsEntry() const;
+    std::pair<std::size_t, std::size_t> Touched(std::size_t start, std::size_t end) const;
     void Record(Step step);
     void AppendRendering(std::u16string& out, const Piece& piece) const;
     void Render();

@@ -427,7 +427,8 @@ void Form1::AddEntries(const std::vector<EntryRef>& entries, bool skipCollected)
             continue;
         if (skipCollected && !collected.insert(e).second)
             continue;
-        if (!pieces.empty() && pieces.back().entry.kind == Category::Constants && e.kind == Category::Constants)
+        if (!pieces.empty() && pieces.back().entry.kind == Category::Constants &&
+            e.kind == Category::Constants)
             pieces.back().blankLineAfter = false;
         pieces.push_back(Composition::Entry(e));
     }
@@ -474,10 +475,11 @@ void Form1::ViewTook(bool whole) {
     viewWhole_ = whole;
     Text1.SetReadOnly(!whole);
     if (!whole)
-        tk::ShowMessage(u"The composition area could not take all of the collected text, so it shows only part "
-                        u"of it and cannot be edited for now.\r\nNothing is lost: Copy and Append take the "
-                        u"whole collection. Clear or Ctrl+Z make it smaller.",
-                        u"API", &window);
+        tk::ShowMessage(
+            u"The composition area could not take all of the collected text, so it shows only part "
+            u"of it and cannot be edited for now.\r\nNothing is lost: Copy and Append take the "
+            u"whole collection. Clear or Ctrl+Z make it smaller.",
+            u"API", &window);
 }
 
 // The composition goes back one step; the scope options and the dialect list
