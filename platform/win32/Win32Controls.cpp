@@ -11,6 +11,7 @@
 #include <olectl.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace tk {
 
@@ -544,18 +545,22 @@ bool TextBox::SetText(std::u16string_view text) {
     RethrowPending();
     return whole;
 }
-bool TextBox::AppendText(std::u16string_view text) {
+bool TextBox::ReplaceTail(std::int32_t position, std::u16string_view text) {
     const std::wstring wide = Wide(text);
-    const auto before = static_cast<std::size_t>(Send(*impl_, WM_GETTEXTLENGTH));
+    const auto length = static_cast<std::size_t>(Send(*impl_, WM_GETTEXTLENGTH));
+    const std::size_t start = std::min(length, static_cast<std::size_t>(std::max(0, position)));
     impl_->settingText = true;
-    Send(*impl_, EM_SETSEL, before, before);
+    Send(*impl_, EM_SETSEL, start, static_cast<LPARAM>(length));
     Send(*impl_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.c_str()));
     impl_->settingText = false;
     Send(*impl_, EM_SCROLLCARET);
-    const bool whole = static_cast<std::size_t>(Send(*impl_, WM_GETTEXTLENGTH)) == before + wide.size();
+    const bool whole = static_cast<std::size_t>(Send(*impl_, WM_GETTEXTLENGTH)) == start + wide.size();
     Raise(onChange);
     RethrowPending();
     return impl_->hwnd != nullptr && whole;
+}
+bool TextBox::AppendText(std::u16string_view text) {
+    return ReplaceTail(std::numeric_limits<std::int32_t>::max(), text);
 }
 bool TextBox::ReadOnly() const {
     return impl_->readOnly;

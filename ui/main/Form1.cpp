@@ -466,6 +466,23 @@ void Form1::ShowAdded(std::u16string_view added) {
     ViewTook(whole);
 }
 
+void Form1::ShowChangeFrom(const std::u16string& shown) {
+    if (!viewWhole_) {
+        ShowComposition();
+        return;
+    }
+    const std::u16string& text = composition.Text();
+    const auto common = static_cast<std::size_t>(
+        std::mismatch(text.begin(), text.end(), shown.begin(), shown.end()).first - text.begin());
+    bool whole = false;
+    {
+        const Holding showing(showing_);
+        whole =
+            Text1.ReplaceTail(static_cast<std::int32_t>(common), std::u16string_view(text).substr(common));
+    }
+    ViewTook(whole);
+}
+
 // A text Text1 refused (too large for it) stays in the composition: Copy and
 // Append take all of it. The user is told once, and Text1 is read-only until
 // it shows the whole composition again, so no edit is made to a part.
@@ -483,10 +500,12 @@ void Form1::ViewTook(bool whole) {
 }
 
 // The composition goes back one step; the scope options and the dialect list
-// follow it.
+// follow it. Taking back an Add removes only its text from the end.
 void Form1::Undo() {
-    if (!composition.Undo())
+    if (!composition.CanUndo())
         return;
+    const std::u16string shown = composition.Text();
+    composition.Undo();
     const auto scope = static_cast<std::int16_t>(composition.CurrentScope());
     if (scope < Option1.Count() && !Option1.Value(scope))
         Option1.SetValue(scope);
@@ -495,7 +514,7 @@ void Form1::Undo() {
         const Holding undoing(undoing_);
         CB2.SetListIndex(dialect); // the catalogue switches with it
     }
-    ShowComposition();
+    ShowChangeFrom(shown);
     ShowStatus();
 }
 

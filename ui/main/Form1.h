@@ -103,6 +103,9 @@ class Form1 {
     // end in view either way.
     void ShowComposition();
     void ShowAdded(std::u16string_view added);
+    // Text1 held `shown`, the rendering before a change: only what differs from
+    // its longest common beginning with the new rendering is replaced.
+    void ShowChangeFrom(const std::u16string& shown);
     // Whether Text1 took the text it was given; see viewWhole_.
     void ViewTook(bool whole);
     void Undo();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -795,15 +796,19 @@ bool TextBox::SetText(std::u16string_view text) {
     RaiseChange(*this);
     return whole;
 }
-bool TextBox::AppendText(std::u16string_view text) {
+bool TextBox::ReplaceTail(std::int32_t position, std::u16string_view text) {
     auto& b = *impl_;
     const std::u16string cut = CutAtNul(text);
+    b.text.resize(std::min(b.text.size(), static_cast<std::size_t>(std::max(0, position))));
     // As an edit control at its limit, it takes what fits.
     const std::size_t room = b.textLimit > b.text.size() ? b.textLimit - b.text.size() : 0;
     b.text.append(cut, 0, std::min(room, cut.size()));
     SetSelStart(static_cast<std::int32_t>(b.text.size()));
     RaiseChange(*this);
     return cut.size() <= room;
+}
+bool TextBox::AppendText(std::u16string_view text) {
+    return ReplaceTail(std::numeric_limits<std::int32_t>::max(), text);
 }
 bool TextBox::ReadOnly() const {
     return impl_->readOnly;

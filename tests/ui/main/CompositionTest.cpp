@@ -22,13 +22,14 @@ uitest::CatalogTexts ManyConstants() {
     uitest::CatalogTexts texts = uitest::SmallCatalog();
     std::u16string names, lines;
     for (int i = 0; i < 5000; ++i) {
-        std::string digits = std::to_string(10000 + i);
-        const std::u16string name = u"C" + std::u16string(digits.begin(), digits.end());
-        names += name + u"\r\n";
-        lines += u"Const " + name + (i % 7 == 0 ? u" = \"Private Public \" ' Public " : u" = 1") + u"\r\n";
+        const std::string digits = std::to_string(10000 + i);
+        const std::u16string name(digits.begin(), digits.end());
+        names.append(u"C").append(name).append(u"\r\n");
+        lines.append(u"Const C").append(name);
+        lines.append(i % 7 == 0 ? u" = \"Private Public \" ' Public " : u" = 1").append(u"\r\n");
     }
-    texts[{"CONSTANTS", 100}] = names + u'\0';
-    texts[{"CONSTANTS", 101}] = lines + u'\0';
+    texts[{"CONSTANTS", 100}] = names.append(1, u'\0');
+    texts[{"CONSTANTS", 101}] = lines.append(1, u'\0');
     return texts;
 }
 
