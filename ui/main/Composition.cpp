@@ -148,34 +148,31 @@ bool Composition::Clear() {
     return true;
 }
 
+// A switch is a step when it renders an entry differently.
+bool Composition::Switched(Step step) {
+    if (!HoldsEntry())
+        return false;
+    Record(std::move(step));
+    stale_ = true;
+    return true;
+}
+
 bool Composition::SetScope(Scope scope) {
     if (scope == scope_)
         return false;
-    const bool changes = HoldsEntry();
-    if (changes) {
-        Step step;
-        step.what = Step::What::Scope;
-        step.scope = scope_;
-        Record(std::move(step));
-        stale_ = true;
-    }
-    scope_ = scope;
-    return changes;
+    Step step;
+    step.what = Step::What::Scope;
+    step.scope = std::exchange(scope_, scope);
+    return Switched(std::move(step));
 }
 
 bool Composition::SetDialect(Dialect dialect) {
     if (dialect == dialect_)
         return false;
-    const bool changes = HoldsEntry();
-    if (changes) {
-        Step step;
-        step.what = Step::What::Dialect;
-        step.dialect = dialect_;
-        Record(std::move(step));
-        stale_ = true;
-    }
-    dialect_ = dialect;
-    return changes;
+    Step step;
+    step.what = Step::What::Dialect;
+    step.dialect = std::exchange(dialect_, dialect);
+    return Switched(std::move(step));
 }
 
 // The pieces an edit of old[start, end) touches, [first, last): those that

@@ -95,6 +95,7 @@ class Composition {
     bool HoldsEntry() const;
     std::pair<std::size_t, std::size_t> Touched(std::size_t start, std::size_t end) const;
     void Record(Step step);
+    bool Switched(Step step);
     void AppendRendering(std::u16string& out, const Piece& piece) const;
     void Render();
     std::size_t StartOf(std::size_t piece) const { return piece == 0 ? 0 : ends_[piece - 1]; }

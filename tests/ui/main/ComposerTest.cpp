@@ -1,5 +1,6 @@
 // The composer: Add selected (button, Enter in the list or the search box),
-// the scope switch, and Copy, Append and Clear with the clipboard.
+// the scope and dialect switches, Copy, Append and Clear with the clipboard,
+// typing in the composition area, and a text the area refuses.
 #include "UiTestSupport.h"
 #include "tests/catalogue/ProgramCatalog.h"
 #include "tests/toolkit/User.h"
@@ -294,6 +295,88 @@ INSTANTIATE_TEST_SUITE_P(CopyAndAppend, BusyClipboard, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == 1 ? "Copy" : "Append";
                          });
+
+// The composition area as the user edits it, and as it refuses a text: what
+// is typed there stays as typed through the scope and dialect switches and is
+// what Copy takes; Ctrl+Z takes the typing back as one step; a text the area
+// cannot take is kept whole, and the user is told once.
+const std::u16string kBeepEntry = kBeep + u"\r\n", kBeepNetEntry = kBeepNet + u"\r\n",
+                     kCloseEntry = kWmClose + u"\r\n";
+
+TEST_F(Composer, TypedTextStaysAsTypedThroughBothSwitchesAndCtrlZTakesItBackAtOnce) {
+    Add(0, 2); // Beep
+    Add(1, 5); // WM_CLOSE
+    form.Text1.SetFocus();
+    form.Text1.SetSelStart(static_cast<std::int32_t>(kBeepEntry.size() + 8)); // before WM_CLOSE
+    user::Type(form.Text1, u"' Private, by hand");
+    user::Key(form.Text1, tk::key::Return); // a line break, not a button
+    const std::u16string typed = u"' Private, by hand\r\n";
+    ASSERT_EQ(form.Text1.Text(), u"Private " + kBeepEntry + typed + u"Private " + kCloseEntry);
+
+    user::Click(form.Option1.Element(1));
+    EXPECT_EQ(form.Text1.Text(), u"Public " + kBeepEntry + typed + u"Public " + kCloseEntry);
+    user::Pick(form.CB2, 1);
+    EXPECT_EQ(form.Text1.Text(), u"Public " + kBeepNetEntry + typed + u"Public " + kCloseEntry);
+    user::Click(form.Command1);
+    EXPECT_EQ(tk::clipboard::GetText(), form.Text1.Text());
+    Add(0, 2); // at the end, after what was typed
+    EXPECT_EQ(form.Text1.Text(),
+              u"Public " + kBeepNetEntry + typed + u"Public " + kCloseEntry + u"Public " + kBeepNetEntry);
+
+    user::Key(form.Text1, 'Z', false, /*ctrl*/ true); // the Add
+    user::Key(form.Text1, 'Z', false, /*ctrl*/ true); // the dialect
+    EXPECT_EQ(form.CB2.ListIndex(), 0);
+    user::Key(form.Text1, 'Z', false, /*ctrl*/ true); // the scope
+    EXPECT_EQ(form.Text1.Text(), u"Private " + kBeepEntry + typed + u"Private " + kCloseEntry);
+    user::Key(form.Text1, 'Z', false, /*ctrl*/ true); // all the typing
+    EXPECT_EQ(form.Text1.Text(), u"Private " + kBeepEntry + u"Private " + kCloseEntry);
+    EXPECT_TRUE(form.Option1.Value(0));
+}
+
+// Typing inside an entry makes it the user's text: the switches leave it as
+// it is, and it no longer counts as collected.
+TEST_F(Composer, AnEntryEditedByHandIsTheUsersText) {
+    Add(1, 5);
+    form.Text1.SetFocus();
+    form.Text1.SetSelStart(
+        static_cast<std::int32_t>(std::u16string_view(u"Private Const WM_CLOSE = &H10").size()));
+    user::Type(form.Text1, u" ' mine");
+    user::Click(form.Option1.Element(1));
+    EXPECT_EQ(form.Text1.Text(), u"Private Const WM_CLOSE = &H10 ' mine\r\n\r\n");
+    EXPECT_TRUE(form.composition.Entries().empty());
+}
+
+TEST_F(Composer, ATextTheAreaRefusesIsKeptWholeAndTheUserIsToldOnce) {
+    const std::u16string piece = u"Private " + kBeepEntry;
+    Add(0, 2);
+    uitest::RefuseTextBeyond(form.Text1, piece.size() + 20);
+    user::Click(form.Command4); // the area takes only part of it
+    ASSERT_EQ(uitest::ShownMessages().size(), 1u);
+    EXPECT_NE(uitest::ShownMessages()[0].find(u"Nothing is lost"), std::u16string::npos);
+    EXPECT_TRUE(form.Text1.ReadOnly());
+    user::Click(form.Command1);
+    EXPECT_EQ(tk::clipboard::GetText(), piece + piece);
+
+    user::Click(form.Command4);           // set whole: refused
+    user::Click(form.Option1.Element(1)); // likewise
+    form.Text1.SetFocus();
+    user::Type(form.Text1, u"x"); // read-only: no edit of a part
+    user::Click(form.Command1);
+    std::u16string asPublic = u"Public " + kBeepEntry;
+    EXPECT_EQ(tk::clipboard::GetText(), asPublic + asPublic + asPublic);
+    EXPECT_EQ(uitest::ShownMessages().size(), 1u) << "told once";
+
+    user::Key(form.Text1, 'Z', false, /*ctrl*/ true); // the scope
+    user::Key(form.Text1, 'Z', false, /*ctrl*/ true); // the third Add
+    user::Key(form.Text1, 'Z', false, /*ctrl*/ true); // the second: now it fits
+    EXPECT_EQ(form.Text1.Text(), piece);
+    EXPECT_FALSE(form.Text1.ReadOnly());
+    user::Type(form.Text1, u"x"); // at the end, where the caret waits
+    EXPECT_EQ(form.Text1.Text(), piece + u"x");
+    user::Click(form.Command1);
+    EXPECT_EQ(tk::clipboard::GetText(), piece + u"x");
+    EXPECT_EQ(uitest::ShownMessages().size(), 1u);
+}
 
 } // namespace
 
