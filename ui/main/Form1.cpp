@@ -441,46 +441,35 @@ void Form1::Command5_Click() {
         showAbout();
 }
 
+// Text1 takes a text from the program: its Change is no edit of the user's.
+bool Form1::Put(const std::function<bool()>& put) {
+    const Holding showing(showing_);
+    return put();
+}
+
 void Form1::ShowComposition() {
     const std::u16string& text = composition.Text();
-    bool whole = false;
-    {
-        const Holding showing(showing_);
-        whole = Text1.SetText(text);
-    }
+    const bool whole = Put([&] { return Text1.SetText(text); });
     Text1.SetSelStart(static_cast<std::int32_t>(text.size()));
     ViewTook(whole);
 }
 
 // Only the new text goes to the end of Text1, which scrolls it into view.
 void Form1::ShowAdded(std::u16string_view added) {
-    if (!viewWhole_) {
-        ShowComposition();
-        return;
-    }
-    bool whole = false;
-    {
-        const Holding showing(showing_);
-        whole = Text1.AppendText(added);
-    }
-    ViewTook(whole);
+    if (!viewWhole_)
+        return ShowComposition();
+    ViewTook(Put([&] { return Text1.AppendText(added); }));
 }
 
 void Form1::ShowChangeFrom(const std::u16string& shown) {
-    if (!viewWhole_) {
-        ShowComposition();
-        return;
-    }
+    if (!viewWhole_)
+        return ShowComposition();
     const std::u16string& text = composition.Text();
     const auto common = static_cast<std::size_t>(
         std::mismatch(text.begin(), text.end(), shown.begin(), shown.end()).first - text.begin());
-    bool whole = false;
-    {
-        const Holding showing(showing_);
-        whole =
-            Text1.ReplaceTail(static_cast<std::int32_t>(common), std::u16string_view(text).substr(common));
-    }
-    ViewTook(whole);
+    ViewTook(Put([&] {
+        return Text1.ReplaceTail(static_cast<std::int32_t>(common), std::u16string_view(text).substr(common));
+    }));
 }
 
 // A text Text1 refused (too large for it) stays in the composition: Copy and

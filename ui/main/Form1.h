@@ -106,6 +106,8 @@ class Form1 {
     // Text1 held `shown`, the rendering before a change: only what differs from
     // its longest common beginning with the new rendering is replaced.
     void ShowChangeFrom(const std::u16string& shown);
+    // Runs `put`, which gives Text1 a text and says whether it took all of it.
+    bool Put(const std::function<bool()>& put);
     // Whether Text1 took the text it was given; see viewWhole_.
     void ViewTook(bool whole);
     void Undo();
