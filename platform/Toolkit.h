@@ -311,7 +311,17 @@ public:
     std::function<void(std::int16_t& keyAscii)> onKeyPress;
 
     std::u16string Text() const;
-    void SetText(std::u16string_view text); // raises Change
+    // SetText, ReplaceTail and AppendText raise Change and return whether the
+    // box took the whole text; a box that refuses a text (too large for it)
+    // keeps what it held, or part of it.
+    bool SetText(std::u16string_view text);
+    // Replaces the text from `position` (a position beyond the end is the end)
+    // to the end with `text`, leaves the caret after it and scrolls it into
+    // view. AppendText puts the text at the end.
+    bool ReplaceTail(std::int32_t position, std::u16string_view text);
+    bool AppendText(std::u16string_view text);
+    bool ReadOnly() const;
+    void SetReadOnly(bool readOnly); // the user cannot edit it; code can
     // The caret's place in characters; setting it collapses the selection
     // there and scrolls the caret into view.
     std::int32_t SelStart() const;

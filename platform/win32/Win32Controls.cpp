@@ -11,6 +11,7 @@
 #include <olectl.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace tk {
 
@@ -690,15 +691,43 @@ void TextBox::Create(const TextBoxArgs& args) {
 std::u16string TextBox::Text() const {
     return WindowText(impl_->hwnd);
 }
-void TextBox::SetText(std::u16string_view text) {
+// The edit control notifies a change for some settings and not others; the
+// toolkit raises Change itself, once. Whether the control took the whole text
+// is read from its length: a control may cut a text to its limit and still
+// report success.
+bool TextBox::SetText(std::u16string_view text) {
     const std::wstring wide = Wide(text);
-    // The edit control notifies a change for some settings and not others;
-    // the toolkit raises Change itself, once.
     impl_->settingText = true;
-    Send(*impl_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    const bool set = Send(*impl_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str())) != FALSE;
     impl_->settingText = false;
+    const bool whole = set && static_cast<std::size_t>(Send(*impl_, WM_GETTEXTLENGTH)) == wide.size();
     Raise(onChange);
     RethrowPending();
+    return whole;
+}
+bool TextBox::ReplaceTail(std::int32_t position, std::u16string_view text) {
+    const std::wstring wide = Wide(text);
+    const auto length = static_cast<std::size_t>(Send(*impl_, WM_GETTEXTLENGTH));
+    const std::size_t start = std::min(length, static_cast<std::size_t>(std::max(0, position)));
+    impl_->settingText = true;
+    Send(*impl_, EM_SETSEL, start, static_cast<LPARAM>(length));
+    Send(*impl_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.c_str()));
+    impl_->settingText = false;
+    Send(*impl_, EM_SCROLLCARET);
+    const bool whole = static_cast<std::size_t>(Send(*impl_, WM_GETTEXTLENGTH)) == start + wide.size();
+    Raise(onChange);
+    RethrowPending();
+    return impl_->hwnd != nullptr && whole;
+}
+bool TextBox::AppendText(std::u16string_view text) {
+    return ReplaceTail(std::numeric_limits<std::int32_t>::max(), text);
+}
+bool TextBox::ReadOnly() const {
+    return impl_->readOnly;
+}
+void TextBox::SetReadOnly(bool readOnly) {
+    impl_->readOnly = readOnly;
+    Send(*impl_, EM_SETREADONLY, readOnly ? TRUE : FALSE);
 }
 std::int32_t TextBox::SelStart() const {
     DWORD start = 0;

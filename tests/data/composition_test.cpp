@@ -49,7 +49,7 @@ class Window {
         if (form.CB2.ListCount() > d)
             user::Pick(form.CB2, d);
         else
-            form.CurrentDialect = static_cast<quorvel::Dialect>(d); // a dialect the list does not show yet
+            form.composition.SetDialect(static_cast<quorvel::Dialect>(d)); // a dialect the list does not show yet
     }
     std::int32_t Position(Category kind, const std::string& name) const {
         for (std::int32_t i = 0; i < form.catalog.Count(kind); ++i)
@@ -59,7 +59,7 @@ class Window {
         return 0;
     }
     std::u16string Text(Category kind, const std::string& name) const {
-        return form.catalog.EntryText(kind, Position(kind, name), form.CurrentDialect);
+        return form.catalog.EntryText(kind, Position(kind, name), form.composition.CurrentDialect());
     }
     // Selects a declaration and chooses `item` from the list's shortcut menu.
     void AddWith(std::int32_t position, std::int16_t item) {

@@ -273,8 +273,13 @@ session() {
     shot composed
     say "types: ABC added: ok"
 
-    # VB.NET: later additions come out in that syntax, earlier ones stay.
+    # VB.NET: every entry collected is rendered in that syntax, and later additions come in it.
     pick CB2 1
+    local abortNet
+    abortNet="Public $(entry_text DECLARATIONS AbortDoc NET_100.txt)\\r\\n"
+    expected="${abortNet}${abortNet}Public Const ABE_BOTTOM = 3\\r\\n\\r\\n"
+    expected="${expected}Public $(entry_text TYPES ABC NET_101.txt)\\r\\n"
+    wait_for Text1 "$expected"
     pick CB1 0
     click Text2
     key ctrl+a BackSpace
@@ -282,23 +287,29 @@ session() {
     type_text "AbortDoc"
     wait_for LB1.item AbortDoc
     click Command4
-    expected="${expected}Public $(entry_text DECLARATIONS AbortDoc NET_100.txt)\\r\\n"
+    expected="${expected}${abortNet}"
     wait_for Text1 "$expected"
-    say "VB.NET: AbortDoc added in that syntax: ok"
+    say "VB.NET: the composition rendered in that syntax, AbortDoc added in it: ok"
 
-    # VB.NET x64: GetWindowText in that dialect (Unicode, IntPtr) under the keyword; then
-    # back to VB.NET with AbortDoc selected, for the steps below.
+    # VB.NET x64: the composition in that dialect, GetWindowText added in it (Unicode, IntPtr)
+    # under the keyword; then back to VB.NET with AbortDoc selected, for the steps below.
     pick CB2 3
+    local abort64 net64
+    abort64="Public $(entry_text DECLARATIONS AbortDoc NET64_100.txt)\\r\\n"
+    net64="${abort64}${abort64}Public Const ABE_BOTTOM = 3\\r\\n\\r\\n"
+    net64="${net64}Public $(entry_text TYPES ABC NET64_101.txt)\\r\\n${abort64}"
+    wait_for Text1 "$net64"
     click Text2
     key ctrl+a BackSpace
     wait_for Text2 ""
     type_text "GetWindowText"
     wait_for LB1.item GetWindowText
     key Return
-    expected="${expected}Public $(entry_text DECLARATIONS GetWindowText NET64_100.txt)\\r\\n"
-    wait_for Text1 "$expected"
-    say "VB.NET x64: GetWindowText added in that syntax: ok"
+    wait_for Text1 "${net64}Public $(entry_text DECLARATIONS GetWindowText NET64_100.txt)\\r\\n"
+    say "VB.NET x64: the composition rendered in that syntax, GetWindowText added in it: ok"
     pick CB2 1
+    expected="${expected}Public $(entry_text DECLARATIONS GetWindowText NET_100.txt)\\r\\n"
+    wait_for Text1 "$expected"
     click Text2
     key ctrl+a BackSpace
     wait_for Text2 ""
@@ -415,8 +426,12 @@ session() {
     read_rects
     say "maximised: anchored, Alt+S adds, restored: ok"
 
-    # VBA 7: an #If Win64 block, the keyword before each of its Declares, on the clipboard.
+    # VBA 7: the two AbortDoc in that syntax; an #If Win64 block, the keyword before each of
+    # its Declares, on the clipboard.
     pick CB2 2
+    expected="Public $(entry_text DECLARATIONS AbortDoc VBA_100.txt)\\r\\n"
+    expected="${expected}${expected}"
+    wait_for Text1 "$expected"
     click Text2
     key ctrl+a BackSpace
     wait_for Text2 ""

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -13,10 +13,6 @@ namespace quorvel {
 namespace {
 
 constexpr std::u16string_view kLineBreak = u"\r\n";
-constexpr std::u16string_view kPrivate = u"Private ";
-constexpr std::u16string_view kPublic = u"Public ";
-// Every scope keyword the composer writes, each with its trailing blank.
-constexpr std::u16string_view kScopes[] = {kPrivate, kPublic};
 
 constexpr std::int16_t kEnter = 13; // the character code KeyPress hands over
 
@@ -28,33 +24,6 @@ constexpr tk::Place kCB1{6000, 120, 1935, 315}, kCB2{8040, 120, 1335, 315}, kTex
     kCommand3{8040, 2400, 1335, 255}, kCommand4{8040, 1320, 1335, 255}, kCommand5{8040, 2760, 1335, 255},
     kStatusLine{120, 6375, 9255, 255};
 
-// Every occurrence of `from`, left to right, without overlaps; exact comparison.
-std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to) {
-    std::u16string result;
-    result.reserve(text.size());
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t found = text.find(from, start);
-        if (found == std::u16string_view::npos)
-            break;
-        result.append(text.substr(start, found - start));
-        result.append(to);
-        start = found + from.size();
-    }
-    result.append(text.substr(start));
-    return result;
-}
-
-// The collected text with every scope keyword rewritten to `scope`. The
-// entries' texts hold no keyword, so only the composer's own are touched.
-std::u16string RewriteScope(std::u16string_view text, std::u16string_view scope) {
-    std::u16string result(text);
-    for (const std::u16string_view other : kScopes)
-        if (other != scope)
-            result = ReplaceAll(result, other, scope);
-    return result;
-}
-
 // The first line of an entry's text, as far as a list or a label shows it.
 std::u16string_view FirstLine(std::u16string_view text) {
     return text.substr(0, text.find_first_of(std::u16string_view(u"\r\n\0", 3)));
@@ -65,40 +34,20 @@ std::u16string Number(long value) {
     return std::u16string(digits.begin(), digits.end());
 }
 
-// A line that opens a statement, which takes the scope keyword.
-bool OpensStatement(std::u16string_view line) {
-    for (const std::u16string_view word : {u"Declare ", u"Type ", u"Structure ", u"Const "})
-        if (line.substr(0, word.size()) == word)
-            return true;
-    return false;
-}
+// Sets a flag for as long as it lives, so an error cannot leave it set.
+class Holding {
+  public:
+    explicit Holding(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Holding() { flag_ = false; }
+    Holding(const Holding&) = delete;
+    Holding& operator=(const Holding&) = delete;
+
+  private:
+    bool& flag_;
+};
 
 tk::Place Shifted(tk::Place place, int left, int top, int width, int height) {
     return {place.left + left, place.top + top, place.width + width, place.height + height};
-}
-
-// Appends an entry's text with the scope keyword before every line that opens a
-// statement, and before nothing else: not before an attribute line, an #If line, a
-// member or a comment. A text without such a line (an empty record, the padding
-// entry) gets the keyword in front, unless it is a comment, a directive or an attribute.
-void AppendUnderScope(std::u16string& out, std::u16string_view entry, std::u16string_view scope) {
-    bool scoped = false;
-    std::size_t start = 0;
-    const std::size_t first = out.size();
-    while (start < entry.size()) {
-        std::size_t end = entry.find(kLineBreak, start);
-        end = end == std::u16string_view::npos ? entry.size() : end + kLineBreak.size();
-        const std::u16string_view line = entry.substr(start, end - start);
-        if (OpensStatement(line)) {
-            out.append(scope);
-            scoped = true;
-        }
-        out.append(line);
-        start = end;
-    }
-    const char16_t lead = entry.empty() ? u'\0' : entry[0];
-    if (!scoped && lead != u'\'' && lead != u'#' && lead != u'<')
-        out.insert(first, scope);
 }
 
 } // namespace
@@ -130,7 +79,7 @@ void Form1::CreateControls() {
     tk::Window* const w = &window;
     CB1.Create({w, kCB1, 0});
     CB2.Create({w, kCB2, 1});
-    Text1.Create({{w, kText1, 2}, /*multiLine*/ true, /*verticalScroll*/ true, /*readOnly*/ true});
+    Text1.Create({{w, kText1, 2}, /*multiLine*/ true, /*verticalScroll*/ true});
     LB1.Create({{w, kLB1, 3}, /*integralHeight*/ true});
     Text2.Create({{w, kText2, 4}});
     Option1.AddElement({{w, kPrivateOption, 5}, u"P&rivate", /*selected*/ true});
@@ -155,6 +104,7 @@ void Form1::HookHandlers() {
     window.onKeyDown = [this](std::int16_t& keyCode, std::int16_t shift) { Form_KeyDown(keyCode, shift); };
     CB1.onClick = [this] { CB1_Click(); };
     CB2.onClick = [this] { CB2_Click(); };
+    Text1.onChange = [this] { Text1_Change(); };
     Text2.onChange = [this] { Text2_Change(); };
     Text2.onKeyDown = [this](std::int16_t& keyCode, std::int16_t shift) { Text2_KeyDown(keyCode, shift); };
     Text2.onKeyPress = [this](std::int16_t& keyAscii) { Text2_KeyPress(keyAscii); };
@@ -176,7 +126,6 @@ void Form1::Form_Initialize() {
 }
 
 void Form1::Form_Load() {
-    ScopePrefix = kPrivate;
     CatalogLoaded = false;
     // Setting the positions raises the Clicks at once; the guard makes them return.
     CB1.AddItem(u"Declarares");
@@ -188,7 +137,6 @@ void Form1::Form_Load() {
     CB2.AddItem(u"VBA 7");
     CB2.AddItem(u"VB.NET x64");
     CB2.SetListIndex(0);
-    CurrentDialect = Dialect::VB6;
     catalog.Open();
     CatalogLoaded = true;
     CB1_Click();
@@ -243,14 +191,24 @@ void Form1::CB1_Click() {
     ShowStatus();
 }
 
-// Later Adds take the texts of the chosen syntax; the catalogue reads another
-// table, nothing more.
+// Every entry collected is rendered again in the new dialect, as one step
+// that Undo takes back; typed text stays as it is. Later Adds take the texts
+// of the chosen syntax.
 void Form1::CB2_Click() {
     if (!CatalogLoaded)
         return;
-    if (Catalog::IsDialect(CB2.ListIndex()))
-        CurrentDialect = static_cast<Dialect>(CB2.ListIndex());
+    const std::int16_t dialect = CB2.ListIndex();
+    if (!undoing_ && Catalog::IsDialect(dialect) && composition.SetDialect(static_cast<Dialect>(dialect)))
+        ShowComposition();
     ShowStatus();
+}
+
+// What the user typed, pasted or deleted in the composition area becomes
+// typed text of the composition.
+void Form1::Text1_Change() {
+    if (showing_ || !viewWhole_)
+        return;
+    composition.TakeEdit(Text1.Text());
 }
 
 void Form1::Text2_Change() {
@@ -372,15 +330,13 @@ void Form1::LB1_DblClick() {
     Command4_Click();
 }
 
-// Rewrites every keyword already collected to the chosen one.
+// Every entry collected is rendered again under the chosen keyword; typed
+// text stays as it is.
 void Form1::Option1_Click(std::int16_t index) {
     if (index != 0 && index != 1)
         return;
-    const std::u16string_view scope = index == 0 ? kPrivate : kPublic;
-    if (ScopePrefix != scope)
-        RememberComposition();
-    ScopePrefix = scope;
-    SetComposition(RewriteScope(Text1.Text(), ScopePrefix));
+    if (composition.SetScope(static_cast<Scope>(index)))
+        ShowComposition();
     ShowStatus();
 }
 
@@ -395,7 +351,7 @@ void Form1::ClipboardBusyMessage(std::u16string_view what) {
 
 // With nothing collected, Copy and Append leave the user's clipboard alone.
 void Form1::Command1_Click() {
-    const std::u16string text = Text1.Text();
+    const std::u16string text = composition.Text();
     if (text.empty())
         return;
     try {
@@ -407,7 +363,7 @@ void Form1::Command1_Click() {
 
 // The collected text starts on a line of its own.
 void Form1::Command2_Click() {
-    const std::u16string text = Text1.Text();
+    const std::u16string text = composition.Text();
     if (text.empty())
         return;
     try {
@@ -422,10 +378,8 @@ void Form1::Command2_Click() {
 }
 
 void Form1::Command3_Click() {
-    if (!Text1.Text().empty())
-        RememberComposition();
-    SetComposition(u"");
-    Collected.clear();
+    composition.Clear();
+    ShowComposition();
 }
 
 void Form1::Command4_Click() {
@@ -454,33 +408,23 @@ bool Form1::SelectedEntry(EntryRef& entry) const {
 
 // Add itself adds what it is asked, as often as asked. Adding with what an
 // entry needs adds nothing that is collected already, the entry included; when
-// every piece is, nothing changes and there is nothing to undo.
+// every piece is, nothing changes and there is nothing to undo. Constants that
+// come together stand together, without an empty line between them.
 void Form1::AddEntries(const std::vector<EntryRef>& entries, bool skipCollected) {
-    std::u16string text = Text1.Text();
-    std::set<EntryRef> collected = Collected;
-    bool added = false;
+    std::set<EntryRef> collected = skipCollected ? composition.Entries() : std::set<EntryRef>{};
+    std::vector<Composition::Piece> pieces;
     for (const EntryRef& e : entries) {
         if (e.index < 0 || e.index >= catalog.Count(e.kind))
             continue;
-        if (!collected.insert(e).second && skipCollected)
+        if (skipCollected && !collected.insert(e).second)
             continue;
-        text.append(ComposePiece(e));
-        added = true;
+        if (!pieces.empty() && pieces.back().entry.kind == Category::Constants &&
+            e.kind == Category::Constants)
+            pieces.back().blankLineAfter = false;
+        pieces.push_back(Composition::Entry(e));
     }
-    if (!added)
-        return;
-    RememberComposition();
-    Collected = std::move(collected);
-    SetComposition(text);
-}
-
-// The entry's text under the scope keyword, and the line break that leaves an
-// empty line after it.
-std::u16string Form1::ComposePiece(EntryRef entry) const {
-    std::u16string piece;
-    AppendUnderScope(piece, catalog.EntryText(entry.kind, entry.index, CurrentDialect), ScopePrefix);
-    piece.append(kLineBreak);
-    return piece;
+    if (!pieces.empty())
+        ShowAdded(composition.Append(std::move(pieces)));
 }
 
 void Form1::Command5_Click() {
@@ -488,37 +432,69 @@ void Form1::Command5_Click() {
         showAbout();
 }
 
-// Sets the composition and brings its end into view, where the last piece went.
-void Form1::SetComposition(const std::u16string& text) {
-    Text1.SetText(text);
-    Text1.SetSelStart(static_cast<std::int32_t>(Text1.Text().size()));
+// Text1 takes a text from the program: its Change is no edit of the user's.
+bool Form1::Put(const std::function<bool()>& put) {
+    const Holding showing(showing_);
+    return put();
 }
 
-void Form1::RememberComposition() {
-    UndoSteps.push_back({Text1.Text(), ScopePrefix, Collected});
-    std::size_t characters = 0;
-    for (const Composition& step : UndoSteps)
-        characters += step.text.size();
-    std::size_t drop = 0;
-    while (UndoSteps.size() - drop > kUndoDepth ||
-           (drop + 1 < UndoSteps.size() && characters > kUndoCharacters)) {
-        characters -= UndoSteps[drop].text.size();
-        ++drop;
-    }
-    UndoSteps.erase(UndoSteps.begin(), UndoSteps.begin() + static_cast<std::ptrdiff_t>(drop));
+void Form1::ShowComposition() {
+    const std::u16string& text = composition.Text();
+    const bool whole = Put([&] { return Text1.SetText(text); });
+    Text1.SetSelStart(static_cast<std::int32_t>(text.size()));
+    ViewTook(whole);
 }
 
-void Form1::Undo() {
-    if (UndoSteps.empty())
+// Only the new text goes to the end of Text1, which scrolls it into view.
+void Form1::ShowAdded(std::u16string_view added) {
+    if (!viewWhole_)
+        return ShowComposition();
+    ViewTook(Put([&] { return Text1.AppendText(added); }));
+}
+
+void Form1::ShowChangeFrom(const std::u16string& shown) {
+    if (!viewWhole_)
+        return ShowComposition();
+    const std::u16string& text = composition.Text();
+    const auto common = static_cast<std::size_t>(
+        std::mismatch(text.begin(), text.end(), shown.begin(), shown.end()).first - text.begin());
+    ViewTook(Put([&] {
+        return Text1.ReplaceTail(static_cast<std::int32_t>(common), std::u16string_view(text).substr(common));
+    }));
+}
+
+// A text Text1 refused (too large for it) stays in the composition: Copy and
+// Append take all of it. The user is told once, and Text1 is read-only until
+// it shows the whole composition again, so no edit is made to a part.
+void Form1::ViewTook(bool whole) {
+    if (whole == viewWhole_)
         return;
-    Composition step = std::move(UndoSteps.back());
-    UndoSteps.pop_back();
-    ScopePrefix = step.scopePrefix;
-    Collected = std::move(step.collected);
-    for (std::size_t i = 0; i < std::size(kScopes); ++i)
-        if (kScopes[i] == ScopePrefix && static_cast<std::int16_t>(i) < Option1.Count())
-            Option1.SetValue(static_cast<std::int16_t>(i));
-    SetComposition(step.text);
+    viewWhole_ = whole;
+    Text1.SetReadOnly(!whole);
+    if (!whole)
+        tk::ShowMessage(
+            u"The composition area could not take all of the collected text, so it shows only part "
+            u"of it and cannot be edited for now.\r\nNothing is lost: Copy and Append take the "
+            u"whole collection. Clear or Ctrl+Z make it smaller.",
+            u"API", &window);
+}
+
+// The composition goes back one step; the scope options and the dialect list
+// follow it. Taking back an Add removes only its text from the end.
+void Form1::Undo() {
+    if (!composition.CanUndo())
+        return;
+    const std::u16string shown = composition.Text();
+    composition.Undo();
+    const auto scope = static_cast<std::int16_t>(composition.CurrentScope());
+    if (scope < Option1.Count() && !Option1.Value(scope))
+        Option1.SetValue(scope);
+    const auto dialect = static_cast<std::int16_t>(composition.CurrentDialect());
+    if (dialect != CB2.ListIndex() && dialect < CB2.ListCount()) {
+        const Holding undoing(undoing_);
+        CB2.SetListIndex(dialect); // the catalogue switches with it
+    }
+    ShowChangeFrom(shown);
     ShowStatus();
 }
 
@@ -531,8 +507,8 @@ void Form1::ShowStatus() {
     EntryRef entry;
     const std::u16string search = Text2.Text();
     if (SelectedEntry(entry)) {
-        status.append(u"  |  ").append(ScopePrefix);
-        status.append(FirstLine(catalog.EntryText(entry.kind, entry.index, CurrentDialect)));
+        status.append(u"  |  ").append(composition.CurrentScopeKeyword());
+        status.append(FirstLine(catalog.EntryText(entry.kind, entry.index, composition.CurrentDialect())));
     } else if (!search.empty()) {
         status.append(u"  |  No name begins with \"").append(FirstLine(search)).append(u"\"");
     }

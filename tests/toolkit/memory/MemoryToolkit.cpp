@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -75,6 +76,8 @@ struct Control::Impl {
     std::size_t selStart = 0, selLength = 0;
     bool multiLine = false, readOnly = false;
     std::int32_t topLine = 0;
+    // SetText and AppendText refuse to leave more than this in the box (RefuseTextBeyond).
+    std::size_t textLimit = static_cast<std::size_t>(-1);
     bool integralHeight = false, endEllipsis = false;
     // buttons, options, labels
     std::u16string caption;
@@ -803,11 +806,35 @@ void TextBox::Create(const TextBoxArgs& args) {
 std::u16string TextBox::Text() const {
     return impl_->text;
 }
-void TextBox::SetText(std::u16string_view text) {
-    impl_->text = CutAtNul(text);
+bool TextBox::SetText(std::u16string_view text) {
+    std::u16string cut = CutAtNul(text);
+    const bool whole = cut.size() <= impl_->textLimit;
+    if (whole)
+        impl_->text = std::move(cut); // a refused text leaves the box as it was
     impl_->selStart = impl_->selLength = 0;
     impl_->topLine = 0; // as an edit control scrolls back to its top
     RaiseChange(*this);
+    return whole;
+}
+bool TextBox::ReplaceTail(std::int32_t position, std::u16string_view text) {
+    auto& b = *impl_;
+    const std::u16string cut = CutAtNul(text);
+    b.text.resize(std::min(b.text.size(), static_cast<std::size_t>(std::max(0, position))));
+    // As an edit control at its limit, it takes what fits.
+    const std::size_t room = b.textLimit > b.text.size() ? b.textLimit - b.text.size() : 0;
+    b.text.append(cut, 0, std::min(room, cut.size()));
+    SetSelStart(static_cast<std::int32_t>(b.text.size()));
+    RaiseChange(*this);
+    return cut.size() <= room;
+}
+bool TextBox::AppendText(std::u16string_view text) {
+    return ReplaceTail(std::numeric_limits<std::int32_t>::max(), text);
+}
+bool TextBox::ReadOnly() const {
+    return impl_->readOnly;
+}
+void TextBox::SetReadOnly(bool readOnly) {
+    impl_->readOnly = readOnly;
 }
 std::int32_t TextBox::SelStart() const {
     return static_cast<std::int32_t>(impl_->selStart);
@@ -830,6 +857,12 @@ void TextBox::SetSelStart(std::int32_t position) {
 std::int32_t TextBox::FirstVisibleLine() const {
     return impl_->topLine;
 }
+
+namespace memory {
+void RefuseTextBeyond(TextBox& box, std::size_t characters) {
+    box.impl().textLimit = characters;
+}
+} // namespace memory
 
 // ---- push button
 

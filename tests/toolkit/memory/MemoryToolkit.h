@@ -91,6 +91,11 @@ void SetClipboardText(std::optional<std::u16string> text);
 // AnimateWindow leaves the window's visibility as it was.
 void SetAnimateWindowResult(bool ok);
 
+// From now on SetText and AppendText refuse to leave more than `characters`
+// characters in the box, as a control short of memory would: SetText keeps the
+// text as it was, AppendText adds what fits; both then return false.
+void RefuseTextBeyond(TextBox& box, std::size_t characters);
+
 // The frame a window gets around its client area at 96 DPI, in pixels: the
 // outer size is the client size plus these.
 constexpr int kSizableExtraWidth = 16, kSizableExtraHeight = 39;

@@ -118,16 +118,20 @@ TEST_F(ComposerVba, RecordsAndCommentRowsTakeTheKeywordOnlyWhereAStatementOpens)
     }
 }
 
-TEST_F(ComposerVba, TheFirstTwoDialectsComposeAsBefore) {
+// VB 6 then VB.NET and back, on the program's catalogue: every entry reads in
+// the dialect in force.
+TEST_F(ComposerVba, TheFirstTwoDialectsRenderEveryEntryInTheirSyntax) {
+    const std::u16string vb6 = u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc "
+                               u"As Long) As Long\r\n\r\n";
+    const std::u16string net = u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc "
+                               u"As Integer) As Integer\r\n\r\n";
     user::Pick(form.CB2, 0);
     AddDeclaration(u"AbortDoc");
     user::Pick(form.CB2, 1);
     AddDeclaration(u"AbortDoc");
-    EXPECT_EQ(form.Text1.Text(),
-              u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc As Long) As "
-              u"Long\r\n\r\n"
-              u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc As Integer) As "
-              u"Integer\r\n\r\n");
+    EXPECT_EQ(form.Text1.Text(), net + net);
+    user::Pick(form.CB2, 0);
+    EXPECT_EQ(form.Text1.Text(), vb6 + vb6);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ TEST(Form1Start, OpensWithEveryDeclarationListedNothingSelectedAndTheFocusInCB1)
     EXPECT_EQ(form.CB2.List(3), u"VB.NET x64");
     EXPECT_TRUE(form.Option1.Value(0));
     EXPECT_FALSE(form.Option1.Value(1));
-    EXPECT_EQ(form.ScopePrefix, u"Private ");
+    EXPECT_EQ(form.composition.CurrentScopeKeyword(), u"Private ");
     EXPECT_EQ(form.Text1.Text(), u"");
     EXPECT_EQ(form.Text2.Text(), u"");
     EXPECT_TRUE(form.CB1.HasFocus());
@@ -194,7 +194,7 @@ TEST(Form1Dialect, VBNetAndBackRestoresTheStartUpTextsAndLeavesTheWindowAlone) {
     const auto textsOf = [&](Category kind) {
         std::vector<std::u16string> texts;
         for (std::int32_t i = 0; i < form.catalog.Count(kind); ++i)
-            texts.push_back(form.catalog.EntryText(kind, i, form.CurrentDialect));
+            texts.push_back(form.catalog.EntryText(kind, i, form.composition.CurrentDialect()));
         return texts;
     };
     const auto declarations = textsOf(Category::Declarations), constants = textsOf(Category::Constants),

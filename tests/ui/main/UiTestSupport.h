@@ -62,6 +62,14 @@ class ClipboardHeld {
     std::unique_ptr<Impl> impl_;
 };
 
+// From now on the box refuses to hold more than `characters` characters, as
+// a control short of memory would: a text set whole that is longer is refused
+// (the box keeps what it held), a text put at its end is cut to what fits.
+// In memory the toolkit's hook; on real controls the edit control's own limit
+// for what is put at its end, and a procedure between the toolkit and the
+// control that refuses WM_SETTEXT beyond it.
+void RefuseTextBeyond(tk::TextBox& box, std::size_t characters);
+
 // The texts of the message boxes shown since the last ResetOutsideWorld,
 // each answered with OK.
 std::vector<std::u16string> ShownMessages();

@@ -18,6 +18,10 @@ void ResetOutsideWorld() {
     tk::memory::Reset();
 }
 
+void RefuseTextBeyond(tk::TextBox& box, std::size_t characters) {
+    tk::memory::RefuseTextBeyond(box, characters);
+}
+
 std::vector<std::u16string> ShownMessages() {
     std::vector<std::u16string> texts;
     for (const tk::memory::ShownMessage& message : tk::memory::Messages())

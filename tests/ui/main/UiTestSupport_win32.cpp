@@ -3,9 +3,12 @@
 // message box waits for the user.
 #include "UiTestSupport.h"
 
+#include "platform/win32/Win32Internal.h"
+
 #include <windows.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -48,7 +51,36 @@ void StartMessageAnswerer() {
     });
 }
 
+// The edit controls that refuse long texts: the procedure the toolkit called
+// after its own before, and the limit.
+struct Refusing {
+    WNDPROC next = nullptr;
+    std::size_t characters = 0;
+};
+std::map<HWND, Refusing> refusing;
+
+LRESULT CALLBACK RefusingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const Refusing r = refusing.at(hwnd);
+    if (msg == WM_SETTEXT && lParam &&
+        static_cast<std::size_t>(lstrlenW(reinterpret_cast<const wchar_t*>(lParam))) > r.characters)
+        return FALSE;
+    if (msg == WM_NCDESTROY)
+        refusing.erase(hwnd);
+    return CallWindowProcW(r.next, hwnd, msg, wParam, lParam);
+}
+
 } // namespace
+
+void RefuseTextBeyond(tk::TextBox& box, std::size_t characters) {
+    tk::Control::Impl& control = box.impl();
+    SendMessageW(control.hwnd, EM_SETLIMITTEXT, characters, 0);
+    if (control.classProc != RefusingProc) {
+        refusing[control.hwnd] = {control.classProc, characters};
+        control.classProc = RefusingProc;
+    } else {
+        refusing[control.hwnd].characters = characters;
+    }
+}
 
 struct ClipboardHeld::Impl {
     std::atomic<bool> opened{false};
