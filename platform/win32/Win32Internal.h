@@ -37,6 +37,12 @@ void ProcessMessage(MSG& msg);
 // The hidden top-level window that owns the fixed dialogs and the clipboard.
 HWND ToolkitWindow();
 
+// True while a clipboard operation waits for another program to let the
+// clipboard go. Meanwhile the key that cancels the wait is the wait's:
+// ClipboardWaitTakes notes it and tells ProcessMessage to go no further.
+bool ClipboardWaiting();
+bool ClipboardWaitTakes(const MSG& msg);
+
 template <class F, class... A> void Raise(const F& handler, A&... args) {
     policy::RunHandler(KeepPending, handler, args...);
 }

@@ -231,6 +231,8 @@ void State() {
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;
     GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &gui);
+    // The system's menu mode: keys go to a menu (the window's system menu) until Esc.
+    std::printf("menumode=%d\n", (gui.flags & (GUI_INMENUMODE | GUI_SYSTEMMENUMODE | GUI_POPUPMENUMODE)) ? 1 : 0);
     for (const Child& c : children) {
         const std::string name = NameOf(c, children);
         if (gui.hwndFocus == c.hwnd || (gui.hwndFocus && GetParent(gui.hwndFocus) == c.hwnd))

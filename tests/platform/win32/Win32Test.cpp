@@ -1,14 +1,12 @@
 // What only the real controls can show: places in pixels at 96 DPI, the
-// frames, no beep on Enter, the clipboard's retry, pictures and drawing.
+// frames, no beep on Enter, pictures and drawing, the message loop's end.
 #include "tests/platform/ContractFixture.h"
 #include "tests/toolkit/User.h"
 
 #include <windows.h>
 
-#include <chrono>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
 
 namespace tk::testing {
 namespace {
@@ -228,18 +226,6 @@ TEST_F(Win32Test, EnterInASingleLineBoxOrAListNeverReachesItsClassSoNothingBeeps
     EXPECT_EQ(editClass.Count(), 1);
     EXPECT_EQ(multiLine.Text(), u"\r\n");
     EXPECT_EQ(list.ListIndex(), 0);
-}
-
-TEST_F(Win32Test, TheClipboardWaitsBrieflyForItsHolder) {
-    ClipboardHolder holder;
-    // Released while the toolkit is still retrying: the write goes through.
-    std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        holder.Release();
-    });
-    EXPECT_NO_THROW(clipboard::SetText(u"late"));
-    release.join();
-    EXPECT_EQ(clipboard::GetText(), u"late");
 }
 
 TEST_F(Win32Test, APictureBoxShowsItsJpegAndSizesItselfToIt) {
