@@ -114,8 +114,13 @@ SIZE OuterSize(const Window::Impl& w) {
 
 // The window moved to a monitor of another DPI: fonts and places follow, and
 // the window takes the rectangle the system suggests, which keeps the size the
-// user gave it (the same twips at the new DPI).
+// user gave it: the same twips at the new DPI. Where the frame is not drawn at
+// the new DPI (older systems, Wine) the suggestion is off by the frame's
+// growth; the size is then put right so the client area keeps its twips.
 void OnDpiChanged(Window::Impl& w, int dpi, const RECT* suggested) {
+    RECT client{};
+    GetClientRect(w.hwnd, &client);
+    const SIZE wanted{MulDiv(client.right, dpi, w.dpi), MulDiv(client.bottom, dpi, w.dpi)};
     w.dpi = dpi;
     HFONT old = w.font;
     w.font = MessageFont(dpi);
@@ -123,9 +128,15 @@ void OnDpiChanged(Window::Impl& w, int dpi, const RECT* suggested) {
         c->impl().Layout();
     if (old)
         DeleteObject(old);
-    if (suggested)
+    if (suggested) {
         SetWindowPos(w.hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        GetClientRect(w.hwnd, &client);
+        if (!IsZoomed(w.hwnd) && (client.right != wanted.cx || client.bottom != wanted.cy))
+            SetWindowPos(w.hwnd, nullptr, 0, 0, suggested->right - suggested->left + wanted.cx - client.right,
+                         suggested->bottom - suggested->top + wanted.cy - client.bottom,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     w.DropImage();
     InvalidateRect(w.hwnd, nullptr, TRUE);
 }

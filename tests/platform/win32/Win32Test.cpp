@@ -2,6 +2,7 @@
 // frames, no beep on Enter, pictures and drawing, the message loop's end.
 #include "tests/platform/ContractFixture.h"
 #include "tests/toolkit/User.h"
+#include "tests/toolkit/win32/Win32User.h"
 
 #include <windows.h>
 
@@ -226,6 +227,39 @@ TEST_F(Win32Test, EnterInASingleLineBoxOrAListNeverReachesItsClassSoNothingBeeps
     EXPECT_EQ(editClass.Count(), 1);
     EXPECT_EQ(multiLine.Text(), u"\r\n");
     EXPECT_EQ(list.ListIndex(), 0);
+}
+
+// Alt and a letter as the keyboard gives them (Alt down, the letter, Alt up):
+// the button is pressed, the focus stays, and no key leaves the window in the
+// system's menu mode, which would take the keys that follow; a letter no
+// caption underlines only beeps. On a button, the letter alone is enough.
+TEST_F(Win32Test, AccessKeysLeaveNoMenuModeAndTheNextKeysArrive) {
+    MakeWindow();
+    TextBox box;
+    box.Create({{&window, {120, 120, 3000, 285}, 0}});
+    Button copy;
+    ButtonArgs b;
+    b.parent = &window;
+    b.place = {120, 600, 1200, 375};
+    b.tabIndex = 1;
+    b.caption = u"&Copy";
+    copy.Create(b);
+    copy.onClick = [&] { Record("copy"); };
+    window.Show();
+    ASSERT_TRUE(WaitUntil([&] { return box.HasFocus(); }));
+
+    const int menuModes = user::MenuModesEnded();
+    user::Type(box, u"a");
+    user::Key(box, 'C', false, false, /*alt*/ true);
+    user::Type(box, u"b");
+    user::Key(box, 'Q', false, false, true); // no such access key
+    user::Type(box, u"c");
+    EXPECT_EQ(user::MenuModesEnded(), menuModes);
+    EXPECT_EQ(box.Text(), u"abc");
+    EXPECT_TRUE(box.HasFocus());
+    copy.SetFocus();
+    user::Key(copy, 'C');
+    EXPECT_EQ(events, (std::vector<std::string>{"copy", "copy"}));
 }
 
 TEST_F(Win32Test, APictureBoxShowsItsJpegAndSizesItselfToIt) {

@@ -2,6 +2,7 @@
 // the scope switch, and Copy, Append and Clear with the clipboard.
 #include "UiTestSupport.h"
 #include "tests/catalogue/ProgramCatalog.h"
+#include "tests/toolkit/Outside.h"
 #include "tests/toolkit/User.h"
 
 #include "platform/Toolkit.h"
@@ -260,7 +261,7 @@ TEST_P(BusyClipboard, SaysSoAndChangesNothing) {
     Add(0, 2);
     const std::u16string collected = form.Text1.Text();
     {
-        uitest::ClipboardHeld held;
+        outside::ClipboardHolder held;
         EXPECT_NO_THROW(user::Click(button));
         const std::vector<std::u16string> shown = uitest::ShownMessages();
         ASSERT_EQ(shown.size(), 1u);
