@@ -145,7 +145,25 @@ bool IsTextFormat(UINT format) {
     return format == CF_UNICODETEXT || format == CF_TEXT || format == CF_OEMTEXT || format == CF_LOCALE;
 }
 
+// A registered format by its name: the ones programs put pictures and file
+// lists in besides the system's own (a browser's "PNG", Wine's "image/png").
+Other ClassifyRegistered(UINT format) {
+    wchar_t name[64] = {};
+    if (GetClipboardFormatNameW(format, name, 64) <= 0)
+        return Other::Data;
+    for (const wchar_t* picture : {L"PNG", L"JFIF", L"GIF", L"image/png", L"image/jpeg", L"image/gif",
+                                   L"image/bmp", L"image/tiff"})
+        if (lstrcmpiW(name, picture) == 0)
+            return Other::Picture;
+    for (const wchar_t* files : {L"FileName", L"FileNameW", L"Shell IDList Array", L"text/uri-list"})
+        if (lstrcmpiW(name, files) == 0)
+            return Other::Files;
+    return Other::Data;
+}
+
 Other Classify(UINT format) {
+    if (format >= 0xC000)
+        return ClassifyRegistered(format);
     switch (format) {
     case CF_HDROP:
         return Other::Files;
