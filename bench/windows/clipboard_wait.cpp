@@ -1,10 +1,11 @@
 // How the window goes on while another program holds the clipboard: Copy and
-// Append wait for it (about a second) and then say it is busy. Meanwhile a
-// second thread posts a message to a window of the program every
-// millisecond; the figure is the longest gap between two of them being
-// handled, from the click until the busy message shows. Beside it the same
-// gap while the program idles in its message loop, and the median gaps.
-// Prints milliseconds.
+// Append wait for it (about a second), then say so in the status line and a
+// message box. Meanwhile a second thread posts a message to a window of the
+// program every millisecond; the figure is the longest gap between two of
+// them being handled, from the click until the wait ends (the status line
+// says nothing was copied). Beside it the same gap while the program idles in
+// its message loop, the median gaps, and how long the busy message then takes
+// to show (making a message box, once, after the wait). Prints milliseconds.
 //   bench_clipboard_wait [rounds]
 #include "catalogue/ResourceCatalogText.h"
 #include "platform/Toolkit.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <thread>
 #include <vector>
 
@@ -64,6 +66,17 @@ Gaps GapsBetween(double from, double to) {
     return result;
 }
 
+// Notes when the status line says the wait ended.
+std::atomic<double> waitEnded{0};
+HWND statusLine = nullptr;
+LRESULT CALLBACK WatchStatus(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->hwnd == statusLine && call->message == WM_SETTEXT && waitEnded == 0 &&
+        call->lParam && wcsncmp(reinterpret_cast<const wchar_t*>(call->lParam), L"Nothing was", 11) == 0)
+        waitEnded = Now();
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 // Answers the program's message box with OK, noting when it showed.
 std::atomic<double> boxShown{0};
 BOOL CALLBACK AnswerBox(HWND window, LPARAM) {
@@ -96,6 +109,8 @@ int main(int argc, char** argv) {
     RegisterClassW(&tick);
     const HWND ticker = CreateWindowExW(0, tick.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                         tick.hInstance, nullptr);
+    statusLine = static_cast<HWND>(form.StatusLine.NativeHandle());
+    const HHOOK watch = SetWindowsHookExW(WH_CALLWNDPROC, WatchStatus, nullptr, GetCurrentThreadId());
     std::atomic<bool> stop{false};
     std::thread poster([&] {
         while (!stop) {
@@ -112,7 +127,7 @@ int main(int argc, char** argv) {
 
     std::printf("the window while another program holds the clipboard: %d rounds of Copy and Append (ms)\n",
                 rounds);
-    std::printf("%-44s %10s %10s %10s %10s\n", "", "wait", "longest", "median", "messages");
+    std::printf("%-44s %10s %10s %10s %10s %10s\n", "", "wait", "longest", "median", "messages", "then box");
     double worst = 0;
     for (int round = 0; round < rounds; ++round) {
         const double idleFrom = Now();
@@ -126,17 +141,19 @@ int main(int argc, char** argv) {
         for (tk::Button* button : {&form.Command1, &form.Command2}) {
             outside::ClipboardHolder holder;
             boxShown = 0;
+            waitEnded = 0;
             const double from = Now();
             user::Click(*button);
-            const double to = boxShown > 0 ? boxShown.load() : Now();
+            const double to = waitEnded > 0 ? waitEnded.load() : Now();
             const Gaps busy = GapsBetween(from, to);
             worst = std::max(worst, busy.longest);
-            std::printf("%-44s %10.0f %10.1f %10.2f %10zu\n",
+            std::printf("%-44s %10.0f %10.1f %10.2f %10zu %10.1f\n",
                         button == &form.Command1 ? "Copy, the clipboard held" : "Append, the clipboard held",
-                        to - from, busy.longest, busy.median, busy.messages);
+                        to - from, busy.longest, busy.median, busy.messages, boxShown - to);
         }
     }
-    std::printf("%-44s %10s %10.1f\n", "longest gap while the clipboard was busy", "", worst);
+    std::printf("%-44s %10s %10.1f\n", "longest gap while waiting for the clipboard", "", worst);
+    UnhookWindowsHookEx(watch);
     stop = true;
     poster.join();
     answerer.join();
