@@ -340,6 +340,14 @@ TEST_F(AboutWindowTest, AFailingAnimationStopsNeitherOpeningNorClosing) {
     EXPECT_EQ(system.animations.size(), 2u);
 }
 
+// Running out of memory is no failure of a step to skip: it goes on to the
+// program's error report.
+TEST_F(AboutWindowTest, RunningOutOfMemoryIsNeverIgnored) {
+    system.animateRunsOutOfMemory = true;
+    EXPECT_THROW(ShowAboutWindowWith(system.Services()), std::bad_alloc);
+    system.animateRunsOutOfMemory = false;
+}
+
 TEST_F(AboutWindowTest, AFailingGeneratorLeavesTheLastDrawnPositionAndGoesOn) {
     system.random->seedFails = true;
     system.random->nextFails = true;

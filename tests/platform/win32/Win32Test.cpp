@@ -262,6 +262,27 @@ TEST_F(Win32Test, AccessKeysLeaveNoMenuModeAndTheNextKeysArrive) {
     EXPECT_EQ(events, (std::vector<std::string>{"copy", "copy"}));
 }
 
+// The loop runs until the main window closes, and ends with the code the
+// program was told to end with.
+TEST_F(Win32Test, TheMessageLoopEndsWithTheMainWindowAndReturnsItsCode) {
+    WindowArgs main;
+    main.clientWidth = 3000;
+    main.clientHeight = 2000;
+    main.mainWindow = true;
+    window.Create(main);
+    window.Show();
+    PostMessageW(Hwnd(window), WM_CLOSE, 0, 0);
+    EXPECT_EQ(RunMessageLoop(), 0);
+    EXPECT_FALSE(window.IsOpen());
+
+    other.Create(main);
+    other.Show();
+    PostQuitMessage(3);
+    EXPECT_EQ(RunMessageLoop(), 3);
+    EXPECT_TRUE(other.IsOpen());
+    other.Close();
+}
+
 TEST_F(Win32Test, APictureBoxShowsItsJpegAndSizesItselfToIt) {
     MakeWindow();
     PictureBox picture, missing;
