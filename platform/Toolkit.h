@@ -461,10 +461,22 @@ using Compose = std::function<std::optional<std::u16string>(const Contents& now)
 // replaces everything the clipboard held. `waiting` runs once when the
 // clipboard turns out to be held by another program, before the wait.
 Result Change(const Compose& compose, const std::function<void()>& waiting = {});
+
 // Replaces what the clipboard holds with `text` (cut at its first NUL).
-Result SetText(std::u16string_view text);
+inline Result SetText(std::u16string_view text) {
+    const std::u16string whole(text);
+    return Change([&](const Contents&) { return std::optional<std::u16string>(whole); });
+}
+
 // The clipboard's text: empty when it holds none or cannot be opened.
-std::u16string GetText();
+inline std::u16string GetText() {
+    std::u16string text;
+    Change([&](const Contents& now) {
+        text = now.text.value_or(u"");
+        return std::optional<std::u16string>();
+    });
+    return text;
+}
 
 } // namespace clipboard
 

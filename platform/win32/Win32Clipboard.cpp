@@ -285,19 +285,5 @@ Result Change(const Compose& compose, const std::function<void()>& waiting) {
     }
 }
 
-Result SetText(std::u16string_view text) {
-    const std::u16string whole(text);
-    return Change([&](const Contents&) { return std::optional<std::u16string>(whole); });
-}
-
-std::u16string GetText() {
-    std::u16string text;
-    Change([&](const Contents& now) {
-        text = now.text.value_or(u"");
-        return std::optional<std::u16string>();
-    });
-    return text;
-}
-
 } // namespace clipboard
 } // namespace tk

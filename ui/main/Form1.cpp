@@ -66,54 +66,6 @@ std::u16string Number(long value) {
     return std::u16string(digits.begin(), digits.end());
 }
 
-std::u16string Counted(std::size_t count, std::u16string_view one, std::u16string_view many) {
-    return Number(static_cast<long>(count)) + u" " + std::u16string(count == 1 ? one : many);
-}
-
-// A text's size as a user counts it: its lines (the last one even without a
-// line break after it) and its characters, "2 lines (57 characters)".
-std::u16string SizeInWords(std::u16string_view text) {
-    std::size_t lines = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
-            ++lines;
-    if (!text.empty() && text.back() != u'\n' && text.back() != u'\r')
-        ++lines;
-    return Counted(lines, u"line", u"lines") + u" (" + Counted(text.size(), u"character", u"characters") + u")";
-}
-
-// What the clipboard holds besides text, as a user names it.
-std::u16string OtherInWords(tk::clipboard::Other other) {
-    switch (other) {
-    case tk::clipboard::Other::Picture:
-        return u"a picture";
-    case tk::clipboard::Other::Files:
-        return u"a list of files";
-    case tk::clipboard::Other::Data:
-    case tk::clipboard::Other::Nothing:
-        break;
-    }
-    return u"data of another kind";
-}
-
-// The step of a clipboard operation the system refused.
-std::u16string StepInWords(tk::clipboard::Step step) {
-    switch (step) {
-    case tk::clipboard::Step::Read:
-        return u"read the clipboard's text";
-    case tk::clipboard::Step::Alloc:
-    case tk::clipboard::Step::Lock:
-        return u"make room for the text";
-    case tk::clipboard::Step::Empty:
-        return u"take over the clipboard";
-    case tk::clipboard::Step::Set:
-        return u"put the text on the clipboard";
-    case tk::clipboard::Step::None:
-        break;
-    }
-    return u"use the clipboard";
-}
-
 // A line that opens a statement, which takes the scope keyword.
 bool OpensStatement(std::u16string_view line) {
     for (const std::u16string_view word : {u"Declare ", u"Type ", u"Structure ", u"Const "})
@@ -431,6 +383,58 @@ void Form1::Option1_Click(std::int16_t index) {
     SetComposition(RewriteScope(Text1.Text(), ScopePrefix));
     ShowStatus();
 }
+
+namespace {
+
+std::u16string Counted(std::size_t count, std::u16string_view one, std::u16string_view many) {
+    return Number(static_cast<long>(count)) + u" " + std::u16string(count == 1 ? one : many);
+}
+
+// A text's size as a user counts it: its lines (the last one even without a
+// line break after it) and its characters, "2 lines (57 characters)".
+std::u16string SizeInWords(std::u16string_view text) {
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
+            ++lines;
+    if (!text.empty() && text.back() != u'\n' && text.back() != u'\r')
+        ++lines;
+    return Counted(lines, u"line", u"lines") + u" (" + Counted(text.size(), u"character", u"characters") + u")";
+}
+
+// What the clipboard holds besides text, as a user names it.
+std::u16string OtherInWords(tk::clipboard::Other other) {
+    switch (other) {
+    case tk::clipboard::Other::Picture:
+        return u"a picture";
+    case tk::clipboard::Other::Files:
+        return u"a list of files";
+    case tk::clipboard::Other::Data:
+    case tk::clipboard::Other::Nothing:
+        break;
+    }
+    return u"data of another kind";
+}
+
+// The step of a clipboard operation the system refused.
+std::u16string StepInWords(tk::clipboard::Step step) {
+    switch (step) {
+    case tk::clipboard::Step::Read:
+        return u"read the clipboard's text";
+    case tk::clipboard::Step::Alloc:
+    case tk::clipboard::Step::Lock:
+        return u"make room for the text";
+    case tk::clipboard::Step::Empty:
+        return u"take over the clipboard";
+    case tk::clipboard::Step::Set:
+        return u"put the text on the clipboard";
+    case tk::clipboard::Step::None:
+        break;
+    }
+    return u"use the clipboard";
+}
+
+} // namespace
 
 // A clipboard held open by another program changes nothing; the user is told
 // and the composition stays.

@@ -1044,20 +1044,6 @@ Result Change(const Compose& compose, const std::function<void()>& waiting) {
     return result;
 }
 
-Result SetText(std::u16string_view text) {
-    const std::u16string whole(text);
-    return Change([&](const Contents&) { return std::optional<std::u16string>(whole); });
-}
-
-std::u16string GetText() {
-    std::u16string text;
-    Change([&](const Contents& now) {
-        text = now.text.value_or(u"");
-        return std::optional<std::u16string>();
-    });
-    return text;
-}
-
 } // namespace clipboard
 
 float ScreenWidth() {
