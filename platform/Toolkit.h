@@ -411,8 +411,10 @@ std::int16_t ShowPopupMenu(Control& owner, const std::vector<std::u16string>& it
 
 // ---------------------------------------------------------------- services
 
-// Plain Unicode text on the clipboard. Nothing here throws: every outcome comes
-// back as a Result. Another program may hold the clipboard open for a moment;
+// Plain Unicode text on the clipboard. No failure of the clipboard throws:
+// every outcome comes back as a Result, running out of memory for the text
+// too. (What a handler run during a wait throws goes on as from any other
+// handler.) Another program may hold the clipboard open for a moment;
 // an operation then tries again for about a second (policy::kClipboardPatienceMs),
 // handling the program's messages meanwhile, so its windows go on painting and
 // taking keys and clicks. Esc in any of its windows cancels the wait. While one
