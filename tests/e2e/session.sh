@@ -362,16 +362,14 @@ session() {
     wait_for_clipboard "$expected"
     say "a clipboard held by another program: a message, nothing lost, Copy works after: ok"
 
-    # Held for a moment only: Copy waits for it, the window answering meanwhile,
-    # and goes through without a message.
-    printf 'held' | xclip -i -selection clipboard
-    wait_for_clipboard "held"
+    # Held for a moment only: Append waits for it, the window answering
+    # meanwhile, and goes through without a message.
     ask "hold 400"
-    click Command1
-    wait_for_clipboard "$expected"
+    click Command2
+    wait_for_clipboard "$expected$expected"
     read_state
     [ -z "${st[dialog]-}" ] || fail "a short hold showed '${st[dialog]}'"
-    say "a clipboard held for a moment: Copy waited for it: ok"
+    say "a clipboard held for a moment: Append waited for it: ok"
 
     # With what it needs: Shift+Enter in the search box adds GetWindowPlacement after the
     # structures it takes, each before the one that holds it. Then the list's context menu,
