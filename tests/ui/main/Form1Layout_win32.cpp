@@ -196,17 +196,17 @@ TEST_F(Form1Layout, AMaximisedWindowFillsTheScreenWithTheControlsAnchored) {
 }
 
 // Moved to a monitor of 144 DPI and back (WM_DPICHANGED, with the rectangle
-// Windows suggests): the window takes the suggested place, the size the user
-// gave it stays the same in twips (Wine draws the frame at the system's DPI,
-// so the suggested size is put right by the frame's growth), and the controls
-// follow at the new DPI.
+// Windows suggests; on a screen at 144 DPI, to 96 and back): the window takes
+// the suggested place, the size the user gave it stays the same in twips (Wine
+// draws the frame at the system's DPI, so the suggested size is put right by
+// the frame's growth), and the controls follow at the new DPI.
 TEST_F(Form1Layout, ADpiChangeTo144AndBackKeepsTheUsersSize) {
     const SIZE design = Client();
     const int start = form.window.impl().dpi;
     user::Resize(form.window, tk::PixelsToTwips(design.cx + 90, start), tk::PixelsToTwips(design.cy + 60, start));
     ASSERT_TRUE(uitest::WaitFor([&] { return Client().cx == design.cx + 90 && Client().cy == design.cy + 60; }));
     const float width = form.window.ScaleWidth(), height = form.window.ScaleHeight();
-    for (const int to : {start * 3 / 2, start}) {
+    for (const int to : {start == 96 ? 144 : 96, start}) {
         const int from = form.window.impl().dpi;
         RECT now{};
         GetWindowRect(Main(), &now);
