@@ -36,9 +36,10 @@ void EmptyClipboard();
 void PutPictureOnClipboard();
 
 // While it lives, the system fails `step` of the program's next clipboard
-// operation, once, as it would fail it (on Windows the system call itself
-// fails: OpenClipboard is a busy clipboard, GetClipboardData the Read step,
-// GlobalAlloc, GlobalLock of the new text, EmptyClipboard, SetClipboardData).
+// operation, once, as it would fail it. On Windows the system call itself
+// fails: GetClipboardData for Read, GlobalAlloc, GlobalLock of the new text,
+// EmptyClipboard, SetClipboardData. (A clipboard that cannot be opened is a
+// busy one: ClipboardHolder.)
 class FailingClipboardStep {
   public:
     explicit FailingClipboardStep(tk::clipboard::Step step);
