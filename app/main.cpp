@@ -39,7 +39,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         EndWith(tk::policy::kResourceNotFound, u"This copy of the program is damaged: its catalogue text " +
                                                    Widened(missing.ResourceName()) + u" is missing.");
     } catch (const std::bad_alloc&) {
-        EndWith(tk::policy::kOutOfMemory, u"The program ran out of memory (the collected text may be too large).");
+        EndWith(tk::policy::kOutOfMemory,
+                u"The program ran out of memory (the collected text may be too large).");
     } catch (const tk::Error& error) {
         tk::ReportError(error);
     } catch (const std::exception& e) {

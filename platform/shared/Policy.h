@@ -2,8 +2,8 @@
 // The rules both toolkits follow, written once: the tab order and the option
 // group's one stop, what Tab, Enter and Esc do in a window, the default and
 // cancel buttons, how long the clipboard is waited for, the range of list
-// positions, and the VB error numbers that failing operations raise. A toolkit tells the rules what its controls are
-// (ControlTraits) and carries out what they decide.
+// positions, and the VB error numbers that failing operations raise. A toolkit tells the rules what its
+// controls are (ControlTraits) and carries out what they decide.
 
 #include "platform/Toolkit.h"
 

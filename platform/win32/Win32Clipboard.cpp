@@ -89,7 +89,8 @@ Opening OpenPatiently(const std::function<void()>& waiting) {
         const DWORD elapsed = GetTickCount() - start;
         if (elapsed >= static_cast<DWORD>(policy::kClipboardPatienceMs))
             return TryOpen() ? Opening::Open : Opening::Busy;
-        const DWORD pause = std::min<DWORD>(policy::kClipboardRetryMs, policy::kClipboardPatienceMs - elapsed);
+        const DWORD pause =
+            std::min<DWORD>(policy::kClipboardRetryMs, policy::kClipboardPatienceMs - elapsed);
         const DWORD due = GetTickCount() + pause;
         // Sleeps until a message comes or the pause is over, then handles
         // what came; a steady stream of messages still gets its try on time.
@@ -151,8 +152,8 @@ Other ClassifyRegistered(UINT format) {
     wchar_t name[64] = {};
     if (GetClipboardFormatNameW(format, name, 64) <= 0)
         return Other::Data;
-    for (const wchar_t* picture : {L"PNG", L"JFIF", L"GIF", L"image/png", L"image/jpeg", L"image/gif",
-                                   L"image/bmp", L"image/tiff"})
+    for (const wchar_t* picture :
+         {L"PNG", L"JFIF", L"GIF", L"image/png", L"image/jpeg", L"image/gif", L"image/bmp", L"image/tiff"})
         if (lstrcmpiW(name, picture) == 0)
             return Other::Picture;
     for (const wchar_t* files : {L"FileName", L"FileNameW", L"Shell IDList Array", L"text/uri-list"})

@@ -137,7 +137,7 @@ TEST(Centring, KeepsTheHalfTwipOfAnOddDifference) {
 // opened from, wherever that monitor is among the others.
 TEST_F(AboutWindowTest, OpensCentredOnTheScreen) {
 #ifndef _WIN32
-    tk::memory::SetScreenSize(15361, 11521); // odd sizes: the edges end in .5
+    tk::memory::SetScreenSize(15361, 11521);  // odd sizes: the edges end in .5
     tk::memory::SetScreenPlace(28800, -1500); // a monitor right of the first, a little higher
 #endif
     frmAbout& form = Open();

@@ -47,7 +47,8 @@ TEST_F(ClipboardTest, UnicodeTextMakesTheRoundTrip) {
 
 TEST_F(ClipboardTest, AChangeSeesWhatItHoldsAndWritesInTheSameOpening) {
     SetText(u"old");
-    const Result result = Change([](const Contents& now) { return std::optional<std::u16string>(*now.text + u"+"); });
+    const Result result =
+        Change([](const Contents& now) { return std::optional<std::u16string>(*now.text + u"+"); });
     EXPECT_EQ(result.status, Status::Done);
     EXPECT_EQ(result.before.text, u"old");
     EXPECT_EQ(result.written, u"old+");
@@ -139,13 +140,17 @@ struct Refusal {
 // refused Set comes after it, and the old text is put back.
 TEST_F(ClipboardTest, AStepTheSystemRefusesChangesNothingItNeedNot) {
     const Refusal refusals[] = {
-        {Step::Read, false, Status::Refused, true, true},    {Step::Alloc, false, Status::NoMemory, true, true},
-        {Step::Lock, false, Status::Refused, true, true},    {Step::Empty, false, Status::Refused, true, true},
-        {Step::Set, false, Status::Refused, true, true},     {Step::Set, true, Status::Refused, false, false},
+        {Step::Read, false, Status::Refused, true, true},
+        {Step::Alloc, false, Status::NoMemory, true, true},
+        {Step::Lock, false, Status::Refused, true, true},
+        {Step::Empty, false, Status::Refused, true, true},
+        {Step::Set, false, Status::Refused, true, true},
+        {Step::Set, true, Status::Refused, false, false},
         {Step::Alloc, true, Status::NoMemory, true, false},
     };
     for (const Refusal& r : refusals) {
-        const std::string label = "step " + std::to_string(static_cast<int>(r.step)) + (r.picture ? " over a picture" : "");
+        const std::string label =
+            "step " + std::to_string(static_cast<int>(r.step)) + (r.picture ? " over a picture" : "");
         if (r.picture)
             outside::PutPictureOnClipboard();
         else

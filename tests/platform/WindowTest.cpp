@@ -78,7 +78,9 @@ TEST_F(WindowTest, ClosingTheMainWindowClosesTheOthersFirst) {
     dialog.frame = Frame::FixedDialog;
     other.Create(dialog);
     other.Show();
-    window.onUnload = [&] { Record("main unloads, the other is " + std::string(other.IsOpen() ? "open" : "closed")); };
+    window.onUnload = [&] {
+        Record("main unloads, the other is " + std::string(other.IsOpen() ? "open" : "closed"));
+    };
     other.onUnload = [&] { Record("the other unloads"); };
 
     user::Close(window);

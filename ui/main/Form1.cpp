@@ -399,7 +399,8 @@ std::u16string SizeInWords(std::u16string_view text) {
             ++lines;
     if (!text.empty() && text.back() != u'\n' && text.back() != u'\r')
         ++lines;
-    return Counted(lines, u"line", u"lines") + u" (" + Counted(text.size(), u"character", u"characters") + u")";
+    return Counted(lines, u"line", u"lines") + u" (" + Counted(text.size(), u"character", u"characters") +
+           u")";
 }
 
 // What the clipboard holds besides text, as a user names it.
@@ -461,15 +462,16 @@ void Form1::ClipboardFailed(const tk::clipboard::Result& result, std::u16string_
         return;
     case Status::NoMemory:
         ShowTransientStatus(nothing + u": there is not enough memory.");
-        tk::ShowMessage(u"There is not enough memory to put the collected text on the clipboard, so nothing was " +
-                            std::u16string(what) + u".\r\nThe collected text is unchanged.",
-                        u"API", &window);
+        tk::ShowMessage(
+            u"There is not enough memory to put the collected text on the clipboard, so nothing was " +
+                std::u16string(what) + u".\r\nThe collected text is unchanged.",
+            u"API", &window);
         return;
     case Status::Refused: {
         ShowTransientStatus(nothing + u": Windows refused the clipboard.");
-        std::u16string message = u"Windows did not let the program " + StepInWords(result.step) + u" (error " +
-                                 Number(static_cast<long>(result.error)) + u"), so nothing was " +
-                                 std::u16string(what) + u".\r\n";
+        std::u16string message = u"Windows did not let the program " + StepInWords(result.step) +
+                                 u" (error " + Number(static_cast<long>(result.error)) +
+                                 u"), so nothing was " + std::u16string(what) + u".\r\n";
         if (result.keptAll)
             message += u"The clipboard holds what it held before.";
         else if (result.before.text)

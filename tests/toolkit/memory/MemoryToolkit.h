@@ -95,7 +95,7 @@ void SetScreenPlace(float leftTwips, float topTwips);
 void SetClipboardBusy(bool busy);
 void SetClipboardHeldFor(int tries);
 void WhileClipboardWaits(std::function<void()> act);
-std::optional<std::u16string> ClipboardText(); // nullopt: it holds no text
+std::optional<std::u16string> ClipboardText();             // nullopt: it holds no text
 void SetClipboardText(std::optional<std::u16string> text); // and nothing else
 // What it holds besides its text, or instead of it.
 void SetClipboardOther(clipboard::Other other);

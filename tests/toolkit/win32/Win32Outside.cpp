@@ -160,7 +160,8 @@ void** ImportSlot(const char* dll, const char* function) {
         for (; names->u1.AddressOfData != 0; ++names, ++slots) {
             if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
                 continue;
-            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            const auto* byName =
+                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
             if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0)
                 return reinterpret_cast<void**>(&slots->u1.Function);
         }
@@ -198,7 +199,7 @@ class Redirect {
 bool g_armed = false;
 void* g_original = nullptr;      // the system's function behind the stand-in
 void* g_allocOriginal = nullptr; // GlobalAlloc, while the Lock step watches it
-std::set<HGLOBAL> g_fresh; // memory the program allocated while the Lock step is watched
+std::set<HGLOBAL> g_fresh;       // memory the program allocated while the Lock step is watched
 
 template <class F> F Original() {
     return reinterpret_cast<F>(g_original);
@@ -267,8 +268,8 @@ FailingClipboardStep::FailingClipboardStep(tk::clipboard::Step step) : impl_(std
     case Step::Lock:
         g_fresh.clear();
         redirect("kernel32.dll", "GlobalLock", reinterpret_cast<void*>(&FailingGlobalLock));
-        impl_->watch =
-            std::make_unique<Redirect>("kernel32.dll", "GlobalAlloc", reinterpret_cast<void*>(&WatchedGlobalAlloc));
+        impl_->watch = std::make_unique<Redirect>("kernel32.dll", "GlobalAlloc",
+                                                  reinterpret_cast<void*>(&WatchedGlobalAlloc));
         g_allocOriginal = impl_->watch->Original();
         break;
     case Step::Empty:

@@ -2,8 +2,8 @@
 // the way the keyboard and the mouse deliver them, through the toolkit's own
 // message loop. A key's shift state is the thread's keyboard state, set for the
 // key and put back after it, so the loop translates and dispatches it as any.
-#include "tests/toolkit/User.h"
 #include "tests/toolkit/win32/Win32User.h"
+#include "tests/toolkit/User.h"
 
 #include "platform/shared/Policy.h"
 #include "platform/win32/Win32Dpi.h"

@@ -79,7 +79,8 @@ TEST_F(CopyAppend, AppendAsksBeforeItReplacesAPictureAndCopySaysItDid) {
     outside::PutPictureOnClipboard();
     user::Click(form.Command2); // the answer is No
     ASSERT_EQ(uitest::ShownMessages().size(), 1u);
-    EXPECT_NE(uitest::ShownMessages()[0].find(u"The clipboard holds a picture, not text"), std::u16string::npos);
+    EXPECT_NE(uitest::ShownMessages()[0].find(u"The clipboard holds a picture, not text"),
+              std::u16string::npos);
     EXPECT_EQ(OtherOnClipboard(), Other::Picture);
     EXPECT_EQ(Status(), u"Nothing was appended: the clipboard keeps a picture.");
 
@@ -93,7 +94,8 @@ TEST_F(CopyAppend, AppendAsksBeforeItReplacesAPictureAndCopySaysItDid) {
     user::Click(form.Command1); // Copy replaces, as the user asked: no question
     EXPECT_EQ(uitest::ShownMessages().size(), 2u);
     EXPECT_EQ(tk::clipboard::GetText(), collected);
-    EXPECT_EQ(Status(), u"Copied " + std::u16string(kBeepSize) + u" to the clipboard, in place of a picture it held.");
+    EXPECT_EQ(Status(),
+              u"Copied " + std::u16string(kBeepSize) + u" to the clipboard, in place of a picture it held.");
     ExpectNothingLost("after the picture");
 }
 
@@ -137,14 +139,16 @@ TEST_F(CopyAppend, EveryStepTheSystemRefusesLosesNothingAndSaysWhy) {
         const char16_t* why;
     };
     const Refusal refusals[] = {
-        {Step::Read, u"read the clipboard's text (error "}, {Step::Alloc, u"There is not enough memory"},
-        {Step::Lock, u"make room for the text (error "},     {Step::Empty, u"take over the clipboard (error "},
+        {Step::Read, u"read the clipboard's text (error "},
+        {Step::Alloc, u"There is not enough memory"},
+        {Step::Lock, u"make room for the text (error "},
+        {Step::Empty, u"take over the clipboard (error "},
         {Step::Set, u"put the text on the clipboard (error "},
     };
     for (const Refusal& r : refusals)
         for (tk::Button* button : {&form.Command1, &form.Command2}) {
-            const std::string when =
-                std::string(button == &form.Command1 ? "Copy" : "Append") + ", step " + std::to_string(int(r.step));
+            const std::string when = std::string(button == &form.Command1 ? "Copy" : "Append") + ", step " +
+                                     std::to_string(int(r.step));
             tk::clipboard::SetText(u"held before");
             const std::size_t shown = uitest::ShownMessages().size();
             {
@@ -154,7 +158,8 @@ TEST_F(CopyAppend, EveryStepTheSystemRefusesLosesNothingAndSaysWhy) {
             const std::vector<std::u16string> messages = uitest::ShownMessages();
             ASSERT_EQ(messages.size(), shown + 1) << when;
             EXPECT_NE(messages.back().find(r.why), std::u16string::npos) << when;
-            EXPECT_NE(messages.back().find(u"The collected text is unchanged."), std::u16string::npos) << when;
+            EXPECT_NE(messages.back().find(u"The collected text is unchanged."), std::u16string::npos)
+                << when;
             EXPECT_EQ(Status().substr(0, 11), u"Nothing was") << when;
             EXPECT_EQ(tk::clipboard::GetText(), u"held before") << when;
             ExpectNothingLost(when);
@@ -170,7 +175,8 @@ TEST_F(CopyAppend, ARefusedSetOverAPictureSaysThePictureIsGone) {
         user::Click(form.Command1);
     }
     ASSERT_EQ(uitest::ShownMessages().size(), 1u);
-    EXPECT_NE(uitest::ShownMessages()[0].find(u"What the clipboard held (a picture) is gone."), std::u16string::npos);
+    EXPECT_NE(uitest::ShownMessages()[0].find(u"What the clipboard held (a picture) is gone."),
+              std::u16string::npos);
     ExpectNothingLost("a refused Set");
     user::Click(form.Command1);
     EXPECT_EQ(tk::clipboard::GetText(), collected);

@@ -203,8 +203,10 @@ TEST_F(Form1Layout, AMaximisedWindowFillsTheScreenWithTheControlsAnchored) {
 TEST_F(Form1Layout, ADpiChangeTo144AndBackKeepsTheUsersSize) {
     const SIZE design = Client();
     const int start = form.window.impl().dpi;
-    user::Resize(form.window, tk::PixelsToTwips(design.cx + 90, start), tk::PixelsToTwips(design.cy + 60, start));
-    ASSERT_TRUE(uitest::WaitFor([&] { return Client().cx == design.cx + 90 && Client().cy == design.cy + 60; }));
+    user::Resize(form.window, tk::PixelsToTwips(design.cx + 90, start),
+                 tk::PixelsToTwips(design.cy + 60, start));
+    ASSERT_TRUE(
+        uitest::WaitFor([&] { return Client().cx == design.cx + 90 && Client().cy == design.cy + 60; }));
     const float width = form.window.ScaleWidth(), height = form.window.ScaleHeight();
     for (const int to : {start == 96 ? 144 : 96, start}) {
         const int from = form.window.impl().dpi;
@@ -220,7 +222,8 @@ TEST_F(Form1Layout, ADpiChangeTo144AndBackKeepsTheUsersSize) {
         const float pixel = tk::PixelsToTwips(1, to); // the size's rounding to whole pixels
         EXPECT_NEAR(form.window.ScaleWidth(), width, pixel) << "at " << to << " DPI";
         EXPECT_NEAR(form.window.ScaleHeight(), height, pixel) << "at " << to << " DPI";
-        const RECT copy = PlaceInParent(Handle(form.Command1)), status = PlaceInParent(Handle(form.StatusLine));
+        const RECT copy = PlaceInParent(Handle(form.Command1)),
+                   status = PlaceInParent(Handle(form.StatusLine));
         EXPECT_NEAR(Client().cx - copy.right, tk::TwipsToPixels(120, to), 1) << "at " << to << " DPI";
         EXPECT_NEAR(Client().cy - status.bottom, tk::TwipsToPixels(45, to), 1) << "at " << to << " DPI";
     }
