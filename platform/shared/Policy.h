@@ -1,9 +1,9 @@
 #pragma once
 // The rules both toolkits follow, written once: the tab order and the option
 // group's one stop, what Tab, Enter and Esc do in a window, the default and
-// cancel buttons, the range of list positions, and the VB error numbers that
-// failing operations raise. A toolkit tells the rules what its controls are
-// (ControlTraits) and carries out what they decide.
+// cancel buttons, how long the clipboard is waited for, the range of list
+// positions, and the VB error numbers that failing operations raise. A toolkit tells the rules what its
+// controls are (ControlTraits) and carries out what they decide.
 
 #include "platform/Toolkit.h"
 
@@ -55,12 +55,23 @@ bool RunFirstShowSteps(Window& window, bool& initialized, bool& loaded, const Ra
 
 // VB's run-time errors, by number.
 constexpr int kOutOfMemory = 7;
+constexpr int kInternalError = 51;
 constexpr int kObjectNotSet = 91;
+constexpr int kResourceNotFound = 326;
 constexpr int kInvalidPropertyValue = 380;
 
 Error OutOfMemory();
 Error NoWindowForControl(); // a control created on a window that does not exist
 Error InvalidPropertyValue();
+
+// ---------------------------------------------------------------- the clipboard
+
+// While another program holds the clipboard open, an operation tries again
+// every kClipboardRetryMs for kClipboardPatienceMs, then gives up (Busy).
+constexpr int kClipboardPatienceMs = 1000;
+constexpr int kClipboardRetryMs = 15;
+// The key that cancels the wait.
+constexpr std::int16_t kCancelKey = key::Escape;
 
 // ---------------------------------------------------------------- list positions
 

@@ -324,6 +324,19 @@ LRESULT Control::Impl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& h
         handled = true;
         return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
     }
+    if (msg == WM_GETDLGCODE && (kind == Kind::Label || kind == Kind::Picture)) {
+        // A label shows its "&" as it is (a status line may show "&H10"): it
+        // is no access key, so the dialog manager is told of no static here.
+        handled = true;
+        return 0;
+    }
+    if (msg == BM_CLICK && kind == Kind::Button) {
+        // An access key presses a button as a dialog does, and the focus stays
+        // where the user was typing.
+        handled = true;
+        Raise(static_cast<Button*>(self)->onClick);
+        return 0;
+    }
     if (msg == WM_PAINT && kind == Kind::Picture) {
         handled = true;
         PAINTSTRUCT ps;

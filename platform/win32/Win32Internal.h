@@ -40,6 +40,12 @@ HWND ToolkitWindow();
 // The height of a list box's rows in `font`, pixels, as a plain list has them.
 int ListRowPixels(HWND window, HFONT font);
 
+// True while a clipboard operation waits for another program to let the
+// clipboard go. Meanwhile the key that cancels the wait is the wait's:
+// ClipboardWaitTakes notes it and tells ProcessMessage to go no further.
+bool ClipboardWaiting();
+bool ClipboardWaitTakes(const MSG& msg);
+
 template <class F, class... A> void Raise(const F& handler, A&... args) {
     policy::RunHandler(KeepPending, handler, args...);
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -63,7 +65,8 @@ void Form1::Start() {
                    .maximizeBox = true,
                    .minClientWidth = kDesignWidth,
                    .minClientHeight = kDesignHeight + kStatusHeight,
-                   .keyPreview = true});
+                   .keyPreview = true,
+                   .mainWindow = true});
     // The client area as the screen's whole pixels give the design size.
     openWidth_ = window.ScaleWidth();
     openHeight_ = window.ScaleHeight();
@@ -98,7 +101,6 @@ void Form1::CreateControls() {
 }
 
 void Form1::HookHandlers() {
-    window.onInitialize = [this] { Form_Initialize(); };
     window.onLoad = [this] { Form_Load(); };
     window.onResize = [this] { Form_Resize(); };
     window.onKeyDown = [this](std::int16_t& keyCode, std::int16_t shift) { Form_KeyDown(keyCode, shift); };
@@ -119,10 +121,6 @@ void Form1::HookHandlers() {
     Command3.onClick = [this] { Command3_Click(); };
     Command4.onClick = [this] { Command4_Click(); };
     Command5.onClick = [this] { Command5_Click(); };
-}
-
-void Form1::Form_Initialize() {
-    tk::sys::InitCommonControls();
 }
 
 void Form1::Form_Load() {
@@ -340,6 +338,59 @@ void Form1::Option1_Click(std::int16_t index) {
     ShowStatus();
 }
 
+namespace {
+
+std::u16string Counted(std::size_t count, std::u16string_view one, std::u16string_view many) {
+    return Number(static_cast<long>(count)) + u" " + std::u16string(count == 1 ? one : many);
+}
+
+// A text's size as a user counts it: its lines (the last one even without a
+// line break after it) and its characters, "2 lines (57 characters)".
+std::u16string SizeInWords(std::u16string_view text) {
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
+            ++lines;
+    if (!text.empty() && text.back() != u'\n' && text.back() != u'\r')
+        ++lines;
+    return Counted(lines, u"line", u"lines") + u" (" + Counted(text.size(), u"character", u"characters") +
+           u")";
+}
+
+// What the clipboard holds besides text, as a user names it.
+std::u16string OtherInWords(tk::clipboard::Other other) {
+    switch (other) {
+    case tk::clipboard::Other::Picture:
+        return u"a picture";
+    case tk::clipboard::Other::Files:
+        return u"a list of files";
+    case tk::clipboard::Other::Data:
+    case tk::clipboard::Other::Nothing:
+        break;
+    }
+    return u"data of another kind";
+}
+
+// The step of a clipboard operation the system refused.
+std::u16string StepInWords(tk::clipboard::Step step) {
+    switch (step) {
+    case tk::clipboard::Step::Read:
+        return u"read the clipboard's text";
+    case tk::clipboard::Step::Alloc:
+    case tk::clipboard::Step::Lock:
+        return u"make room for the text";
+    case tk::clipboard::Step::Empty:
+        return u"take over the clipboard";
+    case tk::clipboard::Step::Set:
+        return u"put the text on the clipboard";
+    case tk::clipboard::Step::None:
+        break;
+    }
+    return u"use the clipboard";
+}
+
+} // namespace
+
 // A clipboard held open by another program changes nothing; the user is told
 // and the composition stays.
 void Form1::ClipboardBusyMessage(std::u16string_view what) {
@@ -349,32 +400,120 @@ void Form1::ClipboardBusyMessage(std::u16string_view what) {
     tk::ShowMessage(message, u"API", &window);
 }
 
+// Says what a clipboard operation that did not go through left: the clipboard
+// and the composition as they were, and why nothing was `what` ("copied",
+// "appended").
+void Form1::ClipboardFailed(const tk::clipboard::Result& result, std::u16string_view what) {
+    using tk::clipboard::Status;
+    const std::u16string nothing = u"Nothing was " + std::u16string(what);
+    switch (result.status) {
+    case Status::Busy:
+        ShowTransientStatus(nothing + u": another program is using the clipboard.");
+        ClipboardBusyMessage(what);
+        return;
+    case Status::Cancelled:
+        ShowTransientStatus(nothing + u": the wait for the clipboard was cancelled.");
+        return;
+    case Status::NoMemory:
+        ShowTransientStatus(nothing + u": there is not enough memory.");
+        tk::ShowMessage(
+            u"There is not enough memory to put the collected text on the clipboard, so nothing was " +
+                std::u16string(what) + u".\r\nThe collected text is unchanged.",
+            u"API", &window);
+        return;
+    case Status::Refused: {
+        ShowTransientStatus(nothing + u": Windows refused the clipboard.");
+        std::u16string message = u"Windows did not let the program " + StepInWords(result.step) +
+                                 u" (error " + Number(static_cast<long>(result.error)) +
+                                 u"), so nothing was " + std::u16string(what) + u".\r\n";
+        if (result.keptAll)
+            message += u"The clipboard holds what it held before.";
+        else if (result.before.text)
+            message += u"The clipboard holds its text again, but " + OtherInWords(result.before.other) +
+                       u" it held besides is gone.";
+        else
+            message += u"What the clipboard held (" + OtherInWords(result.before.other) + u") is gone.";
+        tk::ShowMessage(message + u" The collected text is unchanged.", u"API", &window);
+        return;
+    }
+    case Status::Done:
+    case Status::Left:
+    case Status::Waiting: // the wait under way says what happens
+        return;
+    }
+}
+
+void Form1::ShowClipboardWait() {
+    ShowTransientStatus(u"Another program is using the clipboard; waiting for it (Esc cancels)...");
+}
+
 // With nothing collected, Copy and Append leave the user's clipboard alone.
+// The status line says what went onto the clipboard.
 void Form1::Command1_Click() {
     const std::u16string text = composition.Text();
     if (text.empty())
         return;
-    try {
-        tk::clipboard::SetText(text);
-    } catch (const tk::ClipboardBusy&) {
-        ClipboardBusyMessage(u"copied");
-    }
+    const tk::clipboard::Result result = tk::clipboard::Change(
+        [&](const tk::clipboard::Contents&) { return std::optional<std::u16string>(text); },
+        [this] { ShowClipboardWait(); });
+    if (result.status != tk::clipboard::Status::Done)
+        return ClipboardFailed(result, u"copied");
+    std::u16string said = u"Copied " + SizeInWords(text) + u" to the clipboard";
+    if (!result.before.text && result.before.other != tk::clipboard::Other::Nothing)
+        said += u", in place of " + OtherInWords(result.before.other) + u" it held";
+    ShowTransientStatus(said + u".");
 }
 
-// The collected text starts on a line of its own.
+// The collected text starts on a line of its own after the clipboard's text,
+// read and written in one go. A clipboard that holds something other than
+// text (a picture, files) cannot take an addition: the user is asked before
+// the collected text replaces it.
 void Form1::Command2_Click() {
+    using tk::clipboard::Other;
     const std::u16string text = composition.Text();
     if (text.empty())
         return;
-    try {
-        std::u16string joined = tk::clipboard::GetText();
-        if (!joined.empty() && joined.back() != u'\n' && joined.back() != u'\r')
-            joined.append(kLineBreak);
-        joined.append(text);
-        tk::clipboard::SetText(joined);
-    } catch (const tk::ClipboardBusy&) {
-        ClipboardBusyMessage(u"appended");
+    const auto append = [&](bool replaceOther) {
+        return tk::clipboard::Change(
+            [&](const tk::clipboard::Contents& now) -> std::optional<std::u16string> {
+                if (!now.text)
+                    return now.other == Other::Nothing || replaceOther ? std::optional<std::u16string>(text)
+                                                                       : std::nullopt;
+                std::u16string joined = *now.text;
+                if (!joined.empty() && joined.back() != u'\n' && joined.back() != u'\r')
+                    joined.append(kLineBreak);
+                joined.append(text);
+                return joined;
+            },
+            [this] { ShowClipboardWait(); });
+    };
+    tk::clipboard::Result result = append(false);
+    if (result.status == tk::clipboard::Status::Left) {
+        const std::u16string other = OtherInWords(result.before.other);
+        if (!tk::Confirm(u"The clipboard holds " + other +
+                             u", not text, so the collected text cannot be added to it.\r\n"
+                             u"Replace what the clipboard holds with the collected text?",
+                         u"API", &window)) {
+            ShowTransientStatus(u"Nothing was appended: the clipboard keeps " + other + u".");
+            return;
+        }
+        result = append(true);
     }
+    if (result.status != tk::clipboard::Status::Done)
+        return ClipboardFailed(result, u"appended");
+    if (result.before.text && !result.before.text->empty())
+        ShowTransientStatus(u"Appended " + SizeInWords(text) + u"; the clipboard now holds " +
+                            SizeInWords(result.written) + u".");
+    else if (!result.before.text && result.before.other != Other::Nothing)
+        ShowTransientStatus(u"Put " + SizeInWords(text) + u" on the clipboard in place of " +
+                            OtherInWords(result.before.other) + u".");
+    else
+        ShowTransientStatus(u"Appended " + SizeInWords(text) + u" to an empty clipboard.");
+}
+
+// A message for the status line until its next update (ShowStatus) replaces it.
+void Form1::ShowTransientStatus(const std::u16string& message) {
+    StatusLine.SetCaption(message);
 }
 
 void Form1::Command3_Click() {

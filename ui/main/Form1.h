@@ -63,7 +63,6 @@ class Form1 {
     // Handlers. Text2_KeyDown steps LB1 with the arrows, the Page keys and
     // Ctrl+Home/End; Form_KeyDown takes Ctrl+Z back; Text1_Change takes the
     // user's edits into the composition.
-    void Form_Initialize();
     void Form_Load();
     void Form_Resize();                                            // anchors the controls
     void Form_KeyDown(std::int16_t& keyCode, std::int16_t shift);  // Ctrl+Z undoes
@@ -97,6 +96,9 @@ class Form1 {
     void CreateControls();
     void HookHandlers();
     void ClipboardBusyMessage(std::u16string_view what);
+    void ClipboardFailed(const tk::clipboard::Result& result, std::u16string_view what);
+    void ShowClipboardWait();
+    void ShowTransientStatus(const std::u16string& message);
     void SearchShownTable();
     void ShowStatus();
     // Text1 shows the whole composition, or what the last Add added to it; the

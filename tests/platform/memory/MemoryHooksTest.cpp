@@ -14,21 +14,20 @@ TEST_F(MemoryHooksTest, AnErrorEscapingAHandlerIsReportedAndEndsTheProgram) {
     Button button;
     ButtonArgs args;
     args.parent = &window;
-    args.caption = u"Copy";
+    args.caption = u"Go";
     button.Create(args);
-    button.onClick = [] { clipboard::SetText(u"x"); };
+    button.onClick = [] { throw Error(380, u"Invalid property value"); };
     window.Show();
-    memory::SetClipboardBusy(true);
 
     try {
         user::Click(button);
         FAIL() << "the program went on";
     } catch (const memory::ProgramEnded& ended) {
-        EXPECT_EQ(ended.Number(), ClipboardBusy().Number());
+        EXPECT_EQ(ended.Number(), 380);
     }
     ASSERT_EQ(memory::Messages().size(), 1u);
-    EXPECT_NE(memory::Messages()[0].text.find(ClipboardBusy().Description()), std::u16string::npos);
-    EXPECT_EQ(memory::ClipboardText(), std::nullopt);
+    EXPECT_EQ(memory::Messages()[0].text, u"Run-time error '380':\r\n\r\nInvalid property value");
+    EXPECT_EQ(memory::Messages()[0].caption, u"Quorvel");
 }
 
 TEST_F(MemoryHooksTest, AnimateWindowShowsAndHidesTheWindowUnlessItFails) {
@@ -54,19 +53,18 @@ TEST_F(MemoryHooksTest, EveryCallIsRecordedInOrder) {
     MakeWindow();
     ListBox a;
     a.Create({&window, {0, 0, 1500, 1500}, 0});
+    memory::Reset(); // the record starts here, after the toolkit's own set-up
 
-    sys::InitCommonControls();
     a.Refresh();
     sys::ShellExecuteA(nullptr, "Open", "mailto:someone@example.com", nullptr, nullptr, 1);
 
     const auto& calls = memory::Calls();
-    ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0].function, "InitCommonControls");
-    EXPECT_EQ(calls[1].function, "Refresh");
-    EXPECT_EQ(calls[1].handle, a.NativeHandle());
-    EXPECT_EQ(calls[2].file, "mailto:someone@example.com");
-    EXPECT_EQ(calls[2].parameters, std::nullopt);
-    EXPECT_EQ(calls[2].showCommand, 1);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].function, "Refresh");
+    EXPECT_EQ(calls[0].handle, a.NativeHandle());
+    EXPECT_EQ(calls[1].file, "mailto:someone@example.com");
+    EXPECT_EQ(calls[1].parameters, std::nullopt);
+    EXPECT_EQ(calls[1].showCommand, 1);
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 // What only the real controls can show: places in pixels at 96 DPI, the
-// frames, no beep on Enter, the clipboard's retry, pictures and drawing.
+// frames, no beep on Enter, pictures and drawing, the message loop's end.
 #include "tests/platform/ContractFixture.h"
 #include "tests/toolkit/User.h"
 #include "tests/toolkit/win32/Pixels.h"
+#include "tests/toolkit/win32/Win32User.h"
 
 #include <windows.h>
 
-#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -297,16 +297,58 @@ TEST_F(Win32Test, EnterInASingleLineBoxOrAListNeverReachesItsClassSoNothingBeeps
     EXPECT_EQ(list.ListIndex(), 0);
 }
 
-TEST_F(Win32Test, TheClipboardWaitsBrieflyForItsHolder) {
-    ClipboardHolder holder;
-    // Released while the toolkit is still retrying: the write goes through.
-    std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        holder.Release();
-    });
-    EXPECT_NO_THROW(clipboard::SetText(u"late"));
-    release.join();
-    EXPECT_EQ(clipboard::GetText(), u"late");
+// Alt and a letter as the keyboard gives them (Alt down, the letter, Alt up):
+// the button is pressed, the focus stays, and no key leaves the window in the
+// system's menu mode, which would take the keys that follow; a letter no
+// caption underlines only beeps. On a button, the letter alone is enough.
+TEST_F(Win32Test, AccessKeysLeaveNoMenuModeAndTheNextKeysArrive) {
+    MakeWindow();
+    TextBox box;
+    box.Create({{&window, {120, 120, 3000, 285}, 0}});
+    Button copy;
+    ButtonArgs b;
+    b.parent = &window;
+    b.place = {120, 600, 1200, 375};
+    b.tabIndex = 1;
+    b.caption = u"&Copy";
+    copy.Create(b);
+    copy.onClick = [&] { Record("copy"); };
+    window.Show();
+    ASSERT_TRUE(WaitUntil([&] { return box.HasFocus(); }));
+
+    const int menuModes = user::MenuModesEnded();
+    user::Type(box, u"a");
+    user::Key(box, 'C', false, false, /*alt*/ true);
+    user::Type(box, u"b");
+    user::Key(box, 'Q', false, false, true); // no such access key
+    user::Type(box, u"c");
+    EXPECT_EQ(user::MenuModesEnded(), menuModes);
+    EXPECT_EQ(box.Text(), u"abc");
+    EXPECT_TRUE(box.HasFocus());
+    copy.SetFocus();
+    user::Key(copy, 'C');
+    EXPECT_EQ(events, (std::vector<std::string>{"copy", "copy"}));
+}
+
+// The loop runs until the main window closes, and ends with the code the
+// program was told to end with.
+TEST_F(Win32Test, TheMessageLoopEndsWithTheMainWindowAndReturnsItsCode) {
+    WindowArgs main;
+    main.clientWidth = 3000;
+    main.clientHeight = 2000;
+    main.mainWindow = true;
+    window.Create(main);
+    window.Show();
+    PostMessageW(Hwnd(window), WM_CLOSE, 0, 0);
+    EXPECT_EQ(RunMessageLoop(), 0);
+    EXPECT_FALSE(window.IsOpen());
+
+    other.Create(main);
+    other.Show();
+    PostQuitMessage(3);
+    EXPECT_EQ(RunMessageLoop(), 3);
+    EXPECT_TRUE(other.IsOpen());
+    other.Close();
 }
 
 TEST_F(Win32Test, APictureBoxShowsItsJpegAndSizesItselfToIt) {

@@ -16,7 +16,9 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <new>
 #include <set>
+#include <utility>
 
 namespace tk {
 
@@ -124,9 +126,17 @@ struct State {
     std::vector<Window*> openOrder;
     std::vector<memory::SysCall> calls;
     std::vector<memory::ShownMessage> messages;
-    float screenWidth = 1024 * 15.0f, screenHeight = 768 * 15.0f;
+    float screenWidth = 1024 * 15.0f, screenHeight = 768 * 15.0f, screenLeft = 0, screenTop = 0;
     bool clipboardBusy = false;
+    int clipboardHeldTries = 0;
+    std::function<void()> whileClipboardWaits;
+    bool clipboardWaiting = false, clipboardWaitCancelled = false;
     std::optional<std::u16string> clipboard;
+    clipboard::Other clipboardOther = clipboard::Other::Nothing;
+    clipboard::Step failingStep = clipboard::Step::None;
+    unsigned long failingError = 0;
+    bool confirmAnswer = false;
+    bool commonControlsSetUp = false;
     bool animateOk = true;
     Window* active = nullptr;
     std::vector<memory::ShownMenu> menus;
@@ -393,6 +403,26 @@ std::function<void(std::int16_t&)>* KeyPressOf(Control& c) {
     }
 }
 
+// An access key: presses the button, or selects the option, whose caption
+// underlines the letter; the focus stays where it was for a button. False
+// when no caption underlines it.
+bool PressAccessKey(Window::Impl& w, char16_t letter) {
+    for (Control* other : w.controls) {
+        auto& oi = other->impl();
+        if ((oi.kind != Kind::Button && oi.kind != Kind::Option) ||
+            dialog::AccessKeyOf(oi.caption) != dialog::FoldLetter(letter))
+            continue;
+        if (oi.kind == Kind::Option) {
+            w.focused = other;
+            ClickOption(*other);
+        } else {
+            ClickButton(static_cast<Button&>(*other));
+        }
+        return true;
+    }
+    return false;
+}
+
 // One key press as the keyboard delivers it to the focused control, with the
 // window's dialog keys (Tab, Enter, Esc) taken first.
 void DeliverKey(Control& c, std::int16_t vk, bool shift, bool ctrl, char16_t ch, bool alt = false) {
@@ -402,20 +432,13 @@ void DeliverKey(Control& c, std::int16_t vk, bool shift, bool ctrl, char16_t ch,
     auto& w = ci.parent->impl();
     w.focused = &c;
     S().active = ci.parent;
+    if (S().clipboardWaiting && vk == policy::kCancelKey) {
+        S().clipboardWaitCancelled = true; // the wait takes the key
+        return;
+    }
     if (alt) {
-        // Alt and a letter: the button or option whose caption underlines it.
-        for (Control* other : w.controls) {
-            auto& oi = other->impl();
-            if ((oi.kind == Kind::Button || oi.kind == Kind::Option) && dialog::IsAccessKey(oi.caption, vk)) {
-                if (oi.kind == Kind::Option) {
-                    w.focused = other;
-                    ClickOption(*other);
-                } else {
-                    ClickButton(static_cast<Button&>(*other));
-                }
-                break;
-            }
-        }
+        // Alt and a letter; the window beeps at a letter no caption underlines.
+        PressAccessKey(w, static_cast<char16_t>(vk));
         return;
     }
     if (ci.kind == Kind::Option && ci.group && dialog::OptionStep(vk) != 0) {
@@ -455,6 +478,8 @@ void DeliverKey(Control& c, std::int16_t vk, bool shift, bool ctrl, char16_t ch,
         Raise(static_cast<ListBox&>(c).onContextMenu);
         return;
     }
+    if (ch > 0x20 && (ci.kind == Kind::Button || ci.kind == Kind::Option) && PressAccessKey(w, ch))
+        return; // a letter alone on a control that takes no typing
     if (ch != 0) {
         std::int16_t ascii = static_cast<std::int16_t>(ch);
         if (auto* press = KeyPressOf(c))
@@ -540,6 +565,11 @@ void ShowMessage(std::u16string_view text, std::u16string_view caption, Window* 
     S().messages.push_back({CutAtNul(text), CutAtNul(caption), owner});
 }
 
+bool Confirm(std::u16string_view text, std::u16string_view caption, Window* owner) {
+    S().messages.push_back({CutAtNul(text), CutAtNul(caption), owner, /*question*/ true});
+    return S().confirmAnswer;
+}
+
 // ---------------------------------------------------------------- shortcut menus
 
 std::int16_t ShowPopupMenu(Control& owner, const std::vector<std::u16string>& items) {
@@ -566,6 +596,8 @@ Window::~Window() {
 void Window::Create(const WindowArgs& args) {
     if (impl_->created)
         return;
+    if (!std::exchange(S().commonControlsSetUp, true))
+        Log(Call("InitCommonControls"));
     impl_->args = args;
     impl_->args.caption = CutAtNul(args.caption);
     impl_->clientWidth = args.clientWidth;
@@ -584,8 +616,10 @@ void Window::Show() {
         if (std::find(S().openOrder.begin(), S().openOrder.end(), this) == S().openOrder.end()) {
             S().openOrder.push_back(this);
             if (w.args.centerOnShow) {
-                SetLeft(static_cast<float>(Tw(Px(static_cast<int>((ScreenWidth() - Width()) / 2)))));
-                SetTop(static_cast<float>(Tw(Px(static_cast<int>((ScreenHeight() - Height()) / 2)))));
+                SetLeft(ScreenLeft() +
+                        static_cast<float>(Tw(Px(static_cast<int>((ScreenWidth() - Width()) / 2)))));
+                SetTop(ScreenTop() +
+                       static_cast<float>(Tw(Px(static_cast<int>((ScreenHeight() - Height()) / 2)))));
             }
             if (!w.focused) {
                 auto stops = TabStops(w);
@@ -602,6 +636,14 @@ void Window::Close() {
     auto& w = *impl_;
     if (!w.open || w.closing)
         return;
+    if (w.args.mainWindow) {
+        // The other windows go first; each is looked up again, since an unload
+        // step may discard another window object.
+        const std::vector<Window*> others = S().openOrder;
+        for (Window* other : others)
+            if (other != this && Alive(other) && other->IsOpen())
+                other->Close();
+    }
     w.closing = true;
     try {
         Raise(onUnload);
@@ -661,8 +703,9 @@ Control* Window::Focused() const {
     return impl_->open ? impl_->focused : nullptr;
 }
 
-void RunMessageLoop() {
+int RunMessageLoop() {
     // Nothing arrives from outside in memory: every user action has already run.
+    return 0;
 }
 void DoEvents() {}
 
@@ -970,16 +1013,90 @@ Place PictureBox::CurrentPlace() const {
 // ---------------------------------------------------------------- services
 
 namespace clipboard {
-std::u16string GetText() {
-    if (S().clipboardBusy)
-        throw ClipboardBusy();
-    return CutAtNul(S().clipboard.value_or(u"")); // as a real clipboard text ends at its NUL
+
+namespace {
+
+// Waits for a clipboard another program holds, try by try; false when it is
+// still held at the end, or the wait was cancelled (`cancelled` says which).
+bool WaitForClipboard(const std::function<void()>& waiting, bool& cancelled) {
+    auto& s = S();
+    if (!s.clipboardBusy && s.clipboardHeldTries == 0)
+        return true;
+    struct Mark {
+        Mark() {
+            S().clipboardWaiting = true;
+            S().clipboardWaitCancelled = false;
+        }
+        ~Mark() { S().clipboardWaiting = false; }
+    } mark;
+    Raise(waiting);
+    for (int tries = policy::kClipboardPatienceMs / policy::kClipboardRetryMs; tries > 0; --tries) {
+        if (s.whileClipboardWaits) {
+            const auto act = s.whileClipboardWaits;
+            act();
+        }
+        if ((cancelled = s.clipboardWaitCancelled))
+            return false;
+        if (s.clipboardHeldTries > 0)
+            --s.clipboardHeldTries;
+        if (!s.clipboardBusy && s.clipboardHeldTries == 0)
+            return true;
+    }
+    return false;
 }
-void SetText(std::u16string_view text) {
-    if (S().clipboardBusy)
-        throw ClipboardBusy();
-    S().clipboard = CutAtNul(text);
+
+Result Failed(Result result, Step step) {
+    result.status = step == Step::Alloc ? Status::NoMemory : Status::Refused;
+    result.step = step;
+    result.error = step == Step::Alloc ? 0 : S().failingError;
+    return result;
 }
+
+} // namespace
+
+Result Change(const Compose& compose, const std::function<void()>& waiting) {
+    auto& s = S();
+    Result result;
+    if (s.clipboardWaiting) {
+        result.status = Status::Waiting;
+        return result;
+    }
+    bool cancelled = false;
+    if (!WaitForClipboard(waiting, cancelled)) {
+        result.status = cancelled ? Status::Cancelled : Status::Busy;
+        return result;
+    }
+    const Step failing = std::exchange(s.failingStep, Step::None);
+    if (s.clipboard)
+        result.before.text = CutAtNul(*s.clipboard); // as a real clipboard text ends at its NUL
+    result.before.other = s.clipboardOther;
+    if (failing == Step::Read)
+        return Failed(std::move(result), failing);
+    std::optional<std::u16string> next;
+    try {
+        next = compose(result.before);
+    } catch (const std::bad_alloc&) {
+        result.status = Status::NoMemory;
+        return result;
+    }
+    if (!next) {
+        result.status = Status::Left;
+        return result;
+    }
+    if (failing == Step::Alloc || failing == Step::Lock || failing == Step::Empty)
+        return Failed(std::move(result), failing);
+    if (failing == Step::Set) {
+        // Emptied, then refused: the old text is put back, anything else is gone.
+        s.clipboardOther = Other::Nothing;
+        result.keptAll = result.before.other == Other::Nothing;
+        return Failed(std::move(result), failing);
+    }
+    result.written = CutAtNul(*next);
+    s.clipboard = result.written;
+    s.clipboardOther = Other::Nothing;
+    return result;
+}
+
 } // namespace clipboard
 
 float ScreenWidth() {
@@ -988,11 +1105,14 @@ float ScreenWidth() {
 float ScreenHeight() {
     return S().screenHeight;
 }
+float ScreenLeft() {
+    return S().screenLeft;
+}
+float ScreenTop() {
+    return S().screenTop;
+}
 
 namespace sys {
-void InitCommonControls() {
-    Log(Call("InitCommonControls"));
-}
 
 bool AnimateWindow(void* nativeHandle, std::uint32_t milliseconds, std::uint32_t flags) {
     Log(Call("AnimateWindow", nativeHandle, milliseconds, flags));
@@ -1032,8 +1152,15 @@ void Reset() {
     s.messages.clear();
     s.screenWidth = 1024 * 15.0f;
     s.screenHeight = 768 * 15.0f;
+    s.screenLeft = s.screenTop = 0;
     s.clipboardBusy = false;
+    s.clipboardHeldTries = 0;
+    s.whileClipboardWaits = nullptr;
     s.clipboard.reset();
+    s.clipboardOther = clipboard::Other::Nothing;
+    s.failingStep = clipboard::Step::None;
+    s.confirmAnswer = false;
+    s.commonControlsSetUp = false;
     s.animateOk = true;
     s.menus.clear();
     s.menuChoice = -1;
@@ -1083,14 +1210,39 @@ void SetScreenSize(float widthTwips, float heightTwips) {
     S().screenHeight = heightTwips;
 }
 
+void SetScreenPlace(float leftTwips, float topTwips) {
+    S().screenLeft = leftTwips;
+    S().screenTop = topTwips;
+}
+
 void SetClipboardBusy(bool busy) {
     S().clipboardBusy = busy;
+}
+void SetClipboardHeldFor(int tries) {
+    S().clipboardHeldTries = std::max(0, tries);
+}
+void WhileClipboardWaits(std::function<void()> act) {
+    S().whileClipboardWaits = std::move(act);
 }
 std::optional<std::u16string> ClipboardText() {
     return S().clipboard;
 }
 void SetClipboardText(std::optional<std::u16string> text) {
     S().clipboard = std::move(text);
+    S().clipboardOther = clipboard::Other::Nothing;
+}
+void SetClipboardOther(clipboard::Other other) {
+    S().clipboardOther = other;
+}
+clipboard::Other ClipboardOther() {
+    return S().clipboardOther;
+}
+void FailClipboardStep(clipboard::Step step, unsigned long error) {
+    S().failingStep = step;
+    S().failingError = error;
+}
+void SetConfirmAnswer(bool yes) {
+    S().confirmAnswer = yes;
 }
 void SetAnimateWindowResult(bool ok) {
     S().animateOk = ok;

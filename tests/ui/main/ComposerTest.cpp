@@ -3,6 +3,7 @@
 // typing in the composition area, and a text the area refuses.
 #include "UiTestSupport.h"
 #include "tests/catalogue/ProgramCatalog.h"
+#include "tests/toolkit/Outside.h"
 #include "tests/toolkit/User.h"
 
 #include "platform/Toolkit.h"
@@ -276,7 +277,7 @@ TEST_P(BusyClipboard, SaysSoAndChangesNothing) {
     Add(0, 2);
     const std::u16string collected = form.Text1.Text();
     {
-        uitest::ClipboardHeld held;
+        outside::ClipboardHolder held;
         EXPECT_NO_THROW(user::Click(button));
         const std::vector<std::u16string> shown = uitest::ShownMessages();
         ASSERT_EQ(shown.size(), 1u);
@@ -510,6 +511,13 @@ TEST_F(ComposerKeys, AccessKeysPressTheButtonsAndChooseTheOptions) {
     user::Key(form.Text2, 'B', false, false, true); // About
     EXPECT_EQ(aboutOpened, 1);
     EXPECT_EQ(form.Text2.Text(), u"Beep") << "an access key types nothing";
+    // Ctrl+Z after an access key, and a letter alone on a button, as in a dialog.
+    user::Key(form.Text2, 'Z', false, /*ctrl*/ true);
+    EXPECT_EQ(form.Text1.Text(), kBeepPiece) << "Ctrl+Z takes the Clear back";
+    form.Command5.SetFocus();
+    user::Key(form.Command5, 'L'); // Clear
+    EXPECT_EQ(form.Text1.Text(), u"");
+    EXPECT_TRUE(form.Command5.HasFocus());
 }
 
 // The option pair is one Tab stop; inside it the arrows move to the other

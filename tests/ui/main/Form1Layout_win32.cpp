@@ -1,7 +1,7 @@
 // The main window on real controls: every control in its place in pixels,
 // the client area, the frame, centred on the screen, the controls following
-// the window's size, the list's whole rows, and what the status line and the
-// composition show. The screen's DPI is 96 unless QUORVEL_TEST_DPI says
+// the window's size and a change of DPI, the list's whole rows, and what the
+// status line and the composition show. The screen's DPI is 96 unless QUORVEL_TEST_DPI says
 // otherwise (a second run at 144 DPI, tests/ui/at-dpi.sh).
 #include "UiTestSupport.h"
 #include "tests/catalogue/ProgramCatalog.h"
@@ -10,6 +10,7 @@
 
 #include "platform/Twips.h"
 #include "platform/win32/Win32Dpi.h"
+#include "platform/win32/Win32Internal.h"
 
 #include <windows.h>
 
@@ -228,6 +229,42 @@ TEST_F(Form1Layout, AMaximisedWindowFillsTheScreenWithTheControlsAnchored) {
     ExpectEveryControlInPlace("maximised", Client().cx - design.cx, Client().cy - design.cy);
     const RECT status = PlaceInParent(Handle(form.StatusLine));
     EXPECT_NEAR(Client().cy - status.bottom, tk::TwipsToPixels(45, Dpi()), 1);
+}
+
+// Moved to a monitor of 144 DPI and back (WM_DPICHANGED, with the rectangle
+// Windows suggests; on a screen at 144 DPI, to 96 and back): the window takes
+// the suggested place, the size the user gave it stays the same in twips (Wine
+// draws the frame at the system's DPI, so the suggested size is put right by
+// the frame's growth), and the controls follow at the new DPI.
+TEST_F(Form1Layout, ADpiChangeTo144AndBackKeepsTheUsersSize) {
+    const SIZE design = Client();
+    const int start = form.window.impl().dpi;
+    user::Resize(form.window, tk::PixelsToTwips(design.cx + 90, start),
+                 tk::PixelsToTwips(design.cy + 60, start));
+    ASSERT_TRUE(
+        uitest::WaitFor([&] { return Client().cx == design.cx + 90 && Client().cy == design.cy + 60; }));
+    const float width = form.window.ScaleWidth(), height = form.window.ScaleHeight();
+    for (const int to : {start == 96 ? 144 : 96, start}) {
+        const int from = form.window.impl().dpi;
+        RECT now{};
+        GetWindowRect(Main(), &now);
+        RECT suggested{now.left, now.top, now.left + MulDiv(now.right - now.left, to, from),
+                       now.top + MulDiv(now.bottom - now.top, to, from)};
+        SendMessageW(Main(), WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+        RECT after{};
+        GetWindowRect(Main(), &after);
+        EXPECT_EQ(after.left, suggested.left) << "at " << to << " DPI";
+        EXPECT_EQ(after.top, suggested.top) << "at " << to << " DPI";
+        const float pixel = tk::PixelsToTwips(1, to); // the size's rounding to whole pixels
+        EXPECT_NEAR(form.window.ScaleWidth(), width, pixel) << "at " << to << " DPI";
+        EXPECT_NEAR(form.window.ScaleHeight(), height, pixel) << "at " << to << " DPI";
+        const RECT copy = PlaceInParent(Handle(form.Command1)),
+                   status = PlaceInParent(Handle(form.StatusLine));
+        EXPECT_NEAR(Client().cx - copy.right, tk::TwipsToPixels(120, to), 1) << "at " << to << " DPI";
+        EXPECT_NEAR(Client().cy - status.bottom, tk::TwipsToPixels(45, to), 1) << "at " << to << " DPI";
+    }
+    EXPECT_EQ(Client().cx, design.cx + 90);
+    EXPECT_EQ(Client().cy, design.cy + 60);
 }
 
 // The status line draws a long entry cut with "..." inside its width.

@@ -1,7 +1,6 @@
 #pragma once
 // What the main window's tests need around the window: a small catalogue
-// written in the test, and the outside world (another program holding the
-// clipboard, the message boxes the program shows). The same test sources run
+// written in the test, and the message boxes the program shows. The same test sources run
 // natively on the in-memory toolkit and under Wine on real controls; the few
 // things that differ live in UiTestSupport_memory.cpp and _win32.cpp.
 
@@ -45,22 +44,11 @@ quorvel::CatalogSource Withholding(quorvel::CatalogSource source, std::string ty
 // VB.NET ones `Declare Function <name> Lib "k32" () As Integer`.
 CatalogTexts SmallCatalog();
 
-// The forms' starting state: the clipboard holds `text`, nothing is busy, no
-// message has been shown. Call at the start of each test.
+// The forms' starting state: nothing is busy, no message has been shown, and
+// questions are answered with No. Call at the start of each test. (Another
+// program holding the clipboard, and the system failing a clipboard step, are
+// in tests/toolkit/Outside.h.)
 void ResetOutsideWorld();
-
-// Holds the clipboard open, as another program would, while it lives.
-class ClipboardHeld {
-  public:
-    ClipboardHeld();
-    ~ClipboardHeld();
-    ClipboardHeld(const ClipboardHeld&) = delete;
-    ClipboardHeld& operator=(const ClipboardHeld&) = delete;
-
-  private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-};
 
 // From now on the box refuses to hold more than `characters` characters, as
 // a control short of memory would: a text set whole that is longer is refused
@@ -71,8 +59,9 @@ class ClipboardHeld {
 void RefuseTextBeyond(tk::TextBox& box, std::size_t characters);
 
 // The texts of the message boxes shown since the last ResetOutsideWorld,
-// each answered with OK.
+// each answered with OK, or a question with the answer set here.
 std::vector<std::u16string> ShownMessages();
+void AnswerQuestionsWith(bool yes);
 
 // Pumps pending window messages until `done` holds or `seconds` pass.
 bool WaitFor(const std::function<bool()>& done, double seconds = 5.0);

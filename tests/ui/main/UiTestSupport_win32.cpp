@@ -1,6 +1,5 @@
-// The outside world on real windows: a thread that holds the clipboard open,
-// and a thread that reads and answers the program's message boxes, since a
-// message box waits for the user.
+// The outside world on real windows: a thread that reads and answers the
+// program's message boxes, since a message box waits for the user.
 #include "UiTestSupport.h"
 
 #include "platform/win32/Win32Internal.h"
@@ -18,6 +17,7 @@ namespace {
 
 std::mutex messagesLock;
 std::vector<std::u16string> messages;
+std::atomic<bool> answerYes{false};
 
 // Answers every message box of this process with OK, after noting its text.
 BOOL CALLBACK AnswerMessageBox(HWND window, LPARAM) {
@@ -34,8 +34,9 @@ BOOL CALLBACK AnswerMessageBox(HWND window, LPARAM) {
         messages.emplace_back(reinterpret_cast<const char16_t*>(text));
     }
     // SendMessage waits until the box has taken the answer, so the box is
-    // never read twice.
-    SendMessageW(window, WM_COMMAND, IDOK, 0);
+    // never read twice. A question has Yes and No in place of OK.
+    const bool question = GetDlgItem(window, IDYES) != nullptr;
+    SendMessageW(window, WM_COMMAND, question ? (answerYes ? IDYES : IDNO) : IDOK, 0);
     return TRUE;
 }
 
@@ -82,36 +83,15 @@ void RefuseTextBeyond(tk::TextBox& box, std::size_t characters) {
     }
 }
 
-struct ClipboardHeld::Impl {
-    std::atomic<bool> opened{false};
-    std::atomic<bool> release{false};
-    std::thread holder;
-};
-
-// Another thread's open clipboard keeps this thread's windows out of it, as
-// another program's would.
-ClipboardHeld::ClipboardHeld() : impl_(std::make_unique<Impl>()) {
-    impl_->holder = std::thread([impl = impl_.get()] {
-        while (!OpenClipboard(nullptr))
-            Sleep(5);
-        impl->opened = true;
-        while (!impl->release)
-            Sleep(5);
-        CloseClipboard();
-    });
-    while (!impl_->opened)
-        Sleep(1);
-}
-
-ClipboardHeld::~ClipboardHeld() {
-    impl_->release = true;
-    impl_->holder.join();
-}
-
 void ResetOutsideWorld() {
     StartMessageAnswerer();
+    answerYes = false;
     std::lock_guard<std::mutex> hold(messagesLock);
     messages.clear();
+}
+
+void AnswerQuestionsWith(bool yes) {
+    answerYes = yes;
 }
 
 std::vector<std::u16string> ShownMessages() {
