@@ -70,7 +70,7 @@ void SetWhole(HWND box, const std::wstring& text) {
 
 int main(int argc, char** argv) {
     const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 3;
-    quorvel::Form1 form(quorvel::ReadResourceCatalogText);
+    quorvel::Form1 form(quorvel::ReadResourceCatalogBytes);
     form.Start();
     tk::DoEvents();
     const HWND text1 = static_cast<HWND>(form.Text1.NativeHandle());

@@ -96,7 +96,7 @@ BOOL CALLBACK AnswerBox(HWND window, LPARAM) {
 
 int main(int argc, char** argv) {
     const int rounds = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 3;
-    quorvel::Form1 form(quorvel::ReadResourceCatalogText);
+    quorvel::Form1 form(quorvel::ReadResourceCatalogBytes);
     form.Start();
     form.LB1.SetListIndex(0);
     form.Command4_Click(); // something to copy
