@@ -453,6 +453,12 @@ Place Control::PlaceTwips() const {
     return impl_->place;
 }
 void Control::Move(const Place& place) {
+    // A control given the place it has is laid out for it already (a change of
+    // DPI lays every control out again): moving it would only repaint it.
+    const Place& now = impl_->place;
+    if (impl_->hwnd && place.left == now.left && place.top == now.top && place.width == now.width &&
+        place.height == now.height)
+        return;
     impl_->place = impl_->current = place;
     impl_->Layout();
 }
