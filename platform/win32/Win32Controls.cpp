@@ -5,6 +5,7 @@
 #include "platform/shared/Policy.h"
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Internal.h"
+#include "platform/win32/Win32LateBound.h"
 
 #include <commctrl.h>
 #include <ocidl.h>
@@ -896,13 +897,13 @@ IPicture* LoadJpegResource(int id) {
     CopyMemory(to, bytes, size);
     GlobalUnlock(copy);
     IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(copy, TRUE, &stream))) {
+    if (FAILED(late::CreateStreamOnHGlobal(copy, TRUE, &stream))) {
         GlobalFree(copy);
         return nullptr;
     }
     IPicture* picture = nullptr;
-    if (FAILED(OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
-                              reinterpret_cast<void**>(&picture))))
+    if (FAILED(late::OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
+                                    reinterpret_cast<void**>(&picture))))
         picture = nullptr;
     stream->Release();
     return picture;

@@ -10,11 +10,11 @@
 #include "platform/shared/Policy.h"
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Internal.h"
+#include "platform/win32/Win32LateBound.h"
 
 #include "platform/shared/DialogKeys.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <cmath>
@@ -753,7 +753,8 @@ bool AnimateWindow(void* nativeHandle, std::uint32_t milliseconds, std::uint32_t
 }
 void* ShellExecuteA(void* owner, const char* operation, const char* file, const char* parameters,
                     const char* directory, int showCommand) {
-    return ::ShellExecuteA(static_cast<HWND>(owner), operation, file, parameters, directory, showCommand);
+    return win32::late::ShellExecuteA(static_cast<HWND>(owner), operation, file, parameters, directory,
+                                      showCommand);
 }
 } // namespace sys
 
