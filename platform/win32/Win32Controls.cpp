@@ -462,6 +462,8 @@ void Control::Move(const Place& place) {
         return;
     impl_->place = impl_->current = place;
     impl_->Layout();
+    if (impl_->parent)
+        impl_->parent->impl().controlsMoved = true;
 }
 Window* Control::Parent() const {
     return impl_->parent;

@@ -59,6 +59,7 @@ struct Window::Impl {
     HWND hwnd = nullptr;
     WindowArgs args;
     bool initialized = false, loaded = false, closing = false, shown = false;
+    bool controlsMoved = false; // a control was moved since the last resize began
     int dpi = 96;
     HFONT font = nullptr;
     std::vector<Control*> controls;

@@ -138,7 +138,8 @@ void OnDpiChanged(Window::Impl& w, int dpi, const RECT* suggested) {
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     w.DropImage();
-    InvalidateRect(w.hwnd, nullptr, TRUE);
+    // Every control was laid out again: all are painted where they are now.
+    RedrawWindow(w.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // The part of a monitor that windows may cover.
@@ -271,10 +272,14 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_SIZE:
             if (w->loaded && wParam != SIZE_MINIMIZED) {
+                w->controlsMoved = false;
                 Raise(w->self->onResize);
                 // Controls moved inside the resize are not always repainted
                 // where they land (seen maximising under Wine): paint them all.
-                RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+                // When none moved (the first showing), they are painted once,
+                // as they are shown.
+                if (w->controlsMoved)
+                    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
             }
             break;
         case WM_WINDOWPOSCHANGING:
