@@ -858,15 +858,7 @@ std::u16string Label::Caption() const {
 }
 void Label::SetCaption(std::u16string_view caption) {
     const std::wstring text = Wide(caption);
-    // The static control draws a new text at once, outside any paint (a fifth
-    // of a millisecond under Wine, as much as filling a plain list); the
-    // text is set as the control's and drawn with the window's next paint.
-    if (impl_->hwnd && IsWindowVisible(impl_->hwnd)) {
-        DefWindowProcW(impl_->hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        InvalidateRect(impl_->hwnd, nullptr, TRUE);
-    } else {
-        Send(*impl_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    }
+    Send(*impl_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     impl_->label.caption = FromWide(text.c_str(), text.size());
     impl_->AutoSize();
 }
