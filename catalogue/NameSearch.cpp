@@ -2,6 +2,8 @@
 
 #include "catalogue/CatalogIndex.h"
 
+#include <array>
+
 namespace quorvel {
 
 bool BeginsWithFolded(std::string_view name, std::u16string_view prefix) {
@@ -54,6 +56,104 @@ std::int32_t FindNameBeginningWith(const Catalog& catalog, Category kind, std::u
         }
     }
     return -1;
+}
+
+std::int32_t FindExportBeginningWith(const Catalog& catalog, Category kind, std::u16string_view prefix) {
+    if (prefix.empty())
+        return -1;
+    std::int32_t low = 0, high = catalog.ExportCount(kind); // the first export not before the prefix
+    while (low < high) {
+        const std::int32_t middle = low + (high - low) / 2;
+        if (catalog_index::NameBefore(catalog.Export(kind, catalog.ExportOrder(kind, middle)), prefix))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low >= catalog.ExportCount(kind))
+        return -1;
+    const std::int32_t entry = catalog.ExportOrder(kind, low);
+    return BeginsWithFolded(catalog.Export(kind, entry), prefix) ? entry : -1;
+}
+
+namespace {
+
+// A part folded to the bytes a name holds: false when it holds a character no
+// byte of a name can equal.
+bool FoldedBytes(std::u16string_view part, std::string& bytes) {
+    bytes.clear();
+    for (const char16_t c : part) {
+        if (c > 0xFF)
+            return false;
+        bytes.push_back(static_cast<char>(FoldAsciiCase(c)));
+    }
+    return true;
+}
+
+// Bytes folded as FoldAsciiCase folds characters.
+const std::array<unsigned char, 256>& FoldTable() {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(FoldAsciiCase(static_cast<char16_t>(c)));
+        return t;
+    }();
+    return table;
+}
+
+bool HoldsFolded(std::string_view name, std::string_view folded, const std::array<unsigned char, 256>& fold) {
+    const std::size_t m = folded.size();
+    if (m == 0)
+        return true;
+    if (name.size() < m)
+        return false;
+    const auto first = static_cast<unsigned char>(folded[0]);
+    for (std::size_t i = 0, last = name.size() - m; i <= last; ++i) {
+        if (fold[static_cast<unsigned char>(name[i])] != first)
+            continue;
+        std::size_t k = 1;
+        while (k < m && fold[static_cast<unsigned char>(name[i + k])] == static_cast<unsigned char>(folded[k]))
+            ++k;
+        if (k == m)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ContainsFolded(std::string_view name, std::u16string_view part) {
+    std::string folded;
+    return FoldedBytes(part, folded) && HoldsFolded(name, folded, FoldTable());
+}
+
+void FindNamesContaining(const Catalog& catalog, Category kind, std::u16string_view part,
+                         std::vector<std::int32_t>& found) {
+    found.clear();
+    std::string folded;
+    if (!FoldedBytes(part, folded))
+        return;
+    const auto& fold = FoldTable();
+    const std::int32_t count = catalog.Count(kind);
+    for (std::int32_t p = 0; p < count; ++p)
+        if (HoldsFolded(catalog.Name(kind, p), folded, fold))
+            found.push_back(p);
+}
+
+SearchText SearchTextOf(std::u16string_view typed) {
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    while (!typed.empty() && blank(typed.front()))
+        typed.remove_prefix(1);
+    while (!typed.empty() && blank(typed.back()))
+        typed.remove_suffix(1);
+    SearchText search{typed};
+    const std::size_t lineBreak = typed.find_first_of(u"\r\n");
+    if (lineBreak != std::u16string_view::npos) {
+        search.text = typed.substr(0, lineBreak);
+        while (!search.text.empty() && blank(search.text.back()))
+            search.text.remove_suffix(1);
+        search.firstLineOnly = true;
+    }
+    return search;
 }
 
 } // namespace quorvel
