@@ -178,8 +178,10 @@ void Catalog::Check(std::string_view index) {
         if (exportCount > count || (valueCount != 0 && valueCount != count))
             Damaged("a kind's exports or values do not fit its names");
         kind.exportCount = static_cast<std::int32_t>(exportCount);
-        kind.exportOrder = Within(index, ReadU32(at + 48), std::uint64_t{exportCount} * 4, "a kind's exports");
-        const char* values = Within(index, ReadU32(at + 56), std::uint64_t{valueCount} * 8, "a kind's values");
+        kind.exportOrder =
+            Within(index, ReadU32(at + 48), std::uint64_t{exportCount} * 4, "a kind's exports");
+        const char* values =
+            Within(index, ReadU32(at + 56), std::uint64_t{valueCount} * 8, "a kind's values");
         kind.values = valueCount != 0 ? values : nullptr;
         if (ReadU32(at + 36) > 1)
             Damaged("a kind's name order is neither yes nor no");

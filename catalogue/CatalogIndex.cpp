@@ -177,7 +177,10 @@ Value LiteralValue(std::string_view line) {
         if (literal.size() > 10)
             return {};
         for (const char c : literal.substr(2)) {
-            const int digit = IsDigit(c) ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+            const int digit = IsDigit(c)               ? c - '0'
+                              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                                       : -1;
             if (digit < 0)
                 return {};
             magnitude = magnitude * 16 + static_cast<std::uint64_t>(digit);
@@ -332,8 +335,9 @@ std::string Build(const CatalogSource& texts) {
             const auto exportOf = [&](std::uint32_t i) {
                 return bytes.substr(exports.pieces[i].start, exports.pieces[i].end - exports.pieces[i].start);
             };
-            std::stable_sort(kind.exportOrder.begin(), kind.exportOrder.end(),
-                             [&](std::uint32_t a, std::uint32_t b) { return NameLess(exportOf(a), exportOf(b)); });
+            std::stable_sort(
+                kind.exportOrder.begin(), kind.exportOrder.end(),
+                [&](std::uint32_t a, std::uint32_t b) { return NameLess(exportOf(a), exportOf(b)); });
             tables.push_back(std::move(exports));
             kind.exports = static_cast<std::uint32_t>(tables.size() - 1);
         }
@@ -343,16 +347,20 @@ std::string Build(const CatalogSource& texts) {
             const std::vector<Piece>& lines = piecesOf(kind.texts[0]);
             kind.values.resize(kind.count);
             for (std::uint32_t i = 0; i < kind.count; ++i) {
-                const Value literal = i < lines.size() ? LiteralValue(textOf(kind.texts[0]).substr(
-                                                             lines[i].start, lines[i].end - lines[i].start))
-                                                       : Value{};
+                const Value literal =
+                    i < lines.size()
+                        ? LiteralValue(
+                              textOf(kind.texts[0]).substr(lines[i].start, lines[i].end - lines[i].start))
+                        : Value{};
                 if (kind.details == kNoTable) {
                     kind.values[i] = literal;
                     continue;
                 }
                 const std::string_view field =
                     i < details.size()
-                        ? DetailsField(textOf(kind.details).substr(details[i].start, details[i].end - details[i].start), 0)
+                        ? DetailsField(textOf(kind.details)
+                                           .substr(details[i].start, details[i].end - details[i].start),
+                                       0)
                         : std::string_view{};
                 if (const std::optional<std::int32_t> value = ReadSignedDecimal(field))
                     kind.values[i] = {static_cast<std::uint32_t>(*value), kInteger};

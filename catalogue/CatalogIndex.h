@@ -92,7 +92,8 @@ constexpr int NameRank(char16_t c) {
 inline bool NameLess(std::string_view a, std::string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const int x = NameRank(static_cast<unsigned char>(a[i])), y = NameRank(static_cast<unsigned char>(b[i]));
+        const int x = NameRank(static_cast<unsigned char>(a[i])),
+                  y = NameRank(static_cast<unsigned char>(b[i]));
         if (x != y)
             return x < y;
     }

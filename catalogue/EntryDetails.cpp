@@ -63,7 +63,8 @@ std::string SearchFor(std::string_view name) {
             address.push_back(c);
         } else {
             char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            std::snprintf(escaped, sizeof escaped, "%%%02X",
+                          static_cast<unsigned>(static_cast<unsigned char>(c)));
             address.append(escaped);
         }
     }
@@ -103,7 +104,8 @@ std::u16string DeclarationLine(std::string_view piece) {
 std::u16string SizeLine(std::string_view piece, Dialect dialect) {
     const TypeDetails d = ReadTypeDetails(piece);
     const auto size = [&](std::size_t i) {
-        return d.sizes[i] == "-" || d.sizes[i].empty() ? std::u16string(u"none (a comment)") : Bytes(d.sizes[i]);
+        return d.sizes[i] == "-" || d.sizes[i].empty() ? std::u16string(u"none (a comment)")
+                                                       : Bytes(d.sizes[i]);
     };
     std::u16string line;
     switch (dialect) {

@@ -94,7 +94,8 @@ const std::array<unsigned char, 256>& FoldTable() {
     static const std::array<unsigned char, 256> table = [] {
         std::array<unsigned char, 256> t{};
         for (int c = 0; c < 256; ++c)
-            t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(FoldAsciiCase(static_cast<char16_t>(c)));
+            t[static_cast<std::size_t>(c)] =
+                static_cast<unsigned char>(FoldAsciiCase(static_cast<char16_t>(c)));
         return t;
     }();
     return table;
@@ -111,7 +112,8 @@ bool HoldsFolded(std::string_view name, std::string_view folded, const std::arra
         if (fold[static_cast<unsigned char>(name[i])] != first)
             continue;
         std::size_t k = 1;
-        while (k < m && fold[static_cast<unsigned char>(name[i + k])] == static_cast<unsigned char>(folded[k]))
+        while (k < m &&
+               fold[static_cast<unsigned char>(name[i + k])] == static_cast<unsigned char>(folded[k]))
             ++k;
         if (k == m)
             return true;

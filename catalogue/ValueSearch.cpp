@@ -31,7 +31,8 @@ bool IsLetter(char16_t c, char16_t upper) {
 std::u16string_view WithoutCSuffix(std::u16string_view digits) {
     std::size_t letters = 0;
     while (letters < 3 && letters < digits.size() &&
-           (IsLetter(digits[digits.size() - 1 - letters], u'L') || IsLetter(digits[digits.size() - 1 - letters], u'U')))
+           (IsLetter(digits[digits.size() - 1 - letters], u'L') ||
+            IsLetter(digits[digits.size() - 1 - letters], u'U')))
         ++letters;
     return digits.substr(0, digits.size() - letters);
 }
@@ -68,7 +69,8 @@ ValueReading ReadValue(std::u16string_view text) {
     if (text.size() >= 2 && text[0] == u'0' && IsLetter(text[1], u'X'))
         return Hex(WithoutCSuffix(text.substr(2)));
     const bool negative = !text.empty() && text[0] == u'-';
-    std::u16string_view digits = !text.empty() && (text[0] == u'-' || text[0] == u'+') ? text.substr(1) : text;
+    std::u16string_view digits =
+        !text.empty() && (text[0] == u'-' || text[0] == u'+') ? text.substr(1) : text;
     if (!digits.empty() && digits.back() == u'&')
         digits.remove_suffix(1);
     else
@@ -103,7 +105,8 @@ std::string_view FamilyOf(std::string_view name) {
 bool IsErrorFamily(std::string_view family) {
     if (family == "E_" || (family.size() > 3 && family.substr(family.size() - 3) == "_E_"))
         return true;
-    for (const std::string_view errors : {"ERROR_", "NERR_", "NTE_", "STATUS_", "WSAE", "RPC_S_", "RPC_X_", "EPT_S_"})
+    for (const std::string_view errors :
+         {"ERROR_", "NERR_", "NTE_", "STATUS_", "WSAE", "RPC_S_", "RPC_X_", "EPT_S_"})
         if (family == errors)
             return true;
     return false;
@@ -118,7 +121,8 @@ void FindConstantsOfValue(const Catalog& catalog, std::int32_t value, std::vecto
     const auto bits = static_cast<std::uint32_t>(value);
     for (std::int32_t p = 0; p < count; ++p) {
         const char* record = records + 8 * static_cast<std::size_t>(p);
-        if (catalog_index::ReadU32(record) == bits && catalog_index::ReadU32(record + 4) == catalog_index::kInteger)
+        if (catalog_index::ReadU32(record) == bits &&
+            catalog_index::ReadU32(record + 4) == catalog_index::kInteger)
             found.push_back(p);
     }
     // Each match's group: its class (ERROR_, E_, another error family, the
@@ -135,14 +139,19 @@ void FindConstantsOfValue(const Catalog& catalog, std::int32_t value, std::vecto
     for (const std::int32_t p : found) {
         const std::string_view family = FamilyOf(catalog.Name(Category::Constants, p));
         if (keyed.empty() || family != previous) {
-            const std::uint32_t first = firstOf.emplace(family, static_cast<std::uint32_t>(firstOf.size())).first->second;
-            const std::uint64_t rank = family == "ERROR_" ? 0 : family == "E_" ? 1 : IsErrorFamily(family) ? 2 : 3;
+            const std::uint32_t first =
+                firstOf.emplace(family, static_cast<std::uint32_t>(firstOf.size())).first->second;
+            const std::uint64_t rank = family == "ERROR_"      ? 0
+                                       : family == "E_"        ? 1
+                                       : IsErrorFamily(family) ? 2
+                                                               : 3;
             previousKey = rank << 32 | first;
             previous = family;
         }
         keyed.push_back({previousKey, p});
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
     for (std::size_t i = 0; i < keyed.size(); ++i)
         found[i] = keyed[i].position;
 }

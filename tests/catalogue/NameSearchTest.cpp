@@ -74,5 +74,59 @@ TEST(NameSearch, FindsTheFirstNameBeginningWithTheTextInOrderOrNot) {
             }
 }
 
+// Part of a name: every name that holds the text, anywhere, case ignored, in
+// table order; a text no byte of a name can hold finds nothing.
+TEST(NameSearch, FindsEveryNameHoldingTheTextInTableOrder) {
+    Kind k;
+    Open(k, {u"GetWindowTextA", u"SetWindowText", u"WindowFromPoint", u"GetTextExtent", u"wind", u"W"});
+    const struct {
+        const char16_t* part;
+        std::vector<std::int32_t> found;
+    } cases[] = {
+        {u"WindowText", {0, 1}},
+        {u"wINDOWtEXT", {0, 1}},
+        {u"wind", {0, 1, 2, 4}},
+        {u"Text", {0, 1, 3}},
+        {u"tA", {0}},
+        {u"w", {0, 1, 2, 4, 5}},
+        {u"", {0, 1, 2, 3, 4, 5}},
+        {u"Windows", {}},
+        {u"GetWindowTextAB", {}},
+        {u"T\u0100", {}},
+        {u"\u00e4", {}},
+    };
+    std::vector<std::int32_t> found{99};
+    for (const auto& c : cases) {
+        FindNamesContaining(k.catalog, Category::Constants, c.part, found);
+        EXPECT_EQ(found, c.found) << std::string(c.part, c.part + std::char_traits<char16_t>::length(c.part));
+    }
+    EXPECT_TRUE(ContainsFolded("GetWindowTextA", u"OWT"));
+    EXPECT_FALSE(ContainsFolded("Get", u"Gets"));
+}
+
+// What is searched of a typed or pasted text: blanks, tabs and line breaks at
+// the ends go; of several lines only the first counts.
+TEST(NameSearch, SearchesTheTextWithoutBlanksAroundItAndOnlyItsFirstLine) {
+    const struct {
+        const char16_t* typed;
+        const char16_t* searched;
+        bool firstLineOnly;
+    } cases[] = {
+        {u"Beep", u"Beep", false},
+        {u"  \tBeep \t", u"Beep", false},
+        {u"\r\nBeep\r\n", u"Beep", false},
+        {u"Get Window", u"Get Window", false},
+        {u"Beep \r\nCopyMemory\r\n", u"Beep", true},
+        {u"Beep\nx", u"Beep", true},
+        {u" \t ", u"", false},
+        {u"", u"", false},
+    };
+    for (const auto& c : cases) {
+        const SearchText search = SearchTextOf(c.typed);
+        EXPECT_EQ(std::u16string(search.text), c.searched);
+        EXPECT_EQ(search.firstLineOnly, c.firstLineOnly);
+    }
+}
+
 } // namespace
 } // namespace quorvel
