@@ -208,7 +208,7 @@ std::u16string ValueInWords(std::int32_t value) {
     return Decimal(value) + u" = " + Wide(hex);
 }
 
-std::u16string DetailsLine(const Catalog& catalog, Category kind, std::int32_t position, Dialect dialect) {
+std::u16string DescribeEntry(const Catalog& catalog, Category kind, std::int32_t position, Dialect dialect) {
     if (position < 0 || position >= catalog.Count(kind))
         return {};
     if (kind == Category::Constants)

@@ -84,7 +84,7 @@ std::u16string ValueInWords(std::int32_t value);
 // decimal and hex and its enumeration; for a structure its size in the dialect
 // (VBA 7: both architectures). Empty where the catalogue has no details of the
 // kind, except a constant's value, which the index always holds.
-std::u16string DetailsLine(const Catalog& catalog, Category kind, std::int32_t position, Dialect dialect);
+std::u16string DescribeEntry(const Catalog& catalog, Category kind, std::int32_t position, Dialect dialect);
 
 // The address of the entry's page in the Windows API documentation, named as
 // the documentation names its pages: a function by its header and its export

@@ -160,8 +160,8 @@ TEST(EntryDetails, TheDetailsLineSaysWhatTheEntryIsInTheDialect) {
         {Category::Types, 9, Dialect::VB6, u"", u""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Narrow(DetailsLine(with.catalog, c.kind, c.position, c.dialect)), Narrow(c.with));
-        EXPECT_EQ(Narrow(DetailsLine(without.catalog, c.kind, c.position, c.dialect)), Narrow(c.without));
+        EXPECT_EQ(Narrow(DescribeEntry(with.catalog, c.kind, c.position, c.dialect)), Narrow(c.with));
+        EXPECT_EQ(Narrow(DescribeEntry(without.catalog, c.kind, c.position, c.dialect)), Narrow(c.without));
     }
 }
 

@@ -138,6 +138,7 @@ struct State {
     bool confirmAnswer = false;
     bool commonControlsSetUp = false;
     bool animateOk = true;
+    int shellExecuteResult = 42;
     Window* active = nullptr;
     std::vector<memory::ShownMenu> menus;
     std::int16_t menuChoice = -1; // what the user picks in the next shortcut menu
@@ -1167,7 +1168,7 @@ void* ShellExecuteA(void* owner, const char* operation, const char* file, const 
     call.directory = text(directory);
     call.showCommand = showCommand;
     Log(std::move(call));
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(42)); // above 32: success
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(S().shellExecuteResult));
 }
 } // namespace sys
 
@@ -1191,6 +1192,7 @@ void Reset() {
     s.confirmAnswer = false;
     s.commonControlsSetUp = false;
     s.animateOk = true;
+    s.shellExecuteResult = 42;
     s.menus.clear();
     s.menuChoice = -1;
 }
@@ -1275,6 +1277,9 @@ void SetConfirmAnswer(bool yes) {
 }
 void SetAnimateWindowResult(bool ok) {
     S().animateOk = ok;
+}
+void SetShellExecuteResult(int result) {
+    S().shellExecuteResult = result;
 }
 
 } // namespace memory
