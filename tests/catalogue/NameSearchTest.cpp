@@ -3,6 +3,7 @@
 // either way the first name in table order that begins with the text.
 #include "catalogue/NameSearch.h"
 #include "tests/catalogue/CatalogFixture.h"
+#include "tests/catalogue/ProgramCatalog.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,7 @@ TEST(NameSearch, FindsEveryNameHoldingTheTextInTableOrder) {
         {u"Windows", {}},
         {u"GetWindowTextAB", {}},
         {u"T\u0100", {}},
+        {u"A\r\nS", {}}, // across two names: never
         {u"\u00e4", {}},
     };
     std::vector<std::int32_t> found{99};
@@ -102,6 +104,36 @@ TEST(NameSearch, FindsEveryNameHoldingTheTextInTableOrder) {
     }
     EXPECT_TRUE(ContainsFolded("GetWindowTextA", u"OWT"));
     EXPECT_FALSE(ContainsFolded("Get", u"Gets"));
+}
+
+// The scan of the names' text at once finds, in every kind of the committed
+// catalogue, what comparing each name alone finds: parts of every length, at
+// a name's start, middle and end, of letters, digits and underscores.
+TEST(NameSearch, PartOfANameInTheCommittedCatalogueAsEachNameAloneHoldsIt) {
+    Catalog catalog(testing::ReadProgramCatalogBytes);
+    catalog.Open();
+    const char16_t* parts[] = {u"WindowText", u"_E_", u"x", u"A", u"32", u"_", u"Q", u"POINT", u"LongPtr", u"zzzz"};
+    std::vector<std::int32_t> found, expected;
+    for (const Category kind : {Category::Declarations, Category::Constants, Category::Types}) {
+        for (const char16_t* part : parts) {
+            expected.clear();
+            for (std::int32_t i = 0; i < catalog.Count(kind); ++i)
+                if (ContainsFolded(catalog.Name(kind, i), part))
+                    expected.push_back(i);
+            FindNamesContaining(catalog, kind, part, found);
+            EXPECT_EQ(found, expected) << static_cast<int>(kind) << " "
+                                       << std::string(part, part + std::char_traits<char16_t>::length(part));
+        }
+        // The last name whole, and its last two characters.
+        const std::string_view last = catalog.Name(kind, catalog.Count(kind) - 1);
+        const std::u16string whole(last.begin(), last.end());
+        FindNamesContaining(catalog, kind, whole.substr(whole.size() - 2), found);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found.back(), catalog.Count(kind) - 1);
+        FindNamesContaining(catalog, kind, whole, found);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found.back(), catalog.Count(kind) - 1);
+    }
 }
 
 // What is searched of a typed or pasted text: blanks, tabs and line breaks at
