@@ -3,7 +3,8 @@
 // names, built in memory for the benchmarks: each constant's name and text
 // stand several times in a row, so the names keep their order and their letter
 // runs; every other text is the committed one; and an index is built for the
-// whole, as catgen would write it.
+// whole, as catgen would write it. The constants' details, where the data
+// has them, repeat with their names.
 
 #include "catalogue/CatalogIndex.h"
 #include "catalogue/CatalogText.h"
@@ -23,16 +24,15 @@ class LargeCatalogue {
     // `base` gives the committed texts; the constants are repeated to `constants` names.
     LargeCatalogue(const quorvel::CatalogSource& base, std::int32_t constants)
         : base_(base), owned_(std::make_shared<Owned>()) {
-        const auto names = Pieces(base("CONSTANTS", 100)), texts = Pieces(base("CONSTANTS", 101));
-        std::string repeatedNames, repeatedTexts;
-        for (std::int32_t j = 0; j < constants; ++j) {
-            const std::size_t k = static_cast<std::size_t>(
-                std::int64_t{j} * static_cast<std::int64_t>(names.size()) / constants);
-            repeatedNames.append(names[k]).append("\r\n");
-            repeatedTexts.append(k < texts.size() ? texts[k] : std::string_view{}).append("\r\n");
+        const auto names = Pieces(base("CONSTANTS", 100));
+        // Each text that pairs a piece with each constant repeats as the names do:
+        // the lines, and the details where the data has them.
+        for (const int id : {100, 101})
+            (*owned_)[{"CONSTANTS", id}] = Repeated(Pieces(base("CONSTANTS", id)), names.size(), constants);
+        try {
+            (*owned_)[{"DETAILS", 102}] = Repeated(Pieces(base("DETAILS", 102)), names.size(), constants);
+        } catch (const quorvel::MissingCatalogText&) {
         }
-        (*owned_)[{"CONSTANTS", 100}] = Padded(std::move(repeatedNames));
-        (*owned_)[{"CONSTANTS", 101}] = Padded(std::move(repeatedTexts));
         (*owned_)[{"INDEX", 100}] = quorvel::catalog_index::Build(Source());
     }
 
@@ -53,6 +53,17 @@ class LargeCatalogue {
              start = cut + 2)
             pieces.push_back(text.substr(start, cut - start));
         return pieces;
+    }
+    // Piece k of `pieces` for name j of `count`, where name j repeats name k of `names`.
+    static std::string Repeated(const std::vector<std::string_view>& pieces, std::size_t names,
+                                std::int32_t count) {
+        std::string text;
+        for (std::int32_t j = 0; j < count; ++j) {
+            const std::size_t k =
+                static_cast<std::size_t>(std::int64_t{j} * static_cast<std::int64_t>(names) / count);
+            text.append(k < pieces.size() ? pieces[k] : std::string_view{}).append("\r\n");
+        }
+        return Padded(std::move(text));
     }
     // The stored format's NUL padding to a multiple of four bytes.
     static std::string Padded(std::string text) {

@@ -172,6 +172,17 @@ void Catalog::Check(std::string_view index) {
         for (std::uint32_t d = 0; d < kDialects; ++d)
             kind.texts[d] = tableOf(ReadU32(at + 16 + 4 * d), false);
         kind.needs = tableOf(ReadU32(at + 32), false);
+        kind.details = tableOf(ReadU32(at + 40), false);
+        kind.exports = tableOf(ReadU32(at + 44), false);
+        const std::uint32_t exportCount = ReadU32(at + 52), valueCount = ReadU32(at + 60);
+        if (exportCount > count || (valueCount != 0 && valueCount != count))
+            Damaged("a kind's exports or values do not fit its names");
+        kind.exportCount = static_cast<std::int32_t>(exportCount);
+        kind.exportOrder =
+            Within(index, ReadU32(at + 48), std::uint64_t{exportCount} * 4, "a kind's exports");
+        const char* values =
+            Within(index, ReadU32(at + 56), std::uint64_t{valueCount} * 8, "a kind's values");
+        kind.values = valueCount != 0 ? values : nullptr;
         if (ReadU32(at + 36) > 1)
             Damaged("a kind's name order is neither yes nor no");
         kind.inOrder = ReadU32(at + 36) == 1;
@@ -267,6 +278,58 @@ std::string_view Catalog::Needs(Category kind, std::int32_t position) const {
     if (k)
         k->needs.Piece(position, piece);
     return piece;
+}
+
+} // namespace quorvel
+
+namespace quorvel {
+
+bool Catalog::HasDetails(Category kind) const {
+    const Kind* k = KindOf(kind);
+    return k && k->details.pieces > 0;
+}
+
+std::string_view Catalog::Details(Category kind, std::int32_t position) const {
+    std::string_view piece;
+    if (const Kind* k = KindOf(kind))
+        k->details.Piece(position, piece);
+    return piece;
+}
+
+std::string_view Catalog::Export(Category kind, std::int32_t position) const {
+    std::string_view piece;
+    if (const Kind* k = KindOf(kind))
+        k->exports.Piece(position, piece);
+    return piece;
+}
+
+std::int32_t Catalog::ExportCount(Category kind) const {
+    const Kind* k = KindOf(kind);
+    return k ? k->exportCount : 0;
+}
+
+std::int32_t Catalog::ExportOrder(Category kind, std::int32_t i) const {
+    const Kind* k = KindOf(kind);
+    if (!k || i < 0 || i >= k->exportCount)
+        return -1;
+    const std::uint32_t entry = ReadU32(k->exportOrder + 4 * static_cast<std::size_t>(i));
+    return entry < static_cast<std::uint32_t>(k->count) ? static_cast<std::int32_t>(entry) : -1;
+}
+
+Catalog::Value Catalog::ConstantValue(std::int32_t position) const {
+    const Kind* k = KindOf(Category::Constants);
+    if (!k || !k->values || position < 0 || position >= k->count)
+        return {};
+    const char* record = k->values + 8 * static_cast<std::size_t>(position);
+    const std::uint32_t form = ReadU32(record + 4);
+    if (form > kFloat)
+        return {};
+    return {static_cast<Value::Form>(form), static_cast<std::int32_t>(ReadU32(record))};
+}
+
+const char* Catalog::ValueRecords() const {
+    const Kind* k = KindOf(Category::Constants);
+    return k ? k->values : nullptr;
 }
 
 } // namespace quorvel

@@ -66,6 +66,31 @@ class Catalog {
     // The entry's NEEDS piece (EntryNeeds.h), in place; empty where there is none.
     std::string_view Needs(Category kind, std::int32_t position) const;
 
+    // Whether the catalogue holds the generator's details of the kind's
+    // entries (EntryDetails.h), and an entry's DETAILS piece in place (empty
+    // where there is none).
+    bool HasDetails(Category kind) const;
+    std::string_view Details(Category kind, std::int32_t position) const;
+
+    // A declaration's export, in place: the name its DLL exports it by (from
+    // its details, else from its VB 6 line's Alias); empty where unknown.
+    std::string_view Export(Category kind, std::int32_t position) const;
+    // The entries that have an export, in the name order of their exports
+    // (catalog_index::NameRank): ExportOrder(i) is the i-th, -1 outside.
+    std::int32_t ExportCount(Category kind) const;
+    std::int32_t ExportOrder(Category kind, std::int32_t i) const;
+
+    // A constant's value: the 32 bits VB reads for an integral constant.
+    struct Value {
+        enum class Form { None, Integer, String, Float } form = Form::None;
+        std::int32_t bits = 0;
+        friend bool operator==(const Value&, const Value&) = default;
+    };
+    Value ConstantValue(std::int32_t position) const;
+    // The values of all constants, in table order (Count(Constants) of them,
+    // or none), for a scan: value i is the pair (bits, form) at 8 * i.
+    const char* ValueRecords() const;
+
   private:
     struct Table {
         std::string_view text;         // the stored text the pieces lie in
@@ -82,6 +107,10 @@ class Catalog {
         std::array<Table, 4> texts;
         Table needs;
         bool inOrder = false;
+        Table details, exports;
+        const char* exportOrder = nullptr;
+        std::int32_t exportCount = 0;
+        const char* values = nullptr; // Count() pairs, or null
     };
     const Kind* KindOf(Category kind) const;
     void Check(std::string_view index);

@@ -1,5 +1,7 @@
 #include "catalogue/CatalogIndex.h"
 
+#include "catalogue/EntryDetails.h"
+
 #include <array>
 #include <map>
 #include <optional>
@@ -16,10 +18,13 @@ struct TextName {
 };
 
 // Every text the index can name, in the order of the resource table.
-constexpr std::array<TextName, 14> kTexts = {{{"CONSTANTS", 100},
+constexpr std::array<TextName, 17> kTexts = {{{"CONSTANTS", 100},
                                               {"CONSTANTS", 101},
                                               {"DECLARATIONS", 100},
                                               {"DECLARATIONS", 101},
+                                              {"DETAILS", 100},
+                                              {"DETAILS", 101},
+                                              {"DETAILS", 102},
                                               {"NEEDS", 100},
                                               {"NEEDS", 101},
                                               {"NET", 100},
@@ -48,6 +53,7 @@ struct KindLayout {
     TextName names;
     std::array<TableOrigin, kDialects> texts; // VB 6, VB.NET, VBA 7, VB.NET x64
     std::optional<TableOrigin> needs;
+    TableOrigin details;
 };
 
 // Which text each kind reads in each dialect. A VB.NET declaration line loses
@@ -60,19 +66,22 @@ const std::array<KindLayout, kKinds>& Kinds() {
            {{"NET", 100}, kLine, Cut::LessScopeKeyword},
            {{"VBA", 100}, kRecord, Cut::Trimmed},
            {{"NET64", 100}, kRecord, Cut::Trimmed}}},
-         TableOrigin{{"NEEDS", 100}, kPlain, Cut::Untrimmed}},
+         TableOrigin{{"NEEDS", 100}, kPlain, Cut::Untrimmed},
+         {{"DETAILS", 100}, kPlain, Cut::Untrimmed}},
         {{"CONSTANTS", 100},
          {{{{"CONSTANTS", 101}, kLine, Cut::Trimmed},
            {{"CONSTANTS", 101}, kLine, Cut::Trimmed},
            {{"CONSTANTS", 101}, kLine, Cut::Trimmed},
            {{"CONSTANTS", 101}, kLine, Cut::Trimmed}}},
-         std::nullopt},
+         std::nullopt,
+         {{"DETAILS", 102}, kPlain, Cut::Untrimmed}},
         {{"TYPES", 100},
          {{{{"TYPES", 101}, kRecord, Cut::Trimmed},
            {{"NET", 101}, kRecord, Cut::Trimmed},
            {{"VBA", 101}, kRecord, Cut::Trimmed},
            {{"NET64", 101}, kRecord, Cut::Trimmed}}},
-         TableOrigin{{"NEEDS", 101}, kPlain, Cut::Untrimmed}},
+         TableOrigin{{"NEEDS", 101}, kPlain, Cut::Untrimmed},
+         {{"DETAILS", 101}, kPlain, Cut::Untrimmed}},
     }};
     return kinds;
 }
@@ -116,6 +125,82 @@ Piece CutPiece(std::string_view bytes, Piece p, Cut cut) {
         break;
     }
     return p;
+}
+
+constexpr std::uint32_t kDeclarations = 0, kConstants = 1;
+
+// Where a piece's bytes `part` lie within the text `bytes`.
+Piece PieceOf(std::string_view bytes, std::string_view part) {
+    const auto start = static_cast<std::uint32_t>(part.data() - bytes.data());
+    return {start, start + static_cast<std::uint32_t>(part.size())};
+}
+
+// The export a VB 6 declaration line calls: the text of its Alias. Empty (at
+// the line's start) when it has none.
+Piece AliasIn(std::string_view bytes, Piece line) {
+    constexpr std::string_view kAlias = " Alias \"";
+    const std::string_view text = bytes.substr(line.start, line.end - line.start);
+    const std::size_t at = text.find(kAlias);
+    const std::size_t end = at == std::string_view::npos ? at : text.find('"', at + kAlias.size());
+    if (end == std::string_view::npos)
+        return {line.start, line.start};
+    return PieceOf(bytes, text.substr(at + kAlias.size(), end - at - kAlias.size()));
+}
+
+struct Value {
+    std::uint32_t bits = 0;
+    ValueForm form = kNoValue;
+};
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The value of a constant's line "Const NAME [As Type] = literal": a decimal
+// or an &H literal (with an optional type character) gives the 32 bits VB
+// reads; a string or a floating-point literal gives only its form.
+Value LiteralValue(std::string_view line) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return {};
+    std::string_view literal = line.substr(equals + 1);
+    while (!literal.empty() && literal.front() == ' ')
+        literal.remove_prefix(1);
+    if (literal.empty())
+        return {};
+    if (literal.front() == '"')
+        return {0, kString};
+    if (literal.back() == '&' || literal.back() == '%')
+        literal.remove_suffix(1);
+    std::uint64_t magnitude = 0;
+    if (literal.size() > 2 && literal[0] == '&' && (literal[1] == 'H' || literal[1] == 'h')) {
+        if (literal.size() > 10)
+            return {};
+        for (const char c : literal.substr(2)) {
+            const int digit = IsDigit(c)               ? c - '0'
+                              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                                       : -1;
+            if (digit < 0)
+                return {};
+            magnitude = magnitude * 16 + static_cast<std::uint64_t>(digit);
+        }
+        return {static_cast<std::uint32_t>(magnitude), kInteger};
+    }
+    const bool negative = literal.front() == '-';
+    const std::string_view digits = negative ? literal.substr(1) : literal;
+    if (digits.empty())
+        return {};
+    for (const char c : digits) {
+        if (!IsDigit(c))
+            return digits.find_first_of(".!#@Ee") != std::string_view::npos ? Value{0, kFloat} : Value{};
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+        if (magnitude > 0xFFFFFFFFull)
+            return {};
+    }
+    if (negative && magnitude > 0x80000000ull)
+        return {};
+    return {static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude), kInteger};
 }
 
 class Writer {
@@ -168,8 +253,10 @@ std::string Build(const CatalogSource& texts) {
         std::uint32_t count = 0, namesTable = kNoTable;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> marks;
         std::array<std::uint32_t, kDialects> texts{kNoTable, kNoTable, kNoTable, kNoTable};
-        std::uint32_t needs = kNoTable;
+        std::uint32_t needs = kNoTable, details = kNoTable, exports = kNoTable;
         bool inOrder = true;
+        std::vector<std::uint32_t> exportOrder;
+        std::vector<Value> values;
     };
     std::vector<Table> tables;
     std::map<TableOrigin, std::uint32_t> tableOf; // one table however many dialects read it
@@ -224,6 +311,63 @@ std::string Build(const CatalogSource& texts) {
             kind.texts[d] = tableFor(layout.texts[d], kind.count);
         if (layout.needs)
             kind.needs = tableFor(*layout.needs, kind.count);
+        kind.details = tableFor(layout.details, kind.count);
+        const auto piecesOf = [&](std::uint32_t table) -> const std::vector<Piece>& {
+            static const std::vector<Piece> none;
+            return table == kNoTable ? none : tables[table].pieces;
+        };
+        const auto textOf = [&](std::uint32_t table) {
+            return table == kNoTable ? std::string_view{} : present[tables[table].text];
+        };
+        if (k == kDeclarations && (kind.details != kNoTable || kind.texts[0] != kNoTable)) {
+            // Each entry's export, where its details name one, else its VB 6 line's Alias.
+            const bool fromDetails = kind.details != kNoTable;
+            const std::uint32_t source = fromDetails ? kind.details : kind.texts[0];
+            const std::string_view bytes = textOf(source);
+            Table exports{tables[source].text, kPlain, {}};
+            for (const Piece& p : piecesOf(source))
+                exports.pieces.push_back(
+                    fromDetails ? PieceOf(bytes, DetailsField(bytes.substr(p.start, p.end - p.start), 1))
+                                : AliasIn(bytes, p));
+            for (std::uint32_t i = 0; i < exports.pieces.size(); ++i)
+                if (exports.pieces[i].end > exports.pieces[i].start)
+                    kind.exportOrder.push_back(i);
+            const auto exportOf = [&](std::uint32_t i) {
+                return bytes.substr(exports.pieces[i].start, exports.pieces[i].end - exports.pieces[i].start);
+            };
+            std::stable_sort(
+                kind.exportOrder.begin(), kind.exportOrder.end(),
+                [&](std::uint32_t a, std::uint32_t b) { return NameLess(exportOf(a), exportOf(b)); });
+            tables.push_back(std::move(exports));
+            kind.exports = static_cast<std::uint32_t>(tables.size() - 1);
+        }
+        if (k == kConstants) {
+            // Each constant's value, from its details where there are some, else from its line.
+            const std::vector<Piece>& details = piecesOf(kind.details);
+            const std::vector<Piece>& lines = piecesOf(kind.texts[0]);
+            kind.values.resize(kind.count);
+            for (std::uint32_t i = 0; i < kind.count; ++i) {
+                const Value literal =
+                    i < lines.size()
+                        ? LiteralValue(
+                              textOf(kind.texts[0]).substr(lines[i].start, lines[i].end - lines[i].start))
+                        : Value{};
+                if (kind.details == kNoTable) {
+                    kind.values[i] = literal;
+                    continue;
+                }
+                const std::string_view field =
+                    i < details.size()
+                        ? DetailsField(textOf(kind.details)
+                                           .substr(details[i].start, details[i].end - details[i].start),
+                                       0)
+                        : std::string_view{};
+                if (const std::optional<std::int32_t> value = ReadSignedDecimal(field))
+                    kind.values[i] = {static_cast<std::uint32_t>(*value), kInteger};
+                else if (literal.form == kString || literal.form == kFloat)
+                    kind.values[i] = {0, literal.form};
+            }
+        }
     }
 
     // The header and the fixed-size records, then the tables' records and the marks.
@@ -275,9 +419,21 @@ std::string Build(const CatalogSource& texts) {
             out.Put(at + 16 + 4 * d, kind.texts[d]);
         out.Put(at + 32, kind.needs);
         out.Put(at + 36, kind.inOrder ? 1 : 0);
+        out.Put(at + 40, kind.details);
+        out.Put(at + 44, kind.exports);
         for (const auto& [letter, first] : kind.marks) {
             out.U32(letter);
             out.U32(first);
+        }
+        out.Put(at + 48, static_cast<std::uint32_t>(out.Size()));
+        out.Put(at + 52, static_cast<std::uint32_t>(kind.exportOrder.size()));
+        for (const std::uint32_t entry : kind.exportOrder)
+            out.U32(entry);
+        out.Put(at + 56, static_cast<std::uint32_t>(out.Size()));
+        out.Put(at + 60, static_cast<std::uint32_t>(kind.values.size()));
+        for (const Value& v : kind.values) {
+            out.U32(v.bits);
+            out.U32(v.form);
         }
     }
     out.Put(sizeAt, static_cast<std::uint32_t>(out.Size()));

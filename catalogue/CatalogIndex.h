@@ -8,19 +8,31 @@
 // The format: fixed-width records of unsigned 32-bit little-endian numbers
 // ("u32"); offsets count bytes from the start of the index or of a text.
 //
-//   header, 32 bytes:  "QVIX", version (1), the index's size, the number of
+//   header, 32 bytes:  "QVIX", version (2), the index's size, the number of
 //                      texts R, of tables T and of kinds K (3), two zeros
 //   R texts, 24 bytes each:  type (16 bytes of ASCII, NUL-padded), id, size
-//   K kinds, 40 bytes each, in category order (declarations, constants, types):
+//   K kinds, 64 bytes each, in category order (declarations, constants, types):
 //       entries, names table, marks offset, marks count,
 //       text table of each dialect (VB 6, VB.NET, VBA 7, VB.NET x64),
-//       NEEDS table, 1 when the names stand in name order (NameRank), else 0;
-//       a table number kNoTable where there is none
+//       NEEDS table, 1 when the names stand in name order (NameRank), else 0,
+//       DETAILS table, exports table, export order offset and count,
+//       values offset and count;
+//       a table number kNoTable where there is none, a count 0 where none
 //   T tables, 16 bytes each:  text number, form, pieces P, records offset
 //   records: P pairs (start, end) per table, the piece of entry p at
 //            [start, end) of its text; entries from P on have no piece
 //   marks: pairs (letter, first entry), one per run of names that begin with
 //          the same byte (letter 32 for a run of empty names)
+//   export order: the entries that have an export, one u32 each, in the name
+//          order of their exports (declarations only)
+//   values: one pair (value, form) per entry (constants only): the 32 bits VB
+//          reads for an integral constant, and its ValueForm
+//
+// The DETAILS texts (one piece per entry, fields joined by '|', EntryDetails.h)
+// are the generator's facts about each entry; a kind without one has no
+// details table. A declaration's export is read from its DETAILS piece, or
+// where there is none from the Alias of its VB 6 line; a constant's value from
+// its DETAILS piece, or where there is none from the literal of its line.
 //
 // A table's pieces lie in their text in order, so its 2P numbers never
 // decrease: the reader checks that in one pass, with no parsing of texts.
@@ -40,12 +52,14 @@
 namespace quorvel::catalog_index {
 
 inline constexpr char kMagic[4] = {'Q', 'V', 'I', 'X'};
-inline constexpr std::uint32_t kVersion = 1;
+inline constexpr std::uint32_t kVersion = 2;
 inline constexpr std::uint32_t kKinds = 3, kDialects = 4;
 inline constexpr std::uint32_t kNoTable = 0xFFFFFFFFu;
-inline constexpr std::uint32_t kHeaderSize = 32, kTextSize = 24, kKindSize = 40, kTableSize = 16;
+inline constexpr std::uint32_t kHeaderSize = 32, kTextSize = 24, kKindSize = 64, kTableSize = 16;
 inline constexpr std::size_t kTypeLength = 16;
 enum Form : std::uint32_t { kPlain = 0, kLine = 1, kRecord = 2 };
+// What a constant's value record holds.
+enum ValueForm : std::uint32_t { kNoValue = 0, kInteger = 1, kString = 2, kFloat = 3 };
 
 // The index's own resource.
 inline constexpr std::string_view kIndexType = "INDEX";
@@ -72,6 +86,18 @@ constexpr int NameRank(char16_t c) {
     if (c >= u'A' && c <= u'Z')
         return 12 + (c - u'A');
     return 40 + c;
+}
+
+// True when the bytes of `a` come before those of `b` in name order.
+inline bool NameLess(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const int x = NameRank(static_cast<unsigned char>(a[i])),
+                  y = NameRank(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
 }
 
 // True when the name's bytes come before `text` in name order.

@@ -5,13 +5,15 @@
 // (A-Z equals a-z); every other character equals only itself. A name's bytes
 // compare as the characters of the same codes.
 //
-// They allocate nothing and look only where they must, so a keystroke stays
-// instant in a kind of any size.
+// The prefix lookups allocate nothing and look only where they must, so a
+// keystroke stays instant in a kind of any size; the search for part of a name
+// reads every name once.
 
 #include "catalogue/Catalog.h"
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -36,5 +38,26 @@ std::int32_t FindLetterMark(const Catalog& catalog, Category kind, char16_t lett
 // character are compared: every name that begins with that character lies in
 // one of them, whatever the table's order.
 std::int32_t FindNameBeginningWith(const Catalog& catalog, Category kind, std::u16string_view prefix);
+
+// The entry, first in the name order of exports, whose export begins with
+// `prefix` (ASCII case ignored), or -1: a declaration found by the name its
+// DLL exports it by (SendMessageA, RtlMoveMemory for CopyMemory).
+std::int32_t FindExportBeginningWith(const Catalog& catalog, Category kind, std::u16string_view prefix);
+
+// True when the name's bytes hold `part` anywhere, ASCII case ignored.
+bool ContainsFolded(std::string_view name, std::u16string_view part);
+
+// Every name of the kind that holds `part` anywhere (ASCII case ignored), in
+// table order, into `found` (emptied first). An empty part is held by every name.
+void FindNamesContaining(const Catalog& catalog, Category kind, std::u16string_view part,
+                         std::vector<std::int32_t>& found);
+
+// What a search text searches for: the text without the blanks, tabs and line
+// breaks at either end; of a text of several lines (pasted), its first line.
+struct SearchText {
+    std::u16string_view text;
+    bool firstLineOnly = false; // it had more lines, which are not searched
+};
+SearchText SearchTextOf(std::u16string_view typed);
 
 } // namespace quorvel

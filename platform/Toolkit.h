@@ -88,7 +88,8 @@ struct Place {
 namespace key {
 constexpr std::int16_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11, Escape = 0x1B,
                        Space = 0x20, PageUp = 0x21, PageDown = 0x22, End = 0x23, Home = 0x24, Left = 0x25,
-                       Up = 0x26, Right = 0x27, Down = 0x28, Delete = 0x2E, Apps = 0x5D, F10 = 0x79;
+                       Up = 0x26, Right = 0x27, Down = 0x28, Delete = 0x2E, Apps = 0x5D, F1 = 0x70,
+                       F10 = 0x79;
 // The shift state that KeyDown hands over.
 constexpr std::int16_t ShiftMask = 1, CtrlMask = 2, AltMask = 4;
 } // namespace key
@@ -369,6 +370,23 @@ public:
 private:
     std::vector<std::unique_ptr<Control>> elements_;
     friend struct OptionGroupAccess;
+};
+
+struct CheckBoxArgs : ControlArgs {
+    std::u16string caption;
+    bool checked = false;
+};
+
+// A check box. The user's click, Space on it, or its access key turns it on
+// or off and raises Click; the focus stays where it was for the access key.
+// Setting it from code raises nothing.
+class CheckBox : public Control {
+public:
+    void Create(const CheckBoxArgs& args);
+    std::function<void()> onClick;
+    bool Value() const;
+    void SetValue(bool checked);
+    std::u16string Caption() const;
 };
 
 struct LabelArgs : ControlArgs {

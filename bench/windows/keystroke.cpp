@@ -8,6 +8,7 @@
 // of each and their mean, in microseconds.
 //   bench_keystroke [keystrokes]
 #include "bench/LargeCatalogue.h"
+#include "bench/windows/BareControls.h"
 #include "catalogue/ResourceCatalogText.h"
 #include "platform/Toolkit.h"
 #include "ui/main/Form1.h"
@@ -38,25 +39,6 @@ HWND Handle(const tk::Control& control) {
     return static_cast<HWND>(control.NativeHandle());
 }
 
-// The bare window's names, which its no-data list asks it to draw.
-std::vector<std::wstring> bareNames;
-
-LRESULT CALLBACK BareProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_DRAWITEM) {
-        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (item->itemID < bareNames.size()) {
-            const bool selected = (item->itemState & ODS_SELECTED) != 0;
-            SetTextColor(item->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-            SetBkColor(item->hDC, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-            const std::wstring& name = bareNames[item->itemID];
-            ExtTextOutW(item->hDC, item->rcItem.left + 1, item->rcItem.top, ETO_OPAQUE | ETO_CLIPPED,
-                        &item->rcItem, name.c_str(), static_cast<UINT>(name.size()), nullptr);
-        }
-        return TRUE;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -83,30 +65,13 @@ int main(int argc, char** argv) {
     // The floor's controls, of the same sizes, on a plain window that draws its list's names.
     for (std::int32_t i = 0; i < count; ++i) {
         const std::string_view name = catalog.Name(kind, i);
-        bareNames.emplace_back(name.begin(), name.end());
+        bench::BareControls::Names().emplace_back(name.begin(), name.end());
     }
-    WNDCLASSW bareClass{};
-    bareClass.lpfnWndProc = BareProc;
-    bareClass.hInstance = GetModuleHandleW(nullptr);
-    bareClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    bareClass.lpszClassName = L"QuorvelBareKeystroke";
-    RegisterClassW(&bareClass);
     RECT lb1{}, status{};
     GetWindowRect(Handle(form.LB1), &lb1);
     GetWindowRect(Handle(form.StatusLine), &status);
-    HWND bareWindow = CreateWindowExW(0, bareClass.lpszClassName, L"bare", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                      10, 10, 700, 500, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    HWND bareList = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
-                                    WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NODATA | LBS_OWNERDRAWFIXED, 8,
-                                    8, lb1.right - lb1.left, lb1.bottom - lb1.top, bareWindow, nullptr,
-                                    GetModuleHandleW(nullptr), nullptr);
-    HWND bareStatus =
-        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_ENDELLIPSIS, 8,
-                        16 + lb1.bottom - lb1.top, status.right - status.left, status.bottom - status.top,
-                        bareWindow, nullptr, GetModuleHandleW(nullptr), nullptr);
-    const WPARAM font = SendMessageW(Handle(form.LB1), WM_GETFONT, 0, 0);
-    SendMessageW(bareList, WM_SETFONT, font, FALSE);
-    SendMessageW(bareStatus, WM_SETFONT, font, FALSE);
+    const bench::BareControls bare(lb1, status, SendMessageW(Handle(form.LB1), WM_GETFONT, 0, 0));
+    const HWND bareList = bare.list, bareStatus = bare.status;
     SendMessageW(bareList, LB_SETCOUNT, static_cast<WPARAM>(count), 0);
     tk::DoEvents();
 
@@ -158,6 +123,5 @@ int main(int argc, char** argv) {
         std::printf("%-58s %10.1f %10.1f %10.1f %8.2f\n", what, hit, miss, mean,
                     floorMean > 0 ? mean / floorMean : 0.0);
     }
-    DestroyWindow(bareWindow);
     return 0;
 }

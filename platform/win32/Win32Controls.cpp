@@ -151,7 +151,7 @@ Control::Impl* Control::Impl::FromHwnd(HWND hwnd) {
 
 bool Control::Impl::TakesFocus() const {
     return kind == Kind::ComboBox || kind == Kind::ListBox || kind == Kind::TextBox || kind == Kind::Button ||
-           kind == Kind::Option;
+           kind == Kind::Option || kind == Kind::CheckBox;
 }
 
 void Control::Impl::OnCommand(WORD code) {
@@ -183,6 +183,10 @@ void Control::Impl::OnCommand(WORD code) {
             std::int16_t index = element;
             Raise(group->onClick, index);
         }
+        break;
+    case Kind::CheckBox:
+        if (code == BN_CLICKED)
+            ToggleCheck();
         break;
     case Kind::Label:
         if (code == STN_CLICKED)
@@ -338,6 +342,11 @@ LRESULT Control::Impl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& h
         // where the user was typing.
         handled = true;
         Raise(static_cast<Button*>(self)->onClick);
+        return 0;
+    }
+    if (msg == BM_CLICK && kind == Kind::CheckBox) {
+        handled = true; // likewise for a check box's access key
+        ToggleCheck();
         return 0;
     }
     if (msg == WM_PAINT && kind == Kind::Picture) {
@@ -829,6 +838,28 @@ Control& OptionGroup::Element(std::int16_t index) {
 }
 std::int16_t OptionGroup::Count() const {
     return static_cast<std::int16_t>(elements_.size());
+}
+
+// ---- check box
+
+void Control::Impl::ToggleCheck() {
+    SendMessageW(hwnd, BM_SETCHECK,
+                 SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
+    Raise(static_cast<CheckBox*>(self)->onClick);
+}
+
+void CheckBox::Create(const CheckBoxArgs& args) {
+    CreateNative(*this, args, Kind::CheckBox, {WC_BUTTONW, BS_CHECKBOX | WS_TABSTOP, 0}, args.caption);
+    SetValue(args.checked);
+}
+bool CheckBox::Value() const {
+    return Send(*impl_, BM_GETCHECK) == BST_CHECKED;
+}
+void CheckBox::SetValue(bool checked) {
+    Send(*impl_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+std::u16string CheckBox::Caption() const {
+    return WindowText(impl_->hwnd);
 }
 
 // ---- label

@@ -17,7 +17,7 @@ struct IPicture;
 
 namespace tk::win32 {
 
-enum class Kind { None, ComboBox, ListBox, TextBox, Button, Option, Label, Picture };
+enum class Kind { None, ComboBox, ListBox, TextBox, Button, Option, CheckBox, Label, Picture };
 
 std::wstring Wide(std::u16string_view text); // cut at the first NUL
 std::u16string FromWide(const wchar_t* text, std::size_t length);
@@ -118,6 +118,8 @@ struct Control::Impl {
     bool TakesFocus() const;
     // Messages the parent reflects back to the control that sent them.
     void OnCommand(WORD code);
+    // A check box turned on or off by the user: its Click follows.
+    void ToggleCheck();
     LRESULT OnCtlColor(HDC dc, bool& handled);
     // The control's own messages, before its class sees them.
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);

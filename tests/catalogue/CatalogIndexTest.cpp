@@ -100,7 +100,7 @@ struct Damageable {
     }
     // Where the header's parts begin.
     std::size_t Kinds() const { return 32 + 24 * At(12); }
-    std::size_t Tables() const { return Kinds() + 3 * 40; }
+    std::size_t Tables() const { return Kinds() + 3 * 64; }
 };
 
 Damageable SmallStored() {
@@ -141,7 +141,7 @@ TEST(CatalogIndex, ADamagedIndexIsRefusedByNameAndLeavesTheCatalogueEmpty) {
              s.bytes[{"INDEX", 100}][0] = 'X';
          },
          "INDEX 100"},
-        {"another version", [](Damageable& s) { s.Put(4, 2); }, "INDEX 100"},
+        {"another version", [](Damageable& s) { s.Put(4, 1); }, "INDEX 100"},
         {"a size it does not have", [](Damageable& s) { s.Put(8, s.At(8) + 4); }, "INDEX 100"},
         {"more texts than it holds", [](Damageable& s) { s.Put(12, 5000); }, "INDEX 100"},
         {"another number of kinds", [](Damageable& s) { s.Put(20, 4); }, "INDEX 100"},
@@ -167,14 +167,19 @@ TEST(CatalogIndex, ADamagedIndexIsRefusedByNameAndLeavesTheCatalogueEmpty) {
          "INDEX 100"},
         {"names for fewer entries than the kind",
          [](Damageable& s) { s.Put(s.Kinds(), s.At(s.Kinds()) + 1); }, "INDEX 100"},
-        {"no names table", [](Damageable& s) { s.Put(s.Kinds() + 4, catalog_index::kNoTable); },
-         "INDEX 100"},
+        {"no names table", [](Damageable& s) { s.Put(s.Kinds() + 4, catalog_index::kNoTable); }, "INDEX 100"},
         {"a dialect's table of no kind", [](Damageable& s) { s.Put(s.Kinds() + 16, 1000); }, "INDEX 100"},
         {"more marks than names", [](Damageable& s) { s.Put(s.Kinds() + 12, 50); }, "INDEX 100"},
         {"marks out of order", [](Damageable& s) { s.Put(s.At(s.Kinds() + 8) + 4, 2); }, "INDEX 100"},
-        {"a mark past the last name", [](Damageable& s) { s.Put(s.At(s.Kinds() + 8) + 12, 9); },
-         "INDEX 100"},
+        {"a mark past the last name", [](Damageable& s) { s.Put(s.At(s.Kinds() + 8) + 12, 9); }, "INDEX 100"},
         {"a name order neither yes nor no", [](Damageable& s) { s.Put(s.Kinds() + 36, 2); }, "INDEX 100"},
+        {"a details table of no kind", [](Damageable& s) { s.Put(s.Kinds() + 40, 1000); }, "INDEX 100"},
+        {"more exports than names", [](Damageable& s) { s.Put(s.Kinds() + 52, 3); }, "INDEX 100"},
+        {"exports outside the index", [](Damageable& s) { s.Put(s.Kinds() + 48, s.At(8) + 4); }, "INDEX 100"},
+        {"values for fewer entries than the kind", [](Damageable& s) { s.Put(s.Kinds() + 64 + 60, 2); },
+         "INDEX 100"},
+        {"values outside the index", [](Damageable& s) { s.Put(s.Kinds() + 64 + 56, s.At(8) - 8); },
+         "INDEX 100"},
     };
     {
         Damageable s = SmallStored();

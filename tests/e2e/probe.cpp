@@ -6,7 +6,8 @@
 // ending in a line "." so a script can keep one probe running:
 //   rects   one line per control: name left top right bottom (screen pixels)
 //   state   key=value lines: texts (escaped), selections, focus, the status
-//           line, maximised and client size, the front window, About window
+//           and details lines, the check box, maximised and client size, the
+//           front window, About window
 //   dropdown  the open drop-down list's items: item<i> left top right bottom
 //   clipboard  the clipboard's text: clipboard=<escaped>
 //   hold, release  open the clipboard and keep it open, as another program may; close it
@@ -113,6 +114,7 @@ std::string NameOf(const Child& c, const std::vector<Child>& all) {
         if (t == L"Clear") return "Command3";
         if (t == L"Add selected") return "Command4";
         if (t == L"About") return "Command5";
+        if (t == L"Part of name") return "Check1";
         if (t == L"OK") return "cmdOK";
     }
     return "other:" + Escape(c.cls) + ":" + Escape(TextOf(c.hwnd));
@@ -243,8 +245,14 @@ void State() {
             std::printf("focus=%s\n", name.c_str());
         if (name == "Text1" || name == "Text2")
             std::printf("%s=%s\n", name.c_str(), Escape(TextOf(c.hwnd)).c_str());
-        else if (IsClass(c, L"Static"))
-            std::printf("status=%s\n", Escape(TextOf(c.hwnd)).c_str());
+        else if (IsClass(c, L"Static")) {
+            // The status line above the details line.
+            bool lowest = true;
+            for (const Child& o : children)
+                if (IsClass(o, L"Static") && o.rect.top > c.rect.top) lowest = false;
+            std::printf("%s=%s\n", lowest ? "details" : "status", Escape(TextOf(c.hwnd)).c_str());
+        } else if (name == "Check1")
+            std::printf("Check1=%ld\n", static_cast<long>(Ask(c.hwnd, BM_GETCHECK)));
         else if (name == "LB1") {
             const LRESULT sel = Ask(c.hwnd, LB_GETCURSEL);
             std::printf("LB1.index=%ld\nLB1.count=%ld\nLB1.top=%ld\n", static_cast<long>(sel),

@@ -77,6 +77,17 @@ wait_for() {
     done
 }
 
+# Waits until key's value matches the extended regular expression $2.
+wait_for_match() {
+    local key=$1 pattern=$2 deadline=$((SECONDS + ${3:-20}))
+    while :; do
+        read_state
+        [[ ${st[$key]-} =~ $pattern ]] && return 0
+        [ $SECONDS -ge $deadline ] && fail "waited for $key to match '$pattern', have '${st[$key]-<unset>}'"
+        sleep 0.05
+    done
+}
+
 # Waits until key's value begins with $2, up to a deadline.
 wait_for_start() {
     local key=$1 want=$2 deadline=$((SECONDS + ${3:-20}))
@@ -156,6 +167,24 @@ entry_text() {
     ' "$data/$1_100.txt" "$data/$3" "$2" | escape || fail "no entry $2 in $1"
 }
 count_names() { perl -0777 -ne 'print scalar(() = /\r\n/g)' "$data/$1_100.txt"; }
+# The names of kind $1 that hold $2 (case ignored), one a line, in catalogue order.
+names_containing() {
+    perl -e 'open(my $f, "<:raw", $ARGV[0]) or die; local $/; my @n = split /\r\n/, <$f>, -1; pop @n;
+             print map { "$_\n" } grep { index(lc $_, lc $ARGV[1]) >= 0 } @n' "$data/$1_100.txt" "$2"
+}
+# The address of the documentation page of declaration $1, as the generator's
+# details name its header and export; the documentation's search without them.
+documentation_of() {
+    perl -e 'my ($data, $want) = @ARGV;
+        sub pieces { open(my $f, "<:raw", $_[0]) or return (); local $/; my @p = split /\r\n/, <$f>, -1; pop @p; @p }
+        my @n = pieces("$data/DECLARATIONS_100.txt"); my @d = pieces("$data/DETAILS_100.txt");
+        my ($i) = grep { $n[$_] eq $want } 0 .. $#n;
+        my @f = split /\|/, ($d[$i] // ""), -1;
+        my ($export, $header) = ($f[1] // "", lc($f[3] // ""));
+        if ($header =~ /^[a-z0-9_.-]+$/ && $export =~ /^\w+$/) {
+            print "https://learn.microsoft.com/windows/win32/api/$header/nf-$header-" . lc($export);
+        } else { print "https://learn.microsoft.com/search/?terms=$want" }' "$data" "$1"
+}
 
 # The clipboard seen from outside Wine (X11 turns CR LF into LF) and inside.
 x_clipboard() { xclip -o -selection clipboard 2>/dev/null | escape; }
@@ -173,7 +202,29 @@ wait_for_clipboard() {
     done
 }
 
+# The system's browser, as Wine starts it for a web address (winebrowser runs
+# the programs its Browsers setting names): a recorder of the address handed
+# to it, so F1's page is checked without a browser.
+browser_log=$artifacts/browser-$mode.log
+record_browser() {
+    : >"$browser_log"
+    local recorder=$artifacts/browser.sh
+    printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$browser_log" >"$recorder"
+    chmod +x "$recorder"
+    wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /t REG_SZ /d "$recorder" /f >/dev/null 2>&1 ||
+        fail "could not set Wine's browser"
+}
+# Waits until the browser was handed the address $1.
+wait_for_browser() {
+    local deadline=$((SECONDS + 20))
+    until grep -qxF -- "$1" "$browser_log"; do
+        [ $SECONDS -ge $deadline ] && fail "the browser was handed '$(cat "$browser_log")', not '$1'"
+        sleep 0.05
+    done
+}
+
 start_program() {
+    record_browser
     wine "$exe" >/dev/null 2>&1 &
     program_pid=$!
     wait_for main 1 60
@@ -382,6 +433,67 @@ session() {
     [ -z "${st[dialog]-}" ] || fail "a short hold showed '${st[dialog]}'"
     say "a clipboard held for a moment: Append waited for it: ok"
 
+    # Find anything. Part of a name: a leading "*", then the check box by
+    # Alt+P; only the names that hold the text are listed, and Enter adds the
+    # one selected.
+    click Text2
+    key ctrl+a BackSpace
+    wait_for Text2 ""
+    type_text "*WindowText"
+    local parts second
+    parts=$(names_containing DECLARATIONS WindowText | wc -l)
+    second=$(names_containing DECLARATIONS WindowText | sed -n 2p)
+    ((parts > 2)) || fail "the catalogue has $parts names holding WindowText"
+    wait_for LB1.count "$parts"
+    wait_for_start status "$parts names contain \"WindowText\"  |  Public Declare "
+    [ "${st[LB1.index]}" = 0 ] || fail "part of a name selected ${st[LB1.index]}, not the first"
+    shot find-part-of-name
+    key Down Return
+    expected="${expected}Public $(entry_text DECLARATIONS "$second" NET_100.txt)\\r\\n"
+    wait_for Text1 "$expected"
+    key ctrl+a BackSpace
+    wait_for Text2 ""
+    key alt+p
+    wait_for Check1 1
+    [ "${st[focus]}" = Text2 ] || fail "Alt+P moved the focus to '${st[focus]}'"
+    type_text "WindowText"
+    wait_for LB1.count "$parts"
+    key alt+p
+    wait_for Check1 0
+    wait_for status "$decls names  |  No name begins with \"WindowText\""
+    say "part of a name, with * and with Alt+P: $parts names listed, Enter added $second: ok"
+
+    # A constant by its value; a number beyond 32 bits says so.
+    pick CB1 1
+    click Text2
+    key ctrl+a BackSpace
+    wait_for Text2 ""
+    type_text "1400"
+    wait_for LB1.item ERROR_INVALID_WINDOW_HANDLE
+    wait_for_match status '^[0-9]+ constants? of value 1400 = &H578  \|  Public Const ERROR_INVALID_WINDOW_HANDLE = 1400$'
+    wait_for_start details "Value 1400 = &H578"
+    shot find-by-value
+    key ctrl+a BackSpace
+    type_text "&H100000000"
+    wait_for status "\"&H100000000\" does not fit in 32 bits: no constant has that value"
+    wait_for LB1.count 0
+    say "a constant by its value, and a value beyond 32 bits: ok"
+
+    # F1 hands the selected entry's documentation page to the system.
+    pick CB1 0
+    click Text2
+    key ctrl+a BackSpace
+    wait_for Text2 ""
+    type_text "GetWindowText"
+    wait_for LB1.item GetWindowText
+    local page
+    page=$(documentation_of GetWindowText)
+    key F1
+    wait_for_browser "$page"
+    wait_for status "Opening $page"
+    [ "${st[focus]}" = Text2 ] || fail "F1 moved the focus to '${st[focus]}'"
+    say "F1 handed $page to the system: ok"
+
     # With what it needs: Shift+Enter in the search box adds GetWindowPlacement after the
     # structures it takes, each before the one that holds it. Then the list's context menu,
     # from the keyboard: its structures again add nothing; with its constants, only those
@@ -466,7 +578,7 @@ session() {
     read_rects
     frame=(${rect[Form1]})
     local c1=(${rect[Command1]}) t1=(${rect[Text1]})
-    ((client[0] > 633 && client[1] > 445)) || fail "maximised, the client area is ${st[client]}"
+    ((client[0] > 633 && client[1] > 463)) || fail "maximised, the client area is ${st[client]}"
     ((frame[5] + client[0] - c1[2] == 8)) || fail "maximised, Copy ends $((frame[5] + client[0] - c1[2])) px from the right edge"
     ((t1[3] - t1[1] > 209 + 100)) || fail "maximised, the composition area is $((t1[3] - t1[1])) px high"
     click Text2
@@ -481,7 +593,7 @@ session() {
     frame=(${rect[Form1]})
     xdotool mousemove --sync $(((frame[0] + frame[2]) / 2)) $((frame[1] + 8)) click --repeat 2 --delay 80 1
     wait_for zoomed 0
-    wait_for client "633 445"
+    wait_for client "633 463"
     read_rects
     say "maximised: anchored, Alt+S adds, restored: ok"
 
@@ -580,7 +692,7 @@ middle() { local r=($1); echo $(((r[0] + r[2]) / 2)) $(((r[1] + r[3]) / 2)); }
 queue_action() {
     # Keysyms, typed with `key`: `type` would take the rest of the batch as its text.
     local letters=(A B C D E F G H I J K L M N O P Q R S T U V W X Y Z underscore 1)
-    case $((RANDOM % 16)) in
+    case $((RANDOM % 17)) in
     0 | 1 | 2) batch+=(mousemove $(middle "${rect[Text2]}") click 1 key --delay 15 "${letters[RANDOM % ${#letters[@]}]}") ;;
     3) batch+=(key BackSpace) ;;
     4) batch+=(key Down) ;;
@@ -598,6 +710,7 @@ queue_action() {
     13) batch+=(mousemove $(middle "${rect[Command2]}") click 1) ;;
     14) batch+=(mousemove $(middle "${rect[Command3]}") click 1) ;;
     15) batch+=(mousemove $(middle "${rect[LB1]}") click 1) ;;
+    16) batch+=(key alt+p) ;; # part of a name, or back to the beginning
     esac
 }
 

@@ -1,13 +1,18 @@
 // Find-as-you-type with arbitrary UTF-16 text on the committed catalogue:
-// after every edit the selection is what a naive search gives (the first name
-// in table order that begins with the text, ASCII case ignored; the first name
-// for an empty text; nothing selected when no name matches), and nothing reads
-// outside a table.
+// after every edit the list and its selection are what a naive search gives of
+// the text without the blanks around it (and of its first line only): the
+// first name in table order that begins with it, ASCII case ignored, or else
+// a declaration whose export begins with it; the first name for an empty
+// text; nothing selected when nothing matches. After a leading "*" the list
+// holds just the names that contain the rest; a number in the constants lists
+// just the constants of that value. Nothing reads outside a table.
 //
 // Input: byte 0 picks the category, byte 1 the way the text arrives (pasted
 // whole, typed one character at a time, or pasted and then stepped with the
 // arrows), the rest is the text as UTF-16 code units.
 #include "FuzzWindow.h"
+#include "catalogue/NameSearch.h"
+#include "catalogue/ValueSearch.h"
 #include "tests/toolkit/User.h"
 
 #include <cstddef>
@@ -56,13 +61,49 @@ template <class Edit> void EditAndCheck(quorvel::Form1& form, const Edit& edit) 
     CheckSelection(form);
     if (!changed && text == textBefore)
         return; // no Change was raised
-    // The first name beginning with the text; nothing when none does.
-    int expected = -1;
-    if (text.empty())
-        expected = form.LB1.ListCount() > 0 ? 0 : before;
+    const auto kind = static_cast<quorvel::Category>(form.CB1.ListIndex());
+    std::u16string searched(quorvel::SearchTextOf(text).text);
+    const bool part = !searched.empty() && searched[0] == u'*';
+    if (part)
+        searched = std::u16string(quorvel::SearchTextOf(std::u16string_view(searched).substr(1)).text);
+    const std::int32_t count = form.LB1.ListCount();
+    if (kind == quorvel::Category::Constants && quorvel::LooksLikeValue(searched)) {
+        // Just the constants of the value read; none for what is no number.
+        const quorvel::ValueReading value = quorvel::ReadValue(searched);
+        Check(value.status == quorvel::ValueReading::Status::Number || count == 0);
+        for (std::int32_t i = 0; i < count; ++i)
+            Check(form.catalog.ConstantValue(form.EntryAt(i)) ==
+                  quorvel::Catalog::Value{quorvel::Catalog::Value::Form::Integer, value.value});
+        Check(form.LB1.ListIndex() == (count > 0 ? 0 : -1));
+        return;
+    }
+    if (part && !searched.empty()) {
+        // Every name compared alone (every eighth time: it reads the whole kind).
+        static unsigned checks = 0;
+        if (checks++ % 8 == 0) {
+            std::int32_t holding = 0;
+            for (std::int32_t i = 0; i < form.catalog.Count(kind); ++i)
+                holding += quorvel::ContainsFolded(form.catalog.Name(kind, i), searched);
+            Check(count == holding);
+        }
+        for (std::int32_t i = 0; i < count; ++i)
+            Check(quorvel::ContainsFolded(form.catalog.Name(kind, form.EntryAt(i)), searched));
+        Check(form.LB1.ListIndex() == (count > 0 ? 0 : -1));
+        return;
+    }
+    Check(count == form.catalog.Count(kind));
+    // The first name beginning with the text; else an export that does; nothing when none does.
+    if (searched.empty()) {
+        Check(form.LB1.ListIndex() == (count > 0 ? 0 : before));
+        return;
+    }
+    const int expected = NaiveFirstMatch(form.catalog, kind, searched);
+    const std::int32_t at = form.LB1.ListIndex();
+    if (expected >= 0 || at < 0)
+        Check(at == expected);
     else
-        expected = NaiveFirstMatch(form.catalog, static_cast<quorvel::Category>(form.CB1.ListIndex()), text);
-    Check(form.LB1.ListIndex() == expected);
+        Check(kind == quorvel::Category::Declarations &&
+              quorvel::BeginsWithFolded(form.catalog.Export(kind, at), searched));
 }
 
 } // namespace

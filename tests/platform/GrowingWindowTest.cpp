@@ -2,8 +2,9 @@
 // both toolkits: a list's Click and DblClick come from the user only, options
 // are chosen from code without a Click, a window sees keys first when it asks
 // and takes Alt and the underlined letter, the arrows move inside an option
-// group, Resize follows the frame no smaller than the least size, and a text
-// box scrolls its caret into view.
+// group, a check box turns on and off for the user only, Resize follows the
+// frame no smaller than the least size, and a text box scrolls its caret into
+// view.
 #include "tests/platform/ContractFixture.h"
 #include "tests/toolkit/User.h"
 
@@ -28,6 +29,8 @@ class GrowingWindowTest : public ContractTest {
         options.AddElement({{&window, {2400, 120, 1500, 255}, 2}, u"&First", true});
         options.AddElement({{&window, {2400, 480, 1500, 255}, 3}, u"&Second"});
         button.Create({{&window, {2400, 900, 1500, 315}, 4}, u"&Go"});
+        check.Create({{&window, {2400, 1320, 1500, 255}, 5}, u"&Part"});
+        check.onClick = [&] { Record(check.Value() ? "check on" : "check off"); };
         for (int i = 0; i < 20; ++i)
             list.AddItem(u"item " + std::u16string(1, static_cast<char16_t>(u'a' + i)));
         list.onClick = [&] { Record("click " + std::to_string(list.ListIndex())); };
@@ -45,6 +48,7 @@ class GrowingWindowTest : public ContractTest {
     TextBox box;
     OptionGroup options;
     Button button;
+    CheckBox check;
 };
 
 TEST_F(GrowingWindowTest, AListRaisesClickAndDblClickForTheUserOnly) {
@@ -93,6 +97,26 @@ TEST_F(GrowingWindowTest, AltAndTheUnderlinedLetterPressTheButtonOrChooseTheOpti
     events.clear();
     user::Key(box, 'Q', false, false, true); // no caption has it
     EXPECT_TRUE(events.empty());
+}
+
+TEST_F(GrowingWindowTest, ACheckBoxTurnsOnAndOffForTheUserOnly) {
+    check.SetValue(true);
+    EXPECT_TRUE(check.Value());
+    check.SetValue(false);
+    EXPECT_TRUE(events.empty()) << "setting it from code raises nothing";
+    box.SetFocus();
+    user::Key(box, 'P', false, false, /*alt*/ true);
+    EXPECT_TRUE(WaitUntil([&] { return events.size() == 1; }));
+    EXPECT_TRUE(check.Value());
+    EXPECT_TRUE(box.HasFocus()) << "its access key leaves the focus where it was";
+    EXPECT_EQ(box.Text(), u"");
+    user::Click(check);
+    EXPECT_TRUE(WaitUntil([&] { return events.size() == 2; }));
+    EXPECT_FALSE(check.Value());
+    user::Key(check, key::Space);
+    EXPECT_TRUE(WaitUntil([&] { return events.size() == 3; }));
+    EXPECT_EQ(events, (std::vector<std::string>{"check on", "check off", "check on"}));
+    EXPECT_EQ(check.Caption(), u"&Part");
 }
 
 TEST_F(GrowingWindowTest, TheWindowSeesKeysFirstAndTakingOneKeepsItFromTheControl) {

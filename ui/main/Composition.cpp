@@ -48,6 +48,20 @@ std::u16string_view ScopeKeyword(Scope scope) {
     return scope == Scope::Public ? u"Public " : u"Private ";
 }
 
+std::u16string FirstAddedLine(std::u16string_view entryText, Scope scope) {
+    std::u16string added;
+    AppendUnderScope(added, entryText, ScopeKeyword(scope));
+    const std::u16string_view text = added, keyword = ScopeKeyword(scope);
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find(kLineBreak, start), text.size());
+        const std::u16string_view line = text.substr(start, end - start);
+        if (line.substr(0, keyword.size()) == keyword)
+            return std::u16string(line);
+        start = end + kLineBreak.size();
+    }
+    return std::u16string(text.substr(0, text.find(kLineBreak)));
+}
+
 Composition::Piece Composition::Entry(EntryRef entry, bool blankLineAfter) {
     Piece piece;
     piece.entry = entry;

@@ -32,6 +32,12 @@ enum class Scope : std::int16_t { Private = 0, Public = 1 };
 // "Private " or "Public ", with the blank that follows it.
 std::u16string_view ScopeKeyword(Scope scope);
 
+// The first line that Add really adds of an entry's text under the scope
+// keyword: the first statement, with the keyword before it, past an #If line
+// or an attribute line above it; of a text without a statement (a comment, an
+// empty record) its first line as Add gives it.
+std::u16string FirstAddedLine(std::u16string_view entryText, Scope scope);
+
 class Composition {
   public:
     struct Piece {

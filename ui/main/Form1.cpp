@@ -1,5 +1,6 @@
 #include "ui/main/Form1.h"
 
+#include "catalogue/EntryDetails.h"
 #include "catalogue/NameSearch.h"
 
 #include <algorithm>
@@ -20,16 +21,15 @@ constexpr std::int16_t kEnter = 13; // the character code KeyPress hands over
 
 // Places as designed, twips within the client area. Form_Resize moves the
 // controls from these.
+// The search box gives the check box beside it the room it had up to CB1.
 constexpr tk::Place kCB1{6000, 120, 1935, 315}, kCB2{8040, 120, 1335, 315}, kText1{120, 3120, 9255, 3135},
-    kLB1{120, 480, 7815, 2595}, kText2{120, 120, 5655, 285}, kPrivateOption{8040, 480, 1335, 255},
-    kPublicOption{8040, 840, 1335, 255}, kCommand1{8040, 1680, 1335, 255}, kCommand2{8040, 2040, 1335, 255},
-    kCommand3{8040, 2400, 1335, 255}, kCommand4{8040, 1320, 1335, 255}, kCommand5{8040, 2760, 1335, 255},
-    kStatusLine{120, 6375, 9255, 255};
+    kLB1{120, 480, 7815, 2595}, kText2{120, 120, 4215, 285}, kCheck1{4455, 135, 1425, 255},
+    kPrivateOption{8040, 480, 1335, 255}, kPublicOption{8040, 840, 1335, 255},
+    kCommand1{8040, 1680, 1335, 255}, kCommand2{8040, 2040, 1335, 255}, kCommand3{8040, 2400, 1335, 255},
+    kCommand4{8040, 1320, 1335, 255}, kCommand5{8040, 2760, 1335, 255}, kStatusLine{120, 6375, 9255, 255},
+    kDetailsLine{120, 6645, 9255, 255};
 
-// The first line of an entry's text, as far as a list or a label shows it.
-std::u16string_view FirstLine(std::u16string_view text) {
-    return text.substr(0, text.find_first_of(std::u16string_view(u"\r\n\0", 3)));
-}
+constexpr int kSwShowNormal = 1;
 
 std::u16string Number(long value) {
     const std::string digits = std::to_string(value);
@@ -92,12 +92,18 @@ void Form1::CreateControls() {
     Command3.Create({{w, kCommand3, 9}, u"C&lear"});
     Command4.Create({{w, kCommand4, 10}, u"Add &selected"});
     Command5.Create({{w, kCommand5, 11}, u"A&bout"});
+    // After the buttons in the tab order: Tab from the search box still
+    // reaches the scope first; Alt+P reaches the box from anywhere.
+    Check1.Create({{w, kCheck1, 12}, u"&Part of name"});
     tk::LabelArgs status;
     status.parent = w;
     status.place = kStatusLine;
-    status.tabIndex = 12;
+    status.tabIndex = 13;
     status.endEllipsis = true;
     StatusLine.Create(status);
+    status.place = kDetailsLine;
+    status.tabIndex = 14;
+    DetailsLine.Create(status);
 }
 
 void Form1::HookHandlers() {
@@ -121,6 +127,7 @@ void Form1::HookHandlers() {
     Command3.onClick = [this] { Command3_Click(); };
     Command4.onClick = [this] { Command4_Click(); };
     Command5.onClick = [this] { Command5_Click(); };
+    Check1.onClick = [this] { Check1_Click(); };
 }
 
 void Form1::Form_Load() {
@@ -147,6 +154,7 @@ void Form1::Form_Resize() {
     const int dx = std::max(0, static_cast<int>(std::lround(window.ScaleWidth() - openWidth_)));
     const int dy = std::max(0, static_cast<int>(std::lround(window.ScaleHeight() - openHeight_)));
     Text2.Move(Shifted(kText2, 0, 0, dx, 0));
+    Check1.Move(Shifted(kCheck1, dx, 0, 0, 0));
     LB1.Move(Shifted(kLB1, 0, 0, dx, 0));
     Text1.Move(Shifted(kText1, 0, 0, dx, dy));
     CB1.Move(Shifted(kCB1, dx, 0, 0, 0));
@@ -159,34 +167,63 @@ void Form1::Form_Resize() {
     Command4.Move(Shifted(kCommand4, dx, 0, 0, 0));
     Command5.Move(Shifted(kCommand5, dx, 0, 0, 0));
     StatusLine.Move(Shifted(kStatusLine, 0, dy, dx, 0));
+    DetailsLine.Move(Shifted(kDetailsLine, 0, dy, dx, 0));
 }
 
 // Ctrl+Z anywhere in the window takes back the last change of the
 // composition. The key is taken, so the search box does not undo its own
-// typing as well.
+// typing as well. F1 anywhere opens the selected entry's documentation.
 void Form1::Form_KeyDown(std::int16_t& keyCode, std::int16_t shift) {
     if (keyCode == 'Z' && (shift & tk::key::CtrlMask) && !(shift & tk::key::AltMask)) {
         Undo();
         keyCode = 0;
+    } else if (keyCode == tk::key::F1 && shift == 0) {
+        OpenDocumentation();
+        keyCode = 0;
     }
 }
 
-// The list is given the kind's count; it asks the catalogue for the names it
-// shows, so a kind of any size fills at once.
+// The text in the search box is looked up in the new list at once; with none,
+// the list shows the whole kind with nothing selected.
 void Form1::CB1_Click() {
     if (!CatalogLoaded)
         return;
-    const std::int32_t category = CB1.ListIndex();
-    if (Catalog::IsCategory(category)) {
-        const auto kind = static_cast<Category>(category);
-        LB1.SetVirtualItems(catalog.Count(kind), [this, kind](std::int32_t position) {
-            return WidenCatalogBytes(catalog.Name(kind, position));
-        });
-    }
-    // The text in the search box is looked up in the new list at once.
-    if (!Text2.Text().empty())
-        SearchShownTable();
+    listKind_ = -1; // filled afresh
+    SearchShownTable(/*typed*/ false);
     ShowStatus();
+}
+
+// The list is given the kind's count; it asks the catalogue for the names it
+// shows, so a kind of any size fills at once. Unchanged, it keeps its selection.
+void Form1::ShowWholeList(Category kind) {
+    if (listKind_ == static_cast<std::int32_t>(kind) && !filtered_)
+        return;
+    listKind_ = static_cast<std::int32_t>(kind);
+    filtered_ = false;
+    shown_.clear();
+    LB1.SetVirtualItems(catalog.Count(kind), [this, kind](std::int32_t position) {
+        return WidenCatalogBytes(catalog.Name(kind, position));
+    });
+}
+
+// The list shows only `entries`, drawn from the catalogue as the whole list is.
+void Form1::ShowOnly(Category kind, std::vector<std::int32_t> entries) {
+    listKind_ = static_cast<std::int32_t>(kind);
+    filtered_ = true;
+    shown_ = std::move(entries);
+    LB1.SetVirtualItems(static_cast<std::int32_t>(shown_.size()), [this, kind](std::int32_t position) {
+        return WidenCatalogBytes(catalog.Name(kind, EntryAt(position)));
+    });
+}
+
+std::int32_t Form1::EntryAt(std::int32_t listPosition) const {
+    if (listPosition < 0 || listPosition >= LB1.ListCount())
+        return -1;
+    if (!filtered_)
+        return listPosition;
+    return static_cast<std::size_t>(listPosition) < shown_.size()
+               ? shown_[static_cast<std::size_t>(listPosition)]
+               : -1;
 }
 
 // Every entry collected is rendered again in the new dialect, as one step
@@ -210,33 +247,80 @@ void Form1::Text1_Change() {
 }
 
 void Form1::Text2_Change() {
-    if (Text2.Text().empty()) {
-        if (LB1.ListCount() > 0)
-            LB1.SetListIndex(0);
-    } else {
-        SearchShownTable();
-    }
+    SearchShownTable(/*typed*/ true);
     ShowStatus();
 }
 
-// Selects the first name of the shown table that begins with the search text,
-// or nothing when none does, so that Add never adds a name that was not asked
-// for. The letter group is looked up in the shown table's letter index every
-// time, so a change of category or a pasted text never searches from a stale
-// place.
-void Form1::SearchShownTable() {
-    const std::u16string text = Text2.Text();
-    const std::int32_t category = CB1.ListIndex();
-    std::int32_t found = -1;
-    if (Catalog::IsCategory(category) && !text.empty()) {
-        const auto kind = static_cast<Category>(category);
-        const std::int32_t mark = FindLetterMark(catalog, kind, text[0]);
-        if (mark >= 0) {
-            SearchStart = catalog.Mark(kind, mark).FirstIndex;
-            found = text.size() < 2 ? SearchStart : FindNameBeginningWith(catalog, kind, text);
-        }
+// The check box switches between the beginning and part of the name: the
+// text is looked up again the other way.
+void Form1::Check1_Click() {
+    SearchShownTable(/*typed*/ false);
+    ShowStatus();
+}
+
+// Looks the search text up in the shown kind, without the blanks around it:
+//   - a number, in the constants, finds the constants of that value, listed
+//     alone, grouped by family;
+//   - with "Part of name", or after a leading "*", the names that hold the
+//     text anywhere are listed alone, in table order;
+//   - otherwise the whole kind is listed and the first name that begins with
+//     the text selected, or, in the declarations, the first whose export
+//     begins with it; nothing when none does, so that Add never adds a name
+//     that was not asked for. The letter group is looked up in the shown
+//     table's letter index every time, so a change of category or a pasted
+//     text never searches from a stale place.
+// The first name listed is selected, so Enter adds it.
+void Form1::SearchShownTable(bool typed) {
+    const std::u16string typedText = Text2.Text();
+    const SearchText searched = SearchTextOf(typedText);
+    std::u16string_view text = searched.text;
+    bool part = Check1.Value();
+    if (!text.empty() && text[0] == u'*') {
+        part = true;
+        text = SearchTextOf(text.substr(1)).text;
     }
-    LB1.SetListIndex(found >= 0 && found < LB1.ListCount() ? found : -1);
+    search_ = {};
+    search_.text = text;
+    search_.firstLineOnly = searched.firstLineOnly;
+    const std::int32_t category = CB1.ListIndex();
+    if (!Catalog::IsCategory(category))
+        return;
+    const auto kind = static_cast<Category>(category);
+    std::vector<std::int32_t> found;
+    if (kind == Category::Constants && LooksLikeValue(text)) {
+        search_.mode = SearchOutcome::Mode::Value;
+        search_.value = ReadValue(text);
+        if (search_.value.status == ValueReading::Status::Number)
+            FindConstantsOfValue(catalog, search_.value.value, found);
+        ShowOnly(kind, std::move(found));
+        LB1.SetListIndex(LB1.ListCount() > 0 ? 0 : -1);
+        return;
+    }
+    if (part && !text.empty()) {
+        search_.mode = SearchOutcome::Mode::Part;
+        FindNamesContaining(catalog, kind, text, found);
+        ShowOnly(kind, std::move(found));
+        LB1.SetListIndex(LB1.ListCount() > 0 ? 0 : -1);
+        return;
+    }
+    search_.mode = part ? SearchOutcome::Mode::Part : SearchOutcome::Mode::Prefix;
+    ShowWholeList(kind);
+    if (text.empty()) {
+        if (typed && LB1.ListCount() > 0)
+            LB1.SetListIndex(0);
+        return;
+    }
+    std::int32_t at = -1;
+    const std::int32_t mark = FindLetterMark(catalog, kind, text[0]);
+    if (mark >= 0) {
+        SearchStart = catalog.Mark(kind, mark).FirstIndex;
+        at = text.size() < 2 ? SearchStart : FindNameBeginningWith(catalog, kind, text);
+    }
+    if (at < 0) {
+        at = FindExportBeginningWith(catalog, kind, text);
+        search_.byExport = at >= 0;
+    }
+    LB1.SetListIndex(at >= 0 && at < LB1.ListCount() ? at : -1);
 }
 
 // Up and Down step LB1 by one, Page Up and Page Down by a page, Ctrl+Home and
@@ -536,7 +620,7 @@ void Form1::AddWithNeeds(bool constants) {
 }
 
 bool Form1::SelectedEntry(EntryRef& entry) const {
-    const std::int32_t selected = LB1.ListIndex();
+    const std::int32_t selected = EntryAt(LB1.ListIndex());
     const std::int32_t category = CB1.ListIndex();
     if (selected < 0 || !Catalog::IsCategory(category) ||
         selected >= catalog.Count(static_cast<Category>(category)))
@@ -569,6 +653,26 @@ void Form1::AddEntries(const std::vector<EntryRef>& entries, bool skipCollected)
 void Form1::Command5_Click() {
     if (showAbout)
         showAbout();
+}
+
+// The page goes to the system as the About window hands over its mail link;
+// the status line says where, or that the system did not open it.
+void Form1::OpenDocumentation() {
+    EntryRef entry;
+    if (!SelectedEntry(entry)) {
+        ShowTransientStatus(u"F1 opens the documentation of the selected name: select one first.");
+        return;
+    }
+    const std::string address =
+        DocumentationAddress(catalog, entry.kind, entry.index, composition.CurrentDialect());
+    const auto result = reinterpret_cast<std::intptr_t>(tk::sys::ShellExecuteA(
+        window.NativeHandle(), "open", address.c_str(), nullptr, nullptr, kSwShowNormal));
+    const std::u16string shown(address.begin(), address.end());
+    if (result > 32)
+        ShowTransientStatus(u"Opening " + shown);
+    else
+        ShowTransientStatus(u"Windows did not open the documentation (error " +
+                            Number(static_cast<long>(result)) + u"): " + shown);
 }
 
 // Text1 takes a text from the program: its Change is no edit of the user's.
@@ -637,21 +741,83 @@ void Form1::Undo() {
     ShowStatus();
 }
 
-// How many names the list holds, then what Add would add: the first line of
-// the selected entry under the current keyword, or that the search text
-// matches nothing. The label cuts what does not fit with an ellipsis.
+namespace {
+
+// A searched text as the status line quotes it: cut where it is too long to read.
+std::u16string Quoted(std::u16string_view text) {
+    constexpr std::size_t kLongest = 40;
+    if (text.size() <= kLongest)
+        return u"\"" + std::u16string(text) + u"\"";
+    return u"\"" + std::u16string(text.substr(0, kLongest)) + u"...\"";
+}
+
+// Why a text finds no name, beyond that it does not.
+std::u16string_view WhyNoName(std::u16string_view text, Category kind) {
+    if (std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0x7E || c < 0x20; }))
+        return u": names hold only letters, digits and underscores";
+    if (kind != Category::Constants && LooksLikeValue(text))
+        return u": a number finds the constants of that value, under \"Constants\"";
+    return u"";
+}
+
+} // namespace
+
+// What the list holds, then what Add would add: the first line it really
+// adds of the selected entry, under the current keyword; or why the search
+// text finds nothing. The details line says what the selected entry is. The
+// labels cut what does not fit with an ellipsis.
 void Form1::ShowStatus() {
+    using Mode = SearchOutcome::Mode;
     const std::int32_t count = LB1.ListCount();
-    std::u16string status = Number(count) + (count == 1 ? u" name" : u" names");
-    EntryRef entry;
-    const std::u16string search = Text2.Text();
-    if (SelectedEntry(entry)) {
-        status.append(u"  |  ").append(composition.CurrentScopeKeyword());
-        status.append(FirstLine(catalog.EntryText(entry.kind, entry.index, composition.CurrentDialect())));
-    } else if (!search.empty()) {
-        status.append(u"  |  No name begins with \"").append(FirstLine(search)).append(u"\"");
+    const std::u16string& text = search_.text;
+    const std::int32_t category = CB1.ListIndex();
+    const Category kind =
+        Catalog::IsCategory(category) ? static_cast<Category>(category) : Category::Declarations;
+    std::u16string status;
+    switch (search_.mode) {
+    case Mode::Prefix:
+        status = Counted(static_cast<std::size_t>(count), u"name", u"names");
+        break;
+    case Mode::Part:
+        status = text.empty() ? Counted(static_cast<std::size_t>(count), u"name", u"names")
+                 : count == 0
+                     ? u"No name contains " + Quoted(text) + std::u16string(WhyNoName(text, kind))
+                     : Counted(static_cast<std::size_t>(count), u"name contains ", u"names contain ") +
+                           Quoted(text);
+        break;
+    case Mode::Value:
+        switch (search_.value.status) {
+        case ValueReading::Status::Number:
+            status = count == 0 ? u"No constant has the value " + ValueInWords(search_.value.value)
+                                : Counted(static_cast<std::size_t>(count), u"constant of value ",
+                                          u"constants of value ") +
+                                      ValueInWords(search_.value.value);
+            break;
+        case ValueReading::Status::TooLarge:
+            status = Quoted(text) + u" does not fit in 32 bits: no constant has that value";
+            break;
+        case ValueReading::Status::NotANumber:
+            status = Quoted(text) + u" is not a number: type it as 1400, -1, &H80070005 or 0x80070005";
+            break;
+        }
+        break;
     }
+    EntryRef entry;
+    const bool selected = SelectedEntry(entry);
+    if (selected) {
+        if (search_.byExport)
+            status.append(u"  |  export ").append(WidenCatalogBytes(catalog.Export(entry.kind, entry.index)));
+        status.append(u"  |  ").append(
+            FirstAddedLine(catalog.EntryText(entry.kind, entry.index, composition.CurrentDialect()),
+                           composition.CurrentScope()));
+    } else if (search_.mode == Mode::Prefix && !text.empty()) {
+        status.append(u"  |  No name begins with ").append(Quoted(text)).append(WhyNoName(text, kind));
+    }
+    if (search_.firstLineOnly)
+        status.append(u"  |  only the first line of the search text is searched");
     StatusLine.SetCaption(status);
+    DetailsLine.SetCaption(
+        selected ? DescribeEntry(catalog, entry.kind, entry.index, composition.CurrentDialect()) : u"");
 }
 
 } // namespace quorvel

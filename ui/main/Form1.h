@@ -8,6 +8,7 @@
 #include "catalogue/Catalog.h"
 #include "catalogue/CatalogText.h"
 #include "catalogue/EntryNeeds.h"
+#include "catalogue/ValueSearch.h"
 #include "platform/Toolkit.h"
 #include "ui/main/Composition.h"
 
@@ -44,7 +45,9 @@ class Form1 {
     tk::Button Command3;     // "Clear"
     tk::Button Command4;     // "Add selected"
     tk::Button Command5;     // "About"
+    tk::CheckBox Check1;     // "Part of name": the search finds names holding the text anywhere
     tk::Label StatusLine;    // names listed, what Add will add, or a miss
+    tk::Label DetailsLine;   // what the selected entry is
 
     Catalog catalog;
     bool CatalogLoaded = false;
@@ -83,13 +86,34 @@ class Form1 {
     void Command3_Click();                                         // Clear
     void Command4_Click();                                         // Add selected
     void Command5_Click();                                         // About
+    void Check1_Click();                                           // the search mode
     // Adds the selected entry after the structures it needs and, with
     // `constants`, the constants of the enumerations it takes (Shift+Enter and
     // the list's shortcut menu).
     void AddWithNeeds(bool constants);
 
-    // The window's client area as designed, twips; the status line adds its height.
-    static constexpr int kDesignWidth = 9495, kDesignHeight = 6375, kStatusHeight = 300;
+    // Opens the selected entry's page of the Windows API documentation (F1).
+    void OpenDocumentation();
+
+    // The window's client area as designed, twips; the status and details
+    // lines add their height.
+    static constexpr int kDesignWidth = 9495, kDesignHeight = 6375, kStatusHeight = 570;
+
+    // How the search box's text was looked up last.
+    struct SearchOutcome {
+        enum class Mode {
+            Prefix, // the names that begin with it: the whole list, the first of them selected
+            Part,   // the names that hold it: only those listed
+            Value,  // the constants of that value: only those listed
+        } mode = Mode::Prefix;
+        std::u16string text;        // what was searched: no blanks around it, no leading "*"
+        bool firstLineOnly = false; // the box held more lines, which were not searched
+        bool byExport = false;      // Prefix: found by the export of a declaration
+        ValueReading value;         // Value: the number read
+    };
+    const SearchOutcome& LastSearch() const { return search_; }
+    // The catalogue position of a list position, -1 outside the list.
+    std::int32_t EntryAt(std::int32_t listPosition) const;
 
   private:
     float openWidth_ = 0, openHeight_ = 0; // the client area as it opened, twips
@@ -99,7 +123,12 @@ class Form1 {
     void ClipboardFailed(const tk::clipboard::Result& result, std::u16string_view what);
     void ShowClipboardWait();
     void ShowTransientStatus(const std::u16string& message);
-    void SearchShownTable();
+    // Looks the search box's text up in the shown kind: `typed` when the text
+    // changed, so an empty text selects the first name.
+    void SearchShownTable(bool typed);
+    // The list shows the whole kind, or only `entries` (filtered_).
+    void ShowWholeList(Category kind);
+    void ShowOnly(Category kind, std::vector<std::int32_t> entries);
     void ShowStatus();
     // Text1 shows the whole composition, or what the last Add added to it; the
     // end in view either way.
@@ -128,6 +157,12 @@ class Form1 {
     // it; until it takes the whole again it is read-only and every change
     // sets it whole.
     bool viewWhole_ = true;
+    SearchOutcome search_;
+    // What the list shows: the whole of listKind_, or only shown_ in that
+    // order. listKind_ -1: nothing yet, so the next list fill is fresh.
+    std::int32_t listKind_ = -1;
+    bool filtered_ = false;
+    std::vector<std::int32_t> shown_;
 };
 
 } // namespace quorvel

@@ -40,7 +40,7 @@ int Tw(int pixels) {
 
 } // namespace
 
-enum class Kind { None, ComboBox, ListBox, TextBox, Button, Option, Label, Picture };
+enum class Kind { None, ComboBox, ListBox, TextBox, Button, Option, CheckBox, Label, Picture };
 
 struct Window::Impl {
     Window* self = nullptr;
@@ -93,7 +93,7 @@ struct Control::Impl {
 
     bool TakesFocus() const {
         return kind == Kind::ComboBox || kind == Kind::ListBox || kind == Kind::TextBox ||
-               kind == Kind::Button || kind == Kind::Option;
+               kind == Kind::Button || kind == Kind::Option || kind == Kind::CheckBox;
     }
     int VisibleRows() const { return std::max(1, (Px(place.height) - 4) / memory::kListRowPixels); }
     std::int32_t ItemCount() const {
@@ -138,6 +138,7 @@ struct State {
     bool confirmAnswer = false;
     bool commonControlsSetUp = false;
     bool animateOk = true;
+    int shellExecuteResult = 42;
     Window* active = nullptr;
     std::vector<memory::ShownMenu> menus;
     std::int16_t menuChoice = -1; // what the user picks in the next shortcut menu
@@ -200,6 +201,11 @@ void ClickOption(Control& element) {
     for (auto& e : OptionGroupAccess::Elements(*ei.group))
         e->impl().value = e.get() == &element;
     Raise(ei.group->onClick, ei.element);
+}
+
+void ToggleCheck(Control& box) {
+    box.impl().value = !box.impl().value;
+    Raise(static_cast<CheckBox&>(box).onClick);
 }
 
 void RaiseChange(TextBox& box) {
@@ -376,6 +382,10 @@ void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
         if (vk == key::Space)
             ClickOption(c);
         return;
+    case Kind::CheckBox:
+        if (vk == key::Space)
+            ToggleCheck(c);
+        return;
     default:
         return;
     }
@@ -409,10 +419,12 @@ std::function<void(std::int16_t&)>* KeyPressOf(Control& c) {
 bool PressAccessKey(Window::Impl& w, char16_t letter) {
     for (Control* other : w.controls) {
         auto& oi = other->impl();
-        if ((oi.kind != Kind::Button && oi.kind != Kind::Option) ||
+        if ((oi.kind != Kind::Button && oi.kind != Kind::Option && oi.kind != Kind::CheckBox) ||
             dialog::AccessKeyOf(oi.caption) != dialog::FoldLetter(letter))
             continue;
-        if (oi.kind == Kind::Option) {
+        if (oi.kind == Kind::CheckBox) {
+            ToggleCheck(*other);
+        } else if (oi.kind == Kind::Option) {
             w.focused = other;
             ClickOption(*other);
         } else {
@@ -478,7 +490,8 @@ void DeliverKey(Control& c, std::int16_t vk, bool shift, bool ctrl, char16_t ch,
         Raise(static_cast<ListBox&>(c).onContextMenu);
         return;
     }
-    if (ch > 0x20 && (ci.kind == Kind::Button || ci.kind == Kind::Option) && PressAccessKey(w, ch))
+    if (ch > 0x20 && (ci.kind == Kind::Button || ci.kind == Kind::Option || ci.kind == Kind::CheckBox) &&
+        PressAccessKey(w, ch))
         return; // a letter alone on a control that takes no typing
     if (ch != 0) {
         std::int16_t ascii = static_cast<std::int16_t>(ch);
@@ -952,6 +965,23 @@ std::int16_t OptionGroup::Count() const {
     return static_cast<std::int16_t>(elements_.size());
 }
 
+// ---- check box
+
+void CheckBox::Create(const CheckBoxArgs& args) {
+    CreateControl(*this, args, Kind::CheckBox);
+    impl_->caption = CutAtNul(args.caption);
+    impl_->value = args.checked;
+}
+bool CheckBox::Value() const {
+    return impl_->value;
+}
+void CheckBox::SetValue(bool checked) {
+    impl_->value = checked;
+}
+std::u16string CheckBox::Caption() const {
+    return impl_->caption;
+}
+
 // ---- label
 
 void Label::Create(const LabelArgs& args) {
@@ -1138,7 +1168,7 @@ void* ShellExecuteA(void* owner, const char* operation, const char* file, const 
     call.directory = text(directory);
     call.showCommand = showCommand;
     Log(std::move(call));
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(42)); // above 32: success
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(S().shellExecuteResult));
 }
 } // namespace sys
 
@@ -1162,6 +1192,7 @@ void Reset() {
     s.confirmAnswer = false;
     s.commonControlsSetUp = false;
     s.animateOk = true;
+    s.shellExecuteResult = 42;
     s.menus.clear();
     s.menuChoice = -1;
 }
@@ -1247,6 +1278,9 @@ void SetConfirmAnswer(bool yes) {
 void SetAnimateWindowResult(bool ok) {
     S().animateOk = ok;
 }
+void SetShellExecuteResult(int result) {
+    S().shellExecuteResult = result;
+}
 
 } // namespace memory
 
@@ -1275,6 +1309,9 @@ void Click(Control& control) {
         break;
     case Kind::Option:
         ClickOption(control);
+        break;
+    case Kind::CheckBox:
+        ToggleCheck(control);
         break;
     case Kind::Label:
         Raise(static_cast<Label&>(control).onClick);

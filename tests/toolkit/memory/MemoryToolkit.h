@@ -108,6 +108,10 @@ void SetConfirmAnswer(bool yes);
 // AnimateWindow leaves the window's visibility as it was.
 void SetAnimateWindowResult(bool ok);
 
+// The result ShellExecuteA gives from now on: above 32 is success (42 by
+// default), 31 that no program opens such a file or address.
+void SetShellExecuteResult(int result);
+
 // From now on SetText and AppendText refuse to leave more than `characters`
 // characters in the box, as a control short of memory would: SetText keeps the
 // text as it was, AppendText adds what fits; both then return false.

@@ -197,6 +197,7 @@ void Click(Control& control) {
     switch (c.kind) {
     case win32::Kind::Button:
     case win32::Kind::Option:
+    case win32::Kind::CheckBox:
         Focus(control);
         SendMessageW(c.hwnd, BM_CLICK, 0, 0);
         win32::RethrowPending(); // what the click's handler threw, as the loop would

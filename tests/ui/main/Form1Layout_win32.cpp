@@ -69,7 +69,8 @@ class Form1Layout : public ::testing::Test {
             {"CB2", &form.CB2, 8040, 120, 1335, 315, kRight, true},
             {"Text1", &form.Text1, 120, 3120, 9255, 3135, kWiden | kTaller, false},
             {"LB1", &form.LB1, 120, 480, 7815, 2595, kWiden, true},
-            {"Text2", &form.Text2, 120, 120, 5655, 285, kWiden, false},
+            {"Text2", &form.Text2, 120, 120, 4215, 285, kWiden, false},
+            {"Check1", &form.Check1, 4455, 135, 1425, 255, kRight, false},
             {"Option1(0)", &form.Option1.Element(0), 8040, 480, 1335, 255, kRight, false},
             {"Option1(1)", &form.Option1.Element(1), 8040, 840, 1335, 255, kRight, false},
             {"Command1", &form.Command1, 8040, 1680, 1335, 255, kRight, false},
@@ -78,6 +79,7 @@ class Form1Layout : public ::testing::Test {
             {"Command4", &form.Command4, 8040, 1320, 1335, 255, kRight, false},
             {"Command5", &form.Command5, 8040, 2760, 1335, 255, kRight, false},
             {"StatusLine", &form.StatusLine, 120, 6375, 9255, 255, kWiden | kDown, false},
+            {"DetailsLine", &form.DetailsLine, 120, 6645, 9255, 255, kWiden | kDown, false},
         };
     }
     // Every control where the table and the anchors put it, for a client
@@ -129,6 +131,22 @@ TEST_F(Form1Layout, EveryDialectNameFitsTheClosedDialectList) {
     }
     SelectObject(dc, old);
     ReleaseDC(list, dc);
+}
+
+// The check box's caption is shown whole beside its box, in its own font.
+TEST_F(Form1Layout, TheCheckBoxCaptionFitsBesideItsBox) {
+    const HWND box = Handle(form.Check1);
+    RECT client{};
+    GetClientRect(box, &client);
+    HDC dc = GetDC(box);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, L"Part of name", 12, &extent);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    const int check = MulDiv(13 + 6, Dpi(), 96); // the box and the gap before the caption
+    EXPECT_LE(check + extent.cx, client.right) << "the caption is cut";
+    EXPECT_LE(extent.cy, client.bottom);
 }
 
 TEST_F(Form1Layout, EveryControlIsWhereTheTablePutsItInPixelsAtTheScreensDpi) {
@@ -192,7 +210,7 @@ TEST_F(Form1Layout, ResizableFrameWithMaximiseBoxAndTheClientAreaWithTheStatusLi
     EXPECT_TRUE(style & WS_MAXIMIZEBOX);
     const int dpi = Dpi();
     EXPECT_EQ(Client().cx, tk::TwipsToPixels(9495, dpi));
-    EXPECT_EQ(Client().cy, tk::TwipsToPixels(6375 + 300, dpi)) << "the design's height and the status line's";
+    EXPECT_EQ(Client().cy, tk::TwipsToPixels(6375 + 570, dpi)) << "the design's height, the status and details lines'";
     wchar_t caption[16] = {};
     GetWindowTextW(Main(), caption, 16);
     EXPECT_STREQ(caption, L"API");
@@ -227,8 +245,8 @@ TEST_F(Form1Layout, AMaximisedWindowFillsTheScreenWithTheControlsAnchored) {
     user::Maximize(form.window);
     ASSERT_TRUE(uitest::WaitFor([&] { return IsZoomed(Main()) != FALSE && Client().cx > design.cx; }));
     ExpectEveryControlInPlace("maximised", Client().cx - design.cx, Client().cy - design.cy);
-    const RECT status = PlaceInParent(Handle(form.StatusLine));
-    EXPECT_NEAR(Client().cy - status.bottom, tk::TwipsToPixels(45, Dpi()), 1);
+    const RECT details = PlaceInParent(Handle(form.DetailsLine));
+    EXPECT_NEAR(Client().cy - details.bottom, tk::TwipsToPixels(45, Dpi()), 1);
 }
 
 // Moved to a monitor of 144 DPI and back (WM_DPICHANGED, with the rectangle
@@ -259,7 +277,7 @@ TEST_F(Form1Layout, ADpiChangeTo144AndBackKeepsTheUsersSize) {
         EXPECT_NEAR(form.window.ScaleWidth(), width, pixel) << "at " << to << " DPI";
         EXPECT_NEAR(form.window.ScaleHeight(), height, pixel) << "at " << to << " DPI";
         const RECT copy = PlaceInParent(Handle(form.Command1)),
-                   status = PlaceInParent(Handle(form.StatusLine));
+                   status = PlaceInParent(Handle(form.DetailsLine));
         EXPECT_NEAR(Client().cx - copy.right, tk::TwipsToPixels(120, to), 1) << "at " << to << " DPI";
         EXPECT_NEAR(Client().cy - status.bottom, tk::TwipsToPixels(45, to), 1) << "at " << to << " DPI";
     }

@@ -1,6 +1,7 @@
 // The window that grows: the search box and the name list widen, the
-// right-hand column moves with the right edge, the composition area takes the
-// extra height and the status line stays at the foot; never smaller than
+// right-hand column and the check box beside the search box move with the
+// right edge, the composition area takes the extra height and the status and
+// details lines stay at the foot; never smaller than
 // designed. (Form1Layout_win32.cpp checks the same on real controls in pixels.)
 #include "UiTestSupport.h"
 #include "tests/toolkit/User.h"
@@ -31,7 +32,8 @@ class Form1Resize : public ::testing::Test {
             tk::Place place;
         };
         const Row rows[] = {
-            {"Text2", &form.Text2, {120, 120, 5655 + dx, 285}},
+            {"Text2", &form.Text2, {120, 120, 4215 + dx, 285}},
+            {"Check1", &form.Check1, {4455 + dx, 135, 1425, 255}},
             {"LB1", &form.LB1, {120, 480, 7815 + dx, 2595}},
             {"Text1", &form.Text1, {120, 3120, 9255 + dx, 3135 + dy}},
             {"CB1", &form.CB1, {6000 + dx, 120, 1935, 315}},
@@ -44,6 +46,7 @@ class Form1Resize : public ::testing::Test {
             {"Command3", &form.Command3, {8040 + dx, 2400, 1335, 255}},
             {"Command5", &form.Command5, {8040 + dx, 2760, 1335, 255}},
             {"StatusLine", &form.StatusLine, {120, 6375 + dy, 9255 + dx, 255}},
+            {"DetailsLine", &form.DetailsLine, {120, 6645 + dy, 9255 + dx, 255}},
         };
         for (const Row& row : rows) {
             const tk::Place at = row.control->PlaceTwips();

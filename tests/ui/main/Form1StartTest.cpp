@@ -159,7 +159,7 @@ TEST_F(SmallForm, AboutButtonOpensWhatTheProgramWiredAndNothingWhenUnwired) {
 TEST_F(SmallForm, TabWalksTheTabOrderFromCB1) {
     const auto walk = [&] {
         std::vector<tk::Control*> visited;
-        for (int i = 0; i < 11; ++i) {
+        for (int i = 0; i < 12; ++i) {
             visited.push_back(form.window.Focused());
             if (visited.back())
                 user::Key(*visited.back(), tk::key::Tab);
@@ -171,7 +171,8 @@ TEST_F(SmallForm, TabWalksTheTabOrderFromCB1) {
     const std::vector<tk::Control*> withPrivate = {&form.CB1,      &form.CB2,      &form.Text1,
                                                    &form.LB1,      &form.Text2,    &form.Option1.Element(0),
                                                    &form.Command1, &form.Command2, &form.Command3,
-                                                   &form.Command4, &form.Command5, &form.CB1};
+                                                   &form.Command4, &form.Command5, &form.Check1,
+                                                   &form.CB1};
     EXPECT_EQ(walk(), withPrivate);
 
     user::Click(form.Option1.Element(1));
@@ -181,7 +182,7 @@ TEST_F(SmallForm, TabWalksTheTabOrderFromCB1) {
     EXPECT_EQ(walk(), withPublic);
 
     user::Key(form.CB1, tk::key::Tab, /*shift*/ true);
-    EXPECT_EQ(form.window.Focused(), &form.Command5);
+    EXPECT_EQ(form.window.Focused(), &form.Check1);
 }
 
 // Switching to VB.NET changes the declaration and structure texts Add takes;

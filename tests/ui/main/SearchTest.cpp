@@ -112,12 +112,12 @@ TEST_P(NoNameCarries, NothingIsSelectedAndNothingIsAdded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallCatalog, NoNameCarries,
-                         ::testing::Values(u"1B", u"_a", u"Zz", u" A", u"\u00C4b", u"\u00E1c"));
+                         ::testing::Values(u"1B", u"_a", u"Zz", u"\u00C4b", u"\u00E1c", u"(Be"));
 
-// A longer text that only begins like a name, or a name pasted with a blank
-// before it, selects nothing: Enter must not add the name it began with.
+// A longer text that only begins like a name selects nothing: Enter must not
+// add the name it began with.
 TEST_F(Search, ATextLongerThanEveryNameSelectsNothingAndEnterAddsNothing) {
-    for (const char16_t* text : {u"BeepBeep", u" Beep", u"LoadLibraryA"}) {
+    for (const char16_t* text : {u"BeepBeep", u"Be ep", u"LoadLibraryA"}) {
         user::SelectAll(form.Text2);
         user::Paste(form.Text2, u"Beep");
         ASSERT_EQ(Selected(form), "Beep");

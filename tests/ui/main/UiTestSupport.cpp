@@ -76,6 +76,21 @@ CatalogTexts SmallCatalog() {
     };
 }
 
+CatalogTexts SmallCatalogWithDetails() {
+    CatalogTexts texts = SmallCatalog();
+    std::u16string declarations;
+    for (const char16_t* name : {u"AbortDoc", u"accept", u"Beep", u"CallMsgFilter", u"CommConfigDialog",
+                                 u"ConfigurePort", u"CopyMemory", u"lclose", u"LoadLibrary"})
+        declarations.append(u"k32|").append(name).append(u"|windows5.0|winbase|System\r\n");
+    texts[{"DETAILS", 100}] = declarations + u'\0';
+    texts[{"DETAILS", 101}] = StoredText(
+        {u"windef|Foundation|8|8|8|8|8", u"winuser|UI|44|44|44|44|44", u"winuser|UI|40|40|40|72|72"});
+    texts[{"DETAILS", 102}] = StoredText({u"3||shellapi|UI.Shell", u"0||winuser|UI", u"-1||winuser|UI",
+                                          u"0|DRAW_TEXT_FORMAT|winuser|UI", u"0|SHOW_WINDOW_CMD|winuser|UI",
+                                          u"16||winuser|UI", u"1024||winuser|UI"});
+    return texts;
+}
+
 bool WaitFor(const std::function<bool()>& done, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {

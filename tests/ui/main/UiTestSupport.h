@@ -43,6 +43,12 @@ quorvel::CatalogSource Withholding(quorvel::CatalogSource source, std::string ty
 // VB 6 declaration texts read `Declare Function <name> Lib "k32" () As Long`,
 // VB.NET ones `Declare Function <name> Lib "k32" () As Integer`.
 CatalogTexts SmallCatalog();
+// The same with the generator's details of every entry (DETAILS 100, 101, 102):
+//   declarations  k32.dll, each exported by its own name, since Windows 2000, winbase.h
+//   constants     their values; DT_TOP in DRAW_TEXT_FORMAT, SW_HIDE in SHOW_WINDOW_CMD (winuser.h)
+//   types         POINT 8 bytes, WINDOWPLACEMENT 44, WNDCLASS 40 in 32 bits and 72 in 64 (windef.h,
+//   winuser.h)
+CatalogTexts SmallCatalogWithDetails();
 
 // The forms' starting state: nothing is busy, no message has been shown, and
 // questions are answered with No. Call at the start of each test. (Another

@@ -1,0 +1,98 @@
+#pragma once
+// What each entry is, from the generator's DETAILS texts: one piece per entry
+// (piece i pairs with name i of its kind), its fields joined by '|':
+//   DETAILS 100, declarations:  dll|export|platform|header|namespace
+//       user32|SendMessageA|windows5.0|winuser|UI.WindowsAndMessaging
+//   DETAILS 101, structures:    header|namespace|vb6|vbnet|vba32|vba64|net64
+//       sizes in bytes as each dialect's record lays out, "-" where its text is a comment
+//   DETAILS 102, constants:     value|enum|header|namespace
+//       a signed decimal for an integral constant (the 32 bits VB reads), "-" otherwise
+// platform is the metadata's Platform attribute, empty when it has none; header
+// the mingw-w64 header that declares the entry, lower case without ".h", empty
+// when unknown.
+//
+// From these the details line says what an entry is, and F1 finds its page in
+// the Windows API documentation.
+
+#include "catalogue/Catalog.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// Field `index` (0 first) of a DETAILS piece; empty past the last.
+inline std::string_view DetailsField(std::string_view piece, std::size_t index) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < index; ++i) {
+        const std::size_t bar = piece.find('|', start);
+        if (bar == std::string_view::npos)
+            return {};
+        start = bar + 1;
+    }
+    const std::size_t end = piece.find('|', start);
+    return piece.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+// A signed decimal of 32 bits ("-2147024891"), and nothing else.
+inline std::optional<std::int32_t> ReadSignedDecimal(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string_view digits = negative ? text.substr(1) : text;
+    if (digits.empty() || digits.size() > 10)
+        return std::nullopt;
+    std::int64_t magnitude = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        magnitude = magnitude * 10 + (c - '0');
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value < INT32_MIN || value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+struct DeclarationDetails {
+    std::string_view dll, exportName, platform, header, nameSpace;
+};
+struct TypeDetails {
+    std::string_view header, nameSpace;
+    std::array<std::string_view, 5> sizes; // VB 6, VB.NET, VBA 7 32-bit, VBA 7 64-bit, VB.NET x64
+};
+struct ConstantDetails {
+    std::string_view value, enumeration, header, nameSpace;
+};
+DeclarationDetails ReadDeclarationDetails(std::string_view piece);
+TypeDetails ReadTypeDetails(std::string_view piece);
+ConstantDetails ReadConstantDetails(std::string_view piece);
+
+// The Windows a metadata Platform attribute names, as a user knows it:
+// "windows5.0" is "Windows 2000", "windows10.0.17763" "Windows 10, version
+// 1809". An attribute this program does not know is shown as it is.
+std::u16string WindowsNamed(std::string_view platform);
+
+// A constant's value as the details line and the status line show it:
+// "1400 = &H578", "-2147024891 = &H80070005".
+std::u16string ValueInWords(std::int32_t value);
+
+// The details line of an entry, in the dialect: for a declaration its DLL, its
+// export and the earliest Windows that has it; for a constant its value in
+// decimal and hex and its enumeration; for a structure its size in the dialect
+// (VBA 7: both architectures). Empty where the catalogue has no details of the
+// kind, except a constant's value, which the index always holds.
+std::u16string DescribeEntry(const Catalog& catalog, Category kind, std::int32_t position, Dialect dialect);
+
+// The address of the entry's page in the Windows API documentation, named as
+// the documentation names its pages: a function by its header and its export
+// (.../api/winuser/nf-winuser-sendmessagea), a structure by its header and
+// name (ns-), a constant by its header and enumeration (ne-). Where the page
+// is not known (no header, a constant of no enumeration), the documentation's
+// search for the name.
+std::string DocumentationAddress(const Catalog& catalog, Category kind, std::int32_t position,
+                                 Dialect dialect);
+
+} // namespace quorvel
