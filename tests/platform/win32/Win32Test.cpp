@@ -224,20 +224,28 @@ TEST_F(Win32Test, AListBoxLooksLikeThePlainListBoxOfTheSystem) {
     SendMessageW(plain, LB_SETCURSEL, 3, 0);
     EXPECT_EQ(SendMessageW(Hwnd(ours), LB_GETITEMHEIGHT, 0, 0), SendMessageW(plain, LB_GETITEMHEIGHT, 0, 0));
 
+    // Focus moves and repaints come through the message queue (under Wine, also
+    // through X): each state is waited for, and both lists drawn, before comparing.
+    const auto alike = [&] {
+        UpdateWindow(Hwnd(ours));
+        UpdateWindow(plain);
+        return user::ClientPixels(Hwnd(ours)) == user::ClientPixels(plain);
+    };
     elsewhere.SetFocus();
-    DoEvents();
-    EXPECT_TRUE(user::ClientPixels(Hwnd(ours)) == user::ClientPixels(plain)) << "unfocused";
+    EXPECT_TRUE(WaitUntil([&] { return GetFocus() == Hwnd(elsewhere) && alike(); })) << "unfocused";
     ours.SetFocus();
-    DoEvents();
+    ASSERT_TRUE(WaitUntil([&] { return GetFocus() == Hwnd(ours); }));
+    UpdateWindow(Hwnd(ours));
     const auto focused = user::ClientPixels(Hwnd(ours));
     SetFocus(plain);
-    DoEvents();
-    EXPECT_TRUE(focused == user::ClientPixels(plain)) << "focused";
+    EXPECT_TRUE(WaitUntil([&] {
+        UpdateWindow(plain);
+        return GetFocus() == plain && focused == user::ClientPixels(plain);
+    })) << "focused";
     elsewhere.SetFocus();
     EnableWindow(Hwnd(ours), FALSE);
     EnableWindow(plain, FALSE);
-    DoEvents();
-    EXPECT_TRUE(user::ClientPixels(Hwnd(ours)) == user::ClientPixels(plain)) << "disabled";
+    EXPECT_TRUE(WaitUntil(alike)) << "disabled";
     DestroyWindow(plain);
 }
 
