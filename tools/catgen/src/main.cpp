@@ -177,7 +177,7 @@ void WriteCatalogueFile(const std::filesystem::path& path, const std::vector<std
 // are checked against x86-64 C as they are rendered; one that C contradicts becomes a
 // comment, and so does everything that uses it.
 void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::string, const Json*>>& byLib64,
-                X64ImportLibraries& libs64, const Overlay& overlay, const std::set<std::string>& cTypeNames,
+                ImportLibraries& libs64, const Overlay& overlay, const std::set<std::string>& cTypeNames,
                 const std::map<std::string, DeclarationSource>& declarationSources,
                 const std::map<std::string, TypeSource>& typeSources, std::map<std::string, Row>& declarations,
                 std::map<std::string, Row>& types, Report& report) {
@@ -199,7 +199,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
     if (!def64) def64 = md64.FindType(ns, own);
     typeDefs[key] = def64;
   }
-  const std::string includeDir = X64LibraryFolder() + "/../include";
+  const std::string includeDir = LibraryFolder(Arch::X64) + "/../include";
   const ProbeTarget x64Probe{"x86_64", false};
   std::set<const Json*> contradicted;  // by x86-64 C
   std::map<const Json*, std::string> contradictedWhy;
@@ -312,7 +312,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
       }
       std::vector<std::string> exports;
       for (const auto& [key, c] : chosen) exports.push_back(c.exportName);
-      const auto cWidths = X64PrototypeWidths(exports);
+      const auto cWidths = X64PrototypeWidths(exports).widths;
       for (auto& [key, c] : chosen) {
         Row& row = declarations.at(key);
         const auto w = cWidths.find(c.exportName);
@@ -364,8 +364,12 @@ int Run(int argc, char** argv) {
 
   Metadata md(metadataDir);
   const Metadata md64(md, Arch::X64);
-  ImportLibraries libs(libDir);
-  X64ImportLibraries libs64(X64LibraryFolder());
+  ImportLibraries libs(libDir, Arch::X86);
+  const std::string libDir64 = LibraryFolder(Arch::X64);
+  if (libDir64.empty())
+    throw std::runtime_error("x86_64-w64-mingw32-gcc does not find libkernel32.a: install g++-mingw-w64-x86-64-posix and "
+                             "mingw-w64-x86-64-dev");
+  ImportLibraries libs64(libDir64, Arch::X64);
   const HeaderFacts headers = ScanHeaders(includeDir);
   const Overlay overlay = ReadOverlay(overlayPath);
   Report report;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "plumbing.hpp"
+
 namespace catgen {
 
 using Json = nlohmann::json;
@@ -16,9 +18,6 @@ struct Namespace {
   Json doc;
 };
 
-// The architectures the catalogue is written for. Everything is read for x86 unless
-// a Metadata is made for x64 (VBA 7's 64-bit branch).
-enum class Arch { X86, X64 };
 
 // What a type reference is on 32-bit x86, after typedefs and enums are seen through.
 enum class Shape {

@@ -59,123 +59,6 @@ std::string CatalogueIncludes() {
   return text + kWinHttpInclude;
 }
 
-namespace {
-
-// Runs a command and returns what it writes; its exit status goes to `status`.
-std::string RunToText(const std::string& command, int* status) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run " + command);
-  std::string text;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  *status = pclose(pipe);
-  return text;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-uint32_t Little(const std::string& d, size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | uint8_t(d[at + i]);
-  return v;
-}
-
-// The ordinal that an import member at `member` (its archive header) binds, if it
-// binds by ordinal. A short import object (signature 0, 0xFFFF) says so in its name
-// type; a long one (dlltool's) has no hint/name entry (.idata$6) and sets the top bit
-// of its lookup entry (.idata$4).
-std::optional<int> ImportedOrdinal(const std::string& d, size_t member) {
-  const size_t at = member + 60;
-  if (at + 20 > d.size()) return std::nullopt;
-  if (Little(d, at, 2) == 0 && Little(d, at + 2, 2) == 0xFFFF) {
-    if (at + 20 > d.size()) return std::nullopt;
-    const uint32_t type = Little(d, at + 18, 2);
-    if (((type >> 2) & 7) == 0) return static_cast<int>(Little(d, at + 16, 2));  // IMPORT_ORDINAL: the hint
-    return std::nullopt;
-  }
-  const uint32_t sections = Little(d, at + 2, 2), optional = Little(d, at + 16, 2);
-  bool hintName = false;
-  std::optional<uint32_t> lookup;
-  for (uint32_t i = 0; i < sections; ++i) {
-    const size_t h = at + 20 + optional + i * 40;
-    if (h + 40 > d.size()) return std::nullopt;
-    const std::string name = d.substr(h, 8).c_str();
-    if (name == ".idata$6") hintName = true;
-    if (name == ".idata$4" && Little(d, h + 16, 4) >= 4 && at + Little(d, h + 20, 4) + 4 <= d.size())
-      lookup = Little(d, at + Little(d, h + 20, 4), 4);
-  }
-  if (!hintName && lookup && (*lookup & 0x80000000u)) return static_cast<int>(*lookup & 0xFFFF);
-  return std::nullopt;
-}
-
-uint32_t BigEndian32(const std::string& d, size_t at) {
-  return (uint32_t(uint8_t(d[at])) << 24) | (uint32_t(uint8_t(d[at + 1])) << 16) |
-         (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
-}
-
-}  // namespace
-
-// The archive's first member ("/") is the GNU symbol index: a big-endian count, the
-// members' offsets, then the NUL-terminated symbol names ("_AbortDoc@4", "__imp__...").
-ImportLibraries::Symbols& ImportLibraries::Load(const std::string& lib) {
-  auto it = libs_.find(lib);
-  if (it != libs_.end()) return it->second;
-  Symbols& symbols = libs_[lib];
-  std::string data = ReadFile(folder_ + "/lib" + lib + ".a");
-  if (data.size() < 68 || data.compare(0, 8, "!<arch>\n") != 0 || data[8] != '/' || data[9] != ' ')
-    return symbols;
-  symbols.present = true;
-  size_t body = 68;
-  uint32_t count = BigEndian32(data, body);
-  size_t at = body + 4 + size_t(count) * 4;
-  for (uint32_t i = 0; i < count && at < data.size(); ++i) {
-    size_t end = data.find('\0', at);
-    std::string sym = data.substr(at, end - at);
-    at = end + 1;
-    if (sym.rfind("__imp__", 0) == 0) {
-      // The import member of an export: does it bind by name or by ordinal?
-      const std::string exported = sym.substr(7, sym.rfind('@') == std::string::npos ? std::string::npos : sym.rfind('@') - 7);
-      if (auto ordinal = ImportedOrdinal(data, BigEndian32(data, body + 4 + size_t(i) * 4)))
-        symbols.ordinal[exported] = *ordinal;
-      continue;
-    }
-    if (sym.rfind("__imp_", 0) == 0 || sym.empty() || sym[0] != '_') continue;
-    sym.erase(0, 1);
-    size_t atSign = sym.rfind('@');
-    if (atSign != std::string::npos && atSign + 1 < sym.size() &&
-        sym.find_first_not_of("0123456789", atSign + 1) == std::string::npos)
-      symbols.stdcall[sym.substr(0, atSign)] = std::stoi(sym.substr(atSign + 1));
-    else
-      symbols.cdecl.insert(sym);
-  }
-  return symbols;
-}
-
-std::optional<int> ImportLibraries::StdcallBytes(const std::string& lib, const std::string& name) {
-  Symbols& s = Load(lib);
-  auto it = s.stdcall.find(name);
-  if (it == s.stdcall.end()) return std::nullopt;
-  return it->second;
-}
-
-bool ImportLibraries::HasCdecl(const std::string& lib, const std::string& name) {
-  return Load(lib).cdecl.count(name) != 0;
-}
-
-bool ImportLibraries::Exists(const std::string& lib) { return Load(lib).present; }
-
-std::optional<int> ImportLibraries::ImportOrdinal(const std::string& lib, const std::string& name) {
-  Symbols& s = Load(lib);
-  auto it = s.ordinal.find(name);
-  if (it == s.ordinal.end()) return std::nullopt;
-  return it->second;
-}
 
 namespace {
 
@@ -288,7 +171,7 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
   close(fd);
   std::string command = "i686-w64-mingw32-gcc -E -dD -isystem '" + includeFolder + "' '" + path + "'";
   int status = 0;
-  const std::string text = RunToText(command, &status);
+  const std::string text = RunCommand(command, &status);
   std::remove(path);
   if (status != 0) throw std::runtime_error("the preprocessor failed: " + command);
 
@@ -416,6 +299,19 @@ std::string Prelude() {
   prelude += CatalogueIncludes();
   return prelude + "#include <stddef.h>\n";
 }
+// The catalogue's headers and those that declare the rest of its DLLs' functions on
+// x86-64, which C++ compiles together (winddi.h, werapi.h, perflib.h, prnasnot.h and
+// mschapp.h do not): the one header set of the 64-bit prototype probe.
+std::string X64Prelude() {
+  std::string text = Prelude();
+  for (const char* h : {"ntsecapi.h", "evntrace.h", "aclapi.h",   "lmdfs.h",    "ws2spi.h",  "wincred.h",
+                        "tlhelp32.h", "dsgetdc.h",  "winsafer.h", "winineti.h", "olectl.h",  "evntprov.h",
+                        "appmgmt.h",  "winnls32.h", "davclnt.h",  "mmddk.h",    "winsplp.h", "wct.h",
+                        "sddl.h",     "lmat.h",     "evntcons.h", "sporder.h",  "dsrole.h",  "callobj.h",
+                        "npapi.h",    "ime.h",      "digitalv.h", "bcrypt.h"})
+    text += std::string("#include <") + h + ">\n";
+  return text;
+}
 }  // namespace
 
 // The parameter types of a declared function, from the headers' own prototype:
@@ -476,21 +372,15 @@ std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, co
   std::string command = target.arch + "-w64-mingw32-" + (target.cxx ? "g++ -std=c++17" : "gcc") +
                         " -fsyntax-only -w -fmax-errors=0 -fno-diagnostics-show-caret -isystem '" + includeFolder +
                         "' '" + path + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run " + command);
-  std::string text;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  const int status = pclose(pipe);
+  int status = -1;
+  const std::string text = RunCommand(command, &status);
   std::remove(path);
   // The compiler exits with 1 when a probe line fails, which is how rows are refused. Any
   // other end (a signal, an internal error, a missing compiler) leaves rows unprobed, and
   // reading them as passed would keep rows nothing checked.
-  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+  if (status < 0 || status > 1)
     throw std::runtime_error("the compiler did not finish its probe batch (" +
-                             (status != -1 && WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                                                  : "exit status " + std::to_string(WEXITSTATUS(status))) +
+                             (status < 0 ? std::string("no normal exit") : "exit status " + std::to_string(status)) +
                              "): " + command + "\n" + text.substr(0, 2000));
 
   std::map<size_t, ProbeFailure> failures;
@@ -514,7 +404,7 @@ std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, co
     auto it = failures.find(index);
     if (it == failures.end() || kind == ProbeFailure::AssertionFailed) failures[index] = kind;
   }
-  if (WEXITSTATUS(status) != 0 && !probeError)
+  if (status != 0 && !probeError)
     throw std::runtime_error("the compiler failed without an error on a probe line: " + command + "\n" +
                              text.substr(0, 2000));
   return failures;
@@ -525,32 +415,36 @@ std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, co
 namespace catgen {
 
 
-std::map<std::string, std::vector<int>> X64PrototypeWidths(const std::vector<std::string>& functions) {
+X64Prototypes X64PrototypeWidths(const std::vector<std::string>& functions) {
   const std::string compiler = "x86_64-w64-mingw32-g++ -std=c++17 -w";
   char path[] = "/tmp/catgen-widths-XXXXXX.cpp";
   int fd = mkstemps(path, 4);
   if (fd < 0) throw std::runtime_error("cannot create a temporary file");
   close(fd);
+  const std::string prelude = X64Prelude();
   // The identifiers of the preprocessed headers first: asking the compiler about a name
-  // they lack costs it a search for a similar one.
-  std::ofstream(path, std::ios::binary) << Prelude();
-  int status = 0;
-  const std::string headers = RunToText(compiler + " -E -P '" + path + "' 2>/dev/null", &status);
-  if (status != 0) throw std::runtime_error("the x86-64 preprocessor failed: " + compiler);
-  std::set<std::string> identifiers;
-  for (size_t i = 0; i < headers.size();) {
-    if (IsIdentStart(headers[i])) {
-      size_t j = i;
-      while (j < headers.size() && IsIdentChar(headers[j])) ++j;
-      identifiers.insert(headers.substr(i, j - i));
-      i = j;
-    } else {
-      ++i;
+  // they lack costs it a search for a similar one. Read once a run.
+  static std::set<std::string> identifiers;
+  if (identifiers.empty()) {
+    std::ofstream(path, std::ios::binary) << prelude;
+    int status = 0;
+    const std::string headers = RunCommand(compiler + " -E -P '" + path + "' 2>/dev/null", &status);
+    if (status != 0) throw std::runtime_error("the x86-64 preprocessor failed: " + compiler);
+    for (size_t i = 0; i < headers.size();) {
+      if (IsIdentStart(headers[i])) {
+        size_t j = i;
+        while (j < headers.size() && IsIdentChar(headers[j])) ++j;
+        identifiers.insert(headers.substr(i, j - i));
+        i = j;
+      } else {
+        ++i;
+      }
     }
   }
+  int status = 0;
   // `auto qv_3 = *qv::Of(&GetWindowTextW);` fails with "'qv::Widths<4, 8, 8, 4> qv_3' has
   // incomplete type": the result's width, then the parameters'.
-  std::string source = Prelude() + R"(#include <type_traits>
+  std::string source = prelude + R"(#include <type_traits>
 namespace qv {
 template <class T> constexpr unsigned long long SizeOf() {
   if constexpr (std::is_void_v<T>) return 0;
@@ -569,9 +463,10 @@ template <class R, class... A> Widths<SizeOf<R>(), SizeOf<A>()...>* Of(R (*)(A..
   }
   std::ofstream(path, std::ios::binary) << source;
   const std::string out =
-      RunToText(compiler + " -fsyntax-only -fmax-errors=0 -fno-diagnostics-show-caret '" + path + "' 2>&1", &status);
+      RunCommand(compiler + " -fsyntax-only -fmax-errors=0 -fno-diagnostics-show-caret '" + path + "' 2>&1", &status);
   std::remove(path);
-  std::map<std::string, std::vector<int>> widths;
+  X64Prototypes answer;
+  auto& widths = answer.widths;
   std::istringstream in(out);
   std::string line;
   while (std::getline(in, line)) {
@@ -586,7 +481,9 @@ template <class R, class... A> Widths<SizeOf<R>(), SizeOf<A>()...>* Of(R (*)(A..
     widths[asked[index]] = w;
   }
   if (!asked.empty() && widths.empty()) throw std::runtime_error("the x86-64 prototype probe gave no answer: " + out.substr(0, 400));
-  return widths;
+  for (const auto& f : asked)
+    if (!widths.count(f)) answer.unanswered.insert(f);
+  return answer;
 }
 
 }  // namespace catgen

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "plumbing.hpp"
+
 namespace catgen {
 
 // The headers every catalogue row is checked against, in include order.
@@ -16,30 +18,6 @@ extern const std::vector<std::string> kCatalogueHeaders;
 extern const char* const kCatalogueDefines;
 // The #include lines of those headers and of winhttp.h, which follows them.
 std::string CatalogueIncludes();
-
-class ImportLibraries {
- public:
-  explicit ImportLibraries(std::string folder) : folder_(std::move(folder)) {}
-
-  // Argument bytes of the stdcall export `name` of `lib` ("gdi32"), or nothing.
-  std::optional<int> StdcallBytes(const std::string& lib, const std::string& name);
-  // True when the library exports `name` undecorated (cdecl).
-  bool HasCdecl(const std::string& lib, const std::string& name);
-  bool Exists(const std::string& lib);
-  // The ordinal by which the import library binds `name`, when it binds it by ordinal.
-  std::optional<int> ImportOrdinal(const std::string& lib, const std::string& name);
-
- private:
-  struct Symbols {
-    bool present = false;
-    std::map<std::string, int> stdcall;
-    std::set<std::string> cdecl;
-    std::map<std::string, int> ordinal;  // exports the library imports by ordinal
-  };
-  Symbols& Load(const std::string& lib);
-  std::string folder_;
-  std::map<std::string, Symbols> libs_;
-};
 
 enum class LiteralForm { None, Hex, Decimal };
 
@@ -85,8 +63,13 @@ std::string ParameterNotWidthProbe(const std::string& function, int index, int b
 
 // The widths on x86-64 of each function's result (0: void) and parameters, in that order,
 // as the x86-64 headers declare it: a C++ probe compiled with x86_64-w64-mingw32-g++
-// names them in its diagnostics. A function the headers do not declare, or overload in
-// C++, is missing from the answer.
-std::map<std::string, std::vector<int>> X64PrototypeWidths(const std::vector<std::string>& functions);
+// names them in its diagnostics. A function the headers never name is not asked about;
+// one they name but C++ cannot take the address of as one function (an overload, a
+// name that is not a function) is `unanswered`.
+struct X64Prototypes {
+  std::map<std::string, std::vector<int>> widths;
+  std::set<std::string> unanswered;
+};
+X64Prototypes X64PrototypeWidths(const std::vector<std::string>& functions);
 
 }  // namespace catgen
