@@ -354,28 +354,110 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
             << " comment lines\n";
 }
 
-int Run(int argc, char** argv) {
-  if (argc < 5 || argc > 6) {
-    std::cerr << "usage: catgen METADATA_DIR TOOLCHAIN_LIB_DIR TOOLCHAIN_INCLUDE_DIR OUTPUT_DIR [OVERLAY]\n";
-    return 2;
-  }
-  const std::string metadataDir = argv[1], libDir = argv[2], includeDir = argv[3], outDir = argv[4];
-  const std::string overlayPath = argc == 6 ? argv[5] : CATGEN_DEFAULT_OVERLAY;
+struct Candidate {
+  const Json* fn;
+  std::string ns, lib, exportName;
+};
 
-  Metadata md(metadataDir);
-  const Metadata md64(md, Arch::X64);
-  ImportLibraries libs(libDir, Arch::X86);
-  const std::string libDir64 = LibraryFolder(Arch::X64);
-  if (libDir64.empty())
-    throw std::runtime_error("x86_64-w64-mingw32-gcc does not find libkernel32.a: install g++-mingw-w64-x86-64-posix and "
-                             "mingw-w64-x86-64-dev");
-  ImportLibraries libs64(libDir64, Arch::X64);
-  const HeaderFacts headers = ScanHeaders(includeDir);
-  const Overlay overlay = ReadOverlay(overlayPath);
+// What the 32-bit width check asks of a declaration's C prototype.
+struct WidthCheck {
+  std::string function, lib;  // the C name of the declared function, our DLL
+  const Json* fn;
+  std::vector<int> widths;
+  std::vector<bool> enumValue;
+};
+
+// The generator as a pipeline: each stage reads what the stages before it decided and
+// adds its own part (names, the functions in scope, the rendered rows, the checks, the
+// constants), and Write is the one place where the texts go to disk.
+class Generator {
+ public:
+  Generator(const std::string& metadataDir, const std::string& libDir, const std::string& includeDir,
+            const std::string& overlayPath)
+      : md(metadataDir),
+        md64(md, Arch::X64),
+        libs(libDir, Arch::X86),
+        libs64(X64Folder(), Arch::X64),
+        headers(ScanHeaders(includeDir)),
+        overlay(ReadOverlay(overlayPath)),
+        includeDir(includeDir) {}
+
+  void NameRecords();
+  void SelectFunctions();
+  void FindStringRecords();
+  void RenderDeclarationsAndTypes();
+  void AddOverlayTypesAndNet64();
+  void CollectNeedsSources();
+  void SelectConstants();
+  void RankConstants();
+  void Write(const std::string& outDir);
+  void PrintReport();
+
+ private:
+  static std::string X64Folder() {
+    const std::string folder = LibraryFolder(Arch::X64);
+    if (folder.empty())
+      throw std::runtime_error(
+          "x86_64-w64-mingw32-gcc does not find libkernel32.a: install g++-mingw-w64-x86-64-posix and "
+          "mingw-w64-x86-64-dev");
+    return folder;
+  }
+  // One pass of rendering with the records that are still in; false when a check left
+  // something out and the pass must run again without it.
+  bool Pass();
+  void RenderDeclarations(Renderer& renderer, VbaRenderer& vba);
+  void RenderTypes(Renderer& renderer, VbaRenderer& vba, std::map<const Json*, std::string>& names);
+  bool CheckLayouts(std::map<const Json*, std::string>& names);
+  bool CheckWidths();
+
+  Metadata md;
+  const Metadata md64;
+  ImportLibraries libs, libs64;
+  const HeaderFacts headers;
+  const Overlay overlay;
+  const std::string includeDir;
   Report report;
-  // ---- Record names: every struct the headers declare, ANSI forms under the plain name.
+
+  // Record names: every struct the headers declare, ANSI forms under the plain name.
   std::map<const Json*, std::string> recordNames;
   std::map<const Json*, std::string> recordLeftOut;  // def -> reason
+  // The functions in scope, by DLL and export.
+  std::vector<Candidate> candidates;
+  std::map<std::string, std::map<std::string, const Json*>> byLib;    // lib -> export name -> fn
+  std::map<std::string, std::map<std::string, const Json*>> byLib64;  // the same on x64
+  // The records that functions of ours take by pointer, and the records inside them.
+  std::set<const Json*> takenRecords;
+  // The rendered rows and what they came from.
+  std::set<std::string> usedOrdinals;  // overlay ordinals that found their declaration
+  std::map<const Json*, std::string> layoutMismatch;
+  std::map<std::string, Row> declarations, types;  // by lower-case name
+  std::map<std::string, DeclarationSource> declarationSources;  // by lower-case name
+  std::map<std::string, TypeSource> typeSources;                // by lower-case name
+  std::map<std::string, size_t> perDll;
+  std::set<std::string> usedNamespaces, typeNamespaces;
+  std::vector<const Json*> keptFunctions, keptRecords;  // for the constants' priority
+  std::map<std::string, size_t> keptExports;            // export -> its DLL's place in kDlls
+  std::map<std::string, WidthCheck> widthChecks;  // by lower-case catalogue name
+  std::map<const Json*, std::map<int, int>> enumWidths;  // C's width of enumeration parameters
+  std::map<std::string, std::vector<int>> widthsAgreed;  // by catalogue key: what C confirmed
+  std::map<std::string, size_t> vbaCounts;
+  std::map<std::string, std::string> refused;          // declarations a width check left out
+  std::map<const Json*, std::string> x64Wrong;          // records whose x64 layout C contradicts
+  std::map<const Json*, std::string> passNames;         // the record names of the last pass
+  std::map<std::string, std::string> declarationLib;
+  // What each entry needs, and the enumerations the rows take.
+  NeedsSources needs;
+  std::set<const Json*> takenEnums;
+  // Constants.
+  std::set<std::string> usedEnums;
+  std::map<std::string, Row> constants;
+  std::map<std::string, bool> enumOfRow;  // constant key -> its enumeration is named by a catalogued row
+  std::string needsLine;
+  std::vector<const Json*> rendered_;  // the records the last pass rendered
+};
+
+void Generator::NameRecords() {
+  // ---- Record names: every struct the headers declare, ANSI forms under the plain name.
   {
     std::map<std::string, const Json*> byLowerName;
     for (const auto& ns : md.Namespaces()) {
@@ -408,15 +490,11 @@ int Run(int argc, char** argv) {
       }
     }
   }
+}
+
+void Generator::SelectFunctions() {
   // ---- Declarations and types. A record whose metadata layout the C compiler
   // contradicts is left out, and the selection runs again without it.
-  struct Candidate {
-    const Json* fn;
-    std::string ns, lib, exportName;
-  };
-  std::vector<Candidate> candidates;
-  std::map<std::string, std::map<std::string, const Json*>> byLib;    // lib -> export name -> fn
-  std::map<std::string, std::map<std::string, const Json*>> byLib64;  // the same on x64
   const std::set<std::string> scope(kDlls.begin(), kDlls.end());
   auto add = [&](const Json& fn, const std::string& ns, const std::string& lib, const std::string& exportName) {
     if (AppliesTo(fn, Arch::X64) && !byLib64[lib].count(exportName)) byLib64[lib][exportName] = &fn;
@@ -448,8 +526,10 @@ int Run(int argc, char** argv) {
         add(fn, ns.name, "psapi", name.substr(3));
     }
 
+}
+
+void Generator::FindStringRecords() {
   // The records that functions of ours take by pointer, and the records inside them.
-  std::set<const Json*> takenRecords;
   {
     std::function<void(const Json*)> take = [&](const Json* def) {
       if (!takenRecords.insert(def).second) return;
@@ -467,28 +547,15 @@ int Run(int argc, char** argv) {
           take(t.pointee->def);
       }
   }
-  std::set<std::string> usedOrdinals;  // overlay ordinals that found their declaration
-  std::map<const Json*, std::string> layoutMismatch;
-  std::map<std::string, Row> declarations, types;  // by lower-case name
-  std::map<std::string, DeclarationSource> declarationSources;  // by lower-case name
-  std::map<std::string, TypeSource> typeSources;                // by lower-case name
-  std::map<std::string, size_t> perDll;
-  std::set<std::string> usedNamespaces, typeNamespaces;
-  std::vector<const Json*> keptFunctions, keptRecords;  // for the constants' priority
-  std::map<std::string, size_t> keptExports;            // export -> its DLL's place in kDlls
-  struct WidthCheck {
-    std::string function, lib;  // the C name of the declared function, our DLL
-    const Json* fn;
-    std::vector<int> widths;
-    std::vector<bool> enumValue;
-  };
-  std::map<std::string, WidthCheck> widthChecks;  // by lower-case catalogue name
-  std::map<const Json*, std::map<int, int>> enumWidths;  // C's width of enumeration parameters
-  std::map<std::string, std::vector<int>> widthsAgreed;  // by catalogue key: what C confirmed
-  Report passReport;
-  std::map<std::string, size_t> vbaCounts;
-  const auto x64Wrong = X64LayoutsTheCompilerContradicts(md, md64, recordNames);
-  for (int pass = 0;; ++pass) {
+}
+
+void Generator::RenderDeclarationsAndTypes() {
+  x64Wrong = X64LayoutsTheCompilerContradicts(md, md64, recordNames);
+  for (int pass = 0; !Pass(); ++pass)
+    if (pass >= 10) throw std::runtime_error("record layouts do not settle");
+}
+
+bool Generator::Pass() {
   std::map<const Json*, std::string> names = recordNames;
   for (const auto& [def, why] : layoutMismatch) names.erase(def);
   Renderer renderer(md);
@@ -501,7 +568,6 @@ int Run(int argc, char** argv) {
                      [&renderer](const Json& def) { return renderer.Record(def).value.has_value(); }, x64Wrong);
   vba.SetEnumWidths(enumWidths);
   vba.SetStringRecords(takenRecords);
-  Report& report = passReport;
   report = Report();
   declarations.clear();
   types.clear();
@@ -514,7 +580,32 @@ int Run(int argc, char** argv) {
   keptExports.clear();
   widthChecks.clear();
   typeNamespaces.clear();
-  std::map<std::string, std::string> declarationLib;
+  declarationLib.clear();
+  refused.clear();
+  RenderDeclarations(renderer, vba);
+  RenderTypes(renderer, vba, names);
+  passNames = names;
+  if (CheckLayouts(names)) return false;
+  if (CheckWidths()) return false;
+  for (const auto& [key, why] : refused) {
+    report.Leave("declarations", why, declarations[key].name);
+    --perDll[widthChecks[key].lib];
+    keptExports.erase(widthChecks[key].function);
+    declarations.erase(key);
+  }
+  // The 64-bit branches of what stays are checked against the x86-64 prototypes.
+  {
+    std::set<std::string> staying;
+    for (const auto& [key, row] : declarations) staying.insert(row.name);
+    vba.CheckX64Prototypes(staying);
+  }
+  for (auto& [key, row] : declarations)
+    if (!overlay.declarations.count(row.name)) row.vba = vba.FinalDeclaration(row.name);
+  vbaCounts = vba.counts;
+  return true;
+}
+
+void Generator::RenderDeclarations(Renderer& renderer, VbaRenderer& vba) {
   for (const auto& c : candidates) {
     const Json& fn = *byLib[c.lib][c.exportName];
     // The export as the metadata names it (psapi's classic names included); on x86 a
@@ -621,6 +712,9 @@ int Run(int argc, char** argv) {
   }
   for (const auto& [key, lib] : declarationLib) ++perDll[lib];
 
+}
+
+void Generator::RenderTypes(Renderer& renderer, VbaRenderer& vba, std::map<const Json*, std::string>& names) {
   // ---- Types: the structs of the namespaces that hold catalogued functions, and every
   // record a catalogued row uses (the renderer pulls those in as it goes).
   for (const auto& ns : md.Namespaces()) {
@@ -654,6 +748,11 @@ int Run(int argc, char** argv) {
       keptRecords.push_back(&t);
     }
 
+  rendered_ = rendered;
+}
+
+bool Generator::CheckLayouts(std::map<const Json*, std::string>& names) {
+  const std::vector<const Json*>& rendered = rendered_;
   // Checks the metadata's layout of every rendered record against the C compiler.
   std::vector<std::string> probe;
   std::vector<const Json*> probeRecord;
@@ -676,14 +775,15 @@ int Run(int argc, char** argv) {
     layoutMismatch.emplace(probeRecord[line], failure != ProbeFailure::AssertionFailed && sizeLines.count(line)
                                                   ? "not a structure in the headers"
                                                   : "layout differs from the C header");
-  if (pass >= 10) throw std::runtime_error("record layouts do not settle");
-  if (layoutMismatch.size() != before) continue;
+  return layoutMismatch.size() != before;
 
+}
+
+bool Generator::CheckWidths() {
   // Every parameter's width against the headers' C prototype on 32-bit x86: the stack
   // bytes agree for a Byte where C takes an int, so only the widths show that. One line a
   // function; the functions that fail are probed again a parameter at a time, and an
   // enumeration parameter takes the width C gives it (the next pass renders it so).
-  std::map<std::string, std::string> refused;
   {
     std::vector<std::string> probe;
     std::vector<std::string> probeKey;
@@ -733,26 +833,12 @@ int Run(int argc, char** argv) {
       if (known.size() != before) changed = true;
       else refused[key] = "parameter width differs from the C prototype";
     }
-    if (changed) continue;
+    return changed;
   }
-  for (const auto& [key, why] : refused) {
-    report.Leave("declarations", why, declarations[key].name);
-    --perDll[widthChecks[key].lib];
-    keptExports.erase(widthChecks[key].function);
-    declarations.erase(key);
-  }
-  // The 64-bit branches of what stays are checked against the x86-64 prototypes.
-  {
-    std::set<std::string> staying;
-    for (const auto& [key, row] : declarations) staying.insert(row.name);
-    vba.CheckX64Prototypes(staying);
-  }
-  for (auto& [key, row] : declarations)
-    if (!overlay.declarations.count(row.name)) row.vba = vba.FinalDeclaration(row.name);
-  vbaCounts = vba.counts;
-  break;
-  }
-  report = std::move(passReport);
+  return false;
+}
+
+void Generator::AddOverlayTypesAndNet64() {
   for (const auto& [name, e] : overlay.ordinals)
     if (!usedOrdinals.count(name)) throw std::runtime_error("overlay ordinal without its declaration: " + name);
   for (const auto& [name, e] : overlay.types) {
@@ -762,8 +848,10 @@ int Run(int argc, char** argv) {
   }
   Net64Texts(md64, byLib64, libs64, overlay, headers.typeNames, declarationSources, typeSources, declarations, types, report);
 
+}
+
+void Generator::CollectNeedsSources() {
   // ---- The metadata behind each kept row, for what it needs (needs.cpp).
-  NeedsSources needs;
   // A source whose row a later check left out (no C prototype, a width C disagrees with) needs nothing.
   for (const auto& [key, source] : declarationSources)
     if (auto row = declarations.find(key); row != declarations.end())
@@ -783,11 +871,13 @@ int Run(int argc, char** argv) {
   }
   for (const auto& [key, source] : typeSources)
     if (auto row = types.find(key); row != types.end()) needs.records[row->second.name] = source.def;
-  const std::set<const Json*> takenEnums = EnumsTaken(md, needs);
+  takenEnums = EnumsTaken(md, needs);
 
+}
+
+void Generator::SelectConstants() {
   // ---- Constants and enumeration values of the namespaces of catalogued rows.
   // The enumerations that the catalogued parameters and members name come first under the cap.
-  std::set<std::string> usedEnums;
   {
     std::function<void(const TypeInfo&)> note = [&](const TypeInfo& t) {
       if (t.isEnum) usedEnums.insert(t.typedefName);
@@ -803,8 +893,6 @@ int Run(int argc, char** argv) {
   }
   std::set<std::string> constantNamespaces = usedNamespaces;
   constantNamespaces.insert(typeNamespaces.begin(), typeNamespaces.end());
-  std::map<std::string, Row> constants;
-  std::map<std::string, bool> enumOfRow;  // constant key -> its enumeration is named by a catalogued row
   std::set<std::string> conflicting;
   bool readingWinHttp = false;
   auto addConstant = [&](const std::string& name, const Json& value, const std::string& valueType, bool flags) {
@@ -883,6 +971,9 @@ int Run(int argc, char** argv) {
     std::string base = name.substr(0, name.find(' '));
     if (constants.erase(Lower(base))) report.Leave("constants", "replaced by the overlay", base);
   }
+}
+
+void Generator::RankConstants() {
   // ---- The cap: at most 32767 names. What goes in first is what the catalogued rows take:
   // the values of the enumerations they name, then the constants of the headers that
   // declare them (headers of the classic DLLs first, in the order of kDlls), then the
@@ -934,6 +1025,9 @@ int Run(int argc, char** argv) {
     constants[Lower(name)] = {name, e.text, {}, {}, {}};
   }
 
+}
+
+void Generator::Write(const std::string& outDir) {
   // ---- Write: names in catalogue order, texts paired by position.
   auto sorted = [](const std::map<std::string, Row>& rows) {
     std::vector<const Row*> out;
@@ -960,10 +1054,12 @@ int Run(int argc, char** argv) {
   write("VBA_101.txt", t, [](const Row& r) { return r.vba; });
   write("NET64_100.txt", d, [](const Row& r) { return r.net64; });
   write("NET64_101.txt", t, [](const Row& r) { return r.net64; });
+  needsLine = WriteNeeds(md, needs, report.Reasons("constants"), outDir);
 
-  const std::string needsLine = WriteNeeds(md, needs, report.Reasons("constants"), outDir);
+}
 
-  report.Print({{"constants", c.size()}, {"declarations", d.size()}, {"types", t.size()}}, perDll);
+void Generator::PrintReport() {
+  report.Print({{"constants", constants.size()}, {"declarations", declarations.size()}, {"types", types.size()}}, perDll);
   // How much of each DLL the catalogue covers: its rows of the metadata's functions
   // there (a wide form of an ANSI entry counts as covered by that entry).
   std::map<std::string, size_t> ofDll;
@@ -973,6 +1069,25 @@ int Run(int argc, char** argv) {
   std::cout << "VBA 7 texts (the overlay's rows aside):\n";
   for (const auto& [what, n] : vbaCounts) std::cout << "  " << what << ": " << n << "\n";
   std::cout << "Needs: " << needsLine << "\n";
+
+}
+
+int Run(int argc, char** argv) {
+  if (argc < 5 || argc > 6) {
+    std::cerr << "usage: catgen METADATA_DIR TOOLCHAIN_LIB_DIR TOOLCHAIN_INCLUDE_DIR OUTPUT_DIR [OVERLAY]\n";
+    return 2;
+  }
+  Generator g(argv[1], argv[2], argv[3], argc == 6 ? argv[5] : CATGEN_DEFAULT_OVERLAY);
+  g.NameRecords();
+  g.SelectFunctions();
+  g.FindStringRecords();
+  g.RenderDeclarationsAndTypes();
+  g.AddOverlayTypesAndNet64();
+  g.CollectNeedsSources();
+  g.SelectConstants();
+  g.RankConstants();
+  g.Write(argv[4]);
+  g.PrintReport();
   return 0;
 }
 
