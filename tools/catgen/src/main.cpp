@@ -1054,7 +1054,15 @@ void Generator::Write(const std::string& outDir) {
   write("VBA_101.txt", t, [](const Row& r) { return r.vba; });
   write("NET64_100.txt", d, [](const Row& r) { return r.net64; });
   write("NET64_101.txt", t, [](const Row& r) { return r.net64; });
-  needsLine = WriteNeeds(md, needs, report.Reasons("constants"), outDir);
+  // What each entry needs, from the rows as they stand.
+  NeedsInput in;
+  for (const Row* r : c) in.constants.push_back(r->name);
+  for (const Row* r : d) in.declarations.push_back({r->name, {r->first, r->second, r->vba, r->net64}});
+  for (const Row* r : t) in.types.push_back({r->name, {r->first, r->second, r->vba, r->net64}});
+  std::vector<std::string> declarationNeeds, typeNeeds;
+  needsLine = NeedsPieces(md, needs, report.Reasons("constants"), in, declarationNeeds, typeNeeds);
+  WriteCatalogueFile(std::filesystem::path(outDir) / "NEEDS_100.txt", declarationNeeds);
+  WriteCatalogueFile(std::filesystem::path(outDir) / "NEEDS_101.txt", typeNeeds);
 
 }
 
