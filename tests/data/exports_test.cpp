@@ -14,22 +14,11 @@
 namespace catalogue_data {
 namespace {
 
-// "_AbortDoc@4" from `nm` -> AbortDoc: 4.
+// The stdcall exports of an i686 import library: AbortDoc -> 4.
 std::map<std::string, int> StdcallExports(const std::string& lib, bool& found) {
-  int status = -1;
-  std::string out = RunCommand("i686-w64-mingw32-nm '" + std::string(QV_MINGW_LIB_DIR) + "/lib" + lib + ".a' 2>/dev/null",
-                               &status);
-  found = status == 0;
   std::map<std::string, int> exports;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.size() < 12 || line[9] != 'T' || line[11] != '_') continue;
-    std::string symbol = line.substr(12);
-    size_t at = symbol.rfind('@');
-    if (at == std::string::npos) continue;
-    exports[symbol.substr(0, at)] = std::atoi(symbol.c_str() + at + 1);
-  }
+  for (const auto& [name, bytes] : LibraryExports(Arch::I686, QV_MINGW_LIB_DIR, lib, found))
+    if (bytes >= 0) exports.emplace(name, bytes);
   return exports;
 }
 

@@ -21,37 +21,17 @@ namespace {
 
 constexpr Arch kArchs[] = {Arch::I686, Arch::X86_64};
 
-std::string Triplet(Arch arch) { return arch == Arch::I686 ? "i686-w64-mingw32" : "x86_64-w64-mingw32"; }
+std::string Triplet(Arch arch) { return catgen::Triplet(arch == Arch::I686 ? catgen::Arch::X86 : catgen::Arch::X64); }
 
-// The toolchain's import library folder, as its compiler reports it; empty without one.
 std::string LibraryFolder(Arch arch) {
-  int status = -1;
-  std::string out = RunCommand(Triplet(arch) + "-gcc -print-file-name=libkernel32.a 2>/dev/null", &status);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  if (status != 0 || out.empty() || out[0] != '/') return {};
-  return out.substr(0, out.rfind('/'));
+  return catgen::LibraryFolder(arch == Arch::I686 ? catgen::Arch::X86 : catgen::Arch::X64);
 }
 
-// Exported names of lib<lib>.a: x86 "_AbortDoc@4" gives AbortDoc -> 4; x64 "AbortDoc" gives -> -1.
+// Exported names of lib<lib>.a: x86 AbortDoc -> 4 (stdcall exports only); x64 AbortDoc -> -1.
 std::map<std::string, int> Exports(Arch arch, const std::string& folder, const std::string& lib, bool& found) {
-  int status = -1;
-  std::string out = RunCommand(Triplet(arch) + "-nm '" + folder + "/lib" + lib + ".a' 2>/dev/null", &status);
-  found = status == 0;
   std::map<std::string, int> exports;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t t = line.find(" T ");
-    if (t == std::string::npos) continue;
-    std::string symbol = line.substr(t + 3);
-    if (arch == Arch::X86_64) {
-      exports[symbol] = -1;
-      continue;
-    }
-    const size_t at = symbol.rfind('@');
-    if (symbol.empty() || symbol[0] != '_' || at == std::string::npos) continue;
-    exports[symbol.substr(1, at - 1)] = std::atoi(symbol.c_str() + at + 1);
-  }
+  for (const auto& [name, bytes] : LibraryExports(arch, folder, lib, found))
+    if (arch == Arch::X86_64 || bytes >= 0) exports.emplace(name, bytes);
   return exports;
 }
 

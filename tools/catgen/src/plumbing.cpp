@@ -28,6 +28,22 @@ std::string ReadWholeFile(const std::string& path) {
   return s.str();
 }
 
+std::set<std::string> IdentifiersIn(const std::string& text) {
+  std::set<std::string> names;
+  auto start = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  for (size_t i = 0; i < text.size();) {
+    if (start(text[i])) {
+      size_t j = i;
+      while (j < text.size() && (start(text[j]) || (text[j] >= '0' && text[j] <= '9'))) ++j;
+      names.insert(text.substr(i, j - i));
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+  return names;
+}
+
 std::string Triplet(Arch arch) { return arch == Arch::X86 ? "i686-w64-mingw32" : "x86_64-w64-mingw32"; }
 
 std::string LibraryFolder(Arch arch) {

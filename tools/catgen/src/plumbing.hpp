@@ -20,6 +20,9 @@ std::string RunCommand(const std::string& command, int* status = nullptr);
 // The whole file, or an empty string when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
+// Every identifier of a (preprocessed) C text.
+std::set<std::string> IdentifiersIn(const std::string& text);
+
 // "i686-w64-mingw32" or "x86_64-w64-mingw32": the prefix of the mingw-w64 tools.
 std::string Triplet(Arch arch);
 

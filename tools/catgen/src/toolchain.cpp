@@ -430,16 +430,7 @@ X64Prototypes X64PrototypeWidths(const std::vector<std::string>& functions) {
     int status = 0;
     const std::string headers = RunCommand(compiler + " -E -P '" + path + "' 2>/dev/null", &status);
     if (status != 0) throw std::runtime_error("the x86-64 preprocessor failed: " + compiler);
-    for (size_t i = 0; i < headers.size();) {
-      if (IsIdentStart(headers[i])) {
-        size_t j = i;
-        while (j < headers.size() && IsIdentChar(headers[j])) ++j;
-        identifiers.insert(headers.substr(i, j - i));
-        i = j;
-      } else {
-        ++i;
-      }
-    }
+    identifiers = IdentifiersIn(headers);
   }
   int status = 0;
   // `auto qv_3 = *qv::Of(&GetWindowTextW);` fails with "'qv::Widths<4, 8, 8, 4> qv_3' has
