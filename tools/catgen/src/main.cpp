@@ -33,39 +33,11 @@
 namespace catgen {
 namespace {
 
-// The desktop DLLs whose functions VB programmers call with a plain Declare: the classic
-// set, then the ones they reach for today. The order decides which DLL an API-set
-// function is catalogued under (the first whose import library exports it) and which
-// headers' constants come first under the cap.
-const std::vector<std::string> kDlls = {
-    "kernel32.dll", "user32.dll",   "gdi32.dll",    "advapi32.dll", "shell32.dll",  "comdlg32.dll",
-    "comctl32.dll", "winmm.dll",    "version.dll",  "winspool.drv", "mpr.dll",      "lz32.dll",
-    "ole32.dll",    "oleaut32.dll", "shlwapi.dll",  "imm32.dll",    "msimg32.dll",  "wininet.dll",
-    "ws2_32.dll",   "netapi32.dll", "psapi.dll",    "urlmon.dll",   "ntdll.dll",    "dwmapi.dll",
-    "uxtheme.dll",  "shcore.dll",   "iphlpapi.dll", "setupapi.dll", "cfgmgr32.dll", "dbghelp.dll",
-    "imagehlp.dll", "wtsapi32.dll", "crypt32.dll",  "bcrypt.dll",   "ncrypt.dll",   "secur32.dll",
-    "credui.dll",   "wintrust.dll", "userenv.dll",  "powrprof.dll", "hid.dll",      "rasapi32.dll",
-    "dnsapi.dll",   "wlanapi.dll",  "pdh.dll",      "msacm32.dll",  "avifil32.dll", "msvfw32.dll",
-    "opengl32.dll", "glu32.dll",    "oledlg.dll",   "odbc32.dll",   "mscms.dll",    "wevtapi.dll",
-    "rpcrt4.dll",   "msi.dll",      "wldap32.dll",  "tapi32.dll",   "usp10.dll",    "winscard.dll",
-    "dxva2.dll",    "bluetoothapis.dll", "winusb.dll", "ktmw32.dll", "authz.dll",    "virtdisk.dll",
-    "rstrtmgr.dll", "mprapi.dll",   "dhcpcsvc.dll", "fwpuclnt.dll", "mapi32.dll",   "wsnmp32.dll",
-    "snmpapi.dll",  "mgmtapi.dll",  "ntdsapi.dll",  "esent.dll",    "p2p.dll",      "propsys.dll",
-    "tdh.dll",      "newdev.dll",   "slc.dll",      "winhttp.dll",
-};
-
 // At most this many names of one kind.
 constexpr size_t kMaxNames = 32767;
 
 bool IsApiSet(const std::string& dll) { return dll.rfind("api-ms-", 0) == 0 || dll.rfind("ext-ms-", 0) == 0; }
 
-// The place of `lib` ("gdi32") in kDlls: the classic DLLs first.
-size_t DllRank(const std::string& lib) {
-  for (size_t i = 0; i < kDlls.size(); ++i)
-    if (kDlls[i].size() > lib.size() && kDlls[i].compare(0, lib.size(), lib) == 0 && kDlls[i][lib.size()] == '.')
-      return i;
-  return kDlls.size();
-}
 
 // Left-out rows by reason, with the names, for the report.
 class Report {
@@ -423,6 +395,13 @@ class Generator {
   std::map<const Json*, std::string> recordLeftOut;  // def -> reason
   // The functions in scope, by DLL and export.
   std::vector<Candidate> candidates;
+  std::vector<std::pair<std::string, std::string>> notSelected;  // reason, function
+  std::vector<std::string> dllOrder;  // "kernel32.dll", ...: the DLLs by how many functions name them
+  size_t DllRank(const std::string& lib) const {
+    for (size_t i = 0; i < dllOrder.size(); ++i)
+      if (LibName(dllOrder[i]) == lib) return i;
+    return dllOrder.size();
+  }
   std::map<std::string, std::map<std::string, const Json*>> byLib;    // lib -> export name -> fn
   std::map<std::string, std::map<std::string, const Json*>> byLib64;  // the same on x64
   // The records that functions of ours take by pointer, and the records inside them.
@@ -436,7 +415,7 @@ class Generator {
   std::map<std::string, size_t> perDll;
   std::set<std::string> usedNamespaces, typeNamespaces;
   std::vector<const Json*> keptFunctions, keptRecords;  // for the constants' priority
-  std::map<std::string, size_t> keptExports;            // export -> its DLL's place in kDlls
+  std::map<std::string, size_t> keptExports;            // export -> its DLL's place in dllOrder
   std::map<std::string, WidthCheck> widthChecks;  // by lower-case catalogue name
   std::map<const Json*, std::map<int, int>> enumWidths;  // C's width of enumeration parameters
   std::map<std::string, std::vector<int>> widthsAgreed;  // by catalogue key: what C confirmed
@@ -495,7 +474,20 @@ void Generator::NameRecords() {
 void Generator::SelectFunctions() {
   // ---- Declarations and types. A record whose metadata layout the C compiler
   // contradicts is left out, and the selection runs again without it.
-  const std::set<std::string> scope(kDlls.begin(), kDlls.end());
+  // The DLLs the metadata names, the most used first (kernel32, user32, ...): the order in
+  // which an API set looks for the DLL that stands in for it.
+  {
+    std::map<std::string, size_t> uses;
+    for (const auto& ns : md.Namespaces())
+      for (const auto& fn : ns.doc["Functions"]) {
+        if (!fn["DllImport"].is_string()) continue;
+        const std::string dll = Lower(fn["DllImport"].get<std::string>());
+        if (!IsApiSet(dll)) ++uses[dll];
+      }
+    for (const auto& [dll, n] : uses) dllOrder.push_back(dll);
+    std::stable_sort(dllOrder.begin(), dllOrder.end(),
+                     [&](const std::string& a, const std::string& b) { return uses[a] > uses[b]; });
+  }
   auto add = [&](const Json& fn, const std::string& ns, const std::string& lib, const std::string& exportName) {
     if (AppliesTo(fn, Arch::X64) && !byLib64[lib].count(exportName)) byLib64[lib][exportName] = &fn;
     if (byLib[lib].count(exportName)) {
@@ -507,18 +499,25 @@ void Generator::SelectFunctions() {
   };
   for (const auto& ns : md.Namespaces())
     for (const auto& fn : ns.doc["Functions"]) {
-      std::string dll = Lower(fn["DllImport"].get<std::string>());
       const std::string name = fn["Name"].get<std::string>();
+      if (!fn["DllImport"].is_string()) {
+        notSelected.emplace_back("no DLL in the metadata", name);
+        continue;
+      }
+      std::string dll = Lower(fn["DllImport"].get<std::string>());
       if (IsApiSet(dll)) {
-        // An API set names no DLL a program links to: the first DLL of ours whose
-        // import library exports the function stands in (SetProcessDpiAwareness: shcore).
-        for (const auto& d : kDlls)
+        // An API set names no DLL a program links to: the most used DLL whose import
+        // library exports the function stands in (SetProcessDpiAwareness: shcore).
+        for (const auto& d : dllOrder)
           if (libs.StdcallBytes(LibFile(LibName(d)), name)) {
             dll = d;
             break;
           }
+        if (IsApiSet(dll)) {
+          notSelected.emplace_back("API set whose function no import library exports", name);
+          continue;
+        }
       }
-      if (!scope.count(dll)) continue;
       add(fn, ns.name, LibName(dll), name);
       // kernel32's K32EnumProcessModules is psapi's EnumProcessModules, the name that
       // every Windows has and that VB programmers know.
@@ -569,6 +568,7 @@ bool Generator::Pass() {
   vba.SetEnumWidths(enumWidths);
   vba.SetStringRecords(takenRecords);
   report = Report();
+  for (const auto& [why, name] : notSelected) report.Leave("declarations", why, name);
   declarations.clear();
   types.clear();
   declarationSources.clear();
@@ -976,7 +976,7 @@ void Generator::SelectConstants() {
 void Generator::RankConstants() {
   // ---- The cap: at most 32767 names. What goes in first is what the catalogued rows take:
   // the values of the enumerations they name, then the constants of the headers that
-  // declare them (headers of the classic DLLs first, in the order of kDlls), then the
+  // declare them (headers of the most used DLLs first), then the
   // rest; within that, catalogue order.
   {
     std::map<std::string, size_t> headerRank;  // header -> best place of a DLL it declares
@@ -987,7 +987,7 @@ void Generator::RankConstants() {
       }
     for (const auto& [key, row] : types)
       if (auto h = headers.declarationHeader.find(row.name); h != headers.declarationHeader.end())
-        headerRank.emplace(h->second, kDlls.size());
+        headerRank.emplace(h->second, dllOrder.size());
     struct Ranked {
       int rank;
       size_t dll;

@@ -170,8 +170,8 @@ TypeInfo Metadata::Resolve(const Json& ref, const std::vector<const Json*>& scop
     return t;
   }
   if (defKind == "Enum") {
-    std::string base = def->value("IntegerBase", "Int32");
-    if (!(*def)["IntegerBase"].is_string()) base = "Int32";
+    const auto& integerBase = (*def)["IntegerBase"];
+    const std::string base = integerBase.is_string() ? integerBase.get<std::string>() : "Int32";
     TypeInfo t = Native(base, pointerSize_);
     t.isEnum = true;
     t.typedefName = name;
