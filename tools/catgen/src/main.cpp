@@ -33,9 +33,6 @@
 namespace catgen {
 namespace {
 
-// At most this many names of one kind.
-constexpr size_t kMaxNames = 32767;
-
 bool IsApiSet(const std::string& dll) { return dll.rfind("api-ms-", 0) == 0 || dll.rfind("ext-ms-", 0) == 0; }
 
 
@@ -361,7 +358,7 @@ class Generator {
   void AddOverlayTypesAndNet64();
   void CollectNeedsSources();
   void SelectConstants();
-  void RankConstants();
+  void AddOverlayConstants();
   void Write(const std::string& outDir);
   void PrintReport();
 
@@ -397,11 +394,6 @@ class Generator {
   std::vector<Candidate> candidates;
   std::vector<std::pair<std::string, std::string>> notSelected;  // reason, function
   std::vector<std::string> dllOrder;  // "kernel32.dll", ...: the DLLs by how many functions name them
-  size_t DllRank(const std::string& lib) const {
-    for (size_t i = 0; i < dllOrder.size(); ++i)
-      if (LibName(dllOrder[i]) == lib) return i;
-    return dllOrder.size();
-  }
   std::map<std::string, std::map<std::string, const Json*>> byLib;    // lib -> export name -> fn
   std::map<std::string, std::map<std::string, const Json*>> byLib64;  // the same on x64
   // The records that functions of ours take by pointer, and the records inside them.
@@ -413,9 +405,7 @@ class Generator {
   std::map<std::string, DeclarationSource> declarationSources;  // by lower-case name
   std::map<std::string, TypeSource> typeSources;                // by lower-case name
   std::map<std::string, size_t> perDll;
-  std::set<std::string> usedNamespaces, typeNamespaces;
-  std::vector<const Json*> keptFunctions, keptRecords;  // for the constants' priority
-  std::map<std::string, size_t> keptExports;            // export -> its DLL's place in dllOrder
+  std::set<std::string> usedNamespaces;  // the namespaces of catalogued functions
   std::map<std::string, WidthCheck> widthChecks;  // by lower-case catalogue name
   std::map<const Json*, std::map<int, int>> enumWidths;  // C's width of enumeration parameters
   std::map<std::string, std::vector<int>> widthsAgreed;  // by catalogue key: what C confirmed
@@ -428,9 +418,7 @@ class Generator {
   NeedsSources needs;
   std::set<const Json*> takenEnums;
   // Constants.
-  std::set<std::string> usedEnums;
   std::map<std::string, Row> constants;
-  std::map<std::string, bool> enumOfRow;  // constant key -> its enumeration is named by a catalogued row
   std::string needsLine;
   std::vector<const Json*> rendered_;  // the records the last pass rendered
 };
@@ -575,11 +563,7 @@ bool Generator::Pass() {
   typeSources.clear();
   perDll.clear();
   usedNamespaces.clear();
-  keptFunctions.clear();
-  keptRecords.clear();
-  keptExports.clear();
   widthChecks.clear();
-  typeNamespaces.clear();
   declarationLib.clear();
   refused.clear();
   RenderDeclarations(renderer, vba);
@@ -590,7 +574,6 @@ bool Generator::Pass() {
   for (const auto& [key, why] : refused) {
     report.Leave("declarations", why, declarations[key].name);
     --perDll[widthChecks[key].lib];
-    keptExports.erase(widthChecks[key].function);
     declarations.erase(key);
   }
   // The 64-bit branches of what stays are checked against the x86-64 prototypes.
@@ -699,8 +682,6 @@ void Generator::RenderDeclarations(Renderer& renderer, VbaRenderer& vba) {
     // VB.NET x64: the x64 definition under the metadata's name, its W twin where there is one.
     declarationSources[Lower(name)] = {c.lib, metadataName, wideTwin ? stem + "W" : std::string()};
     declarationLib[Lower(name)] = c.lib;
-    keptFunctions.push_back(&fn);
-    keptExports.emplace(fn["Name"].get<std::string>(), DllRank(c.lib));
     usedNamespaces.insert(c.ns);
   }
   for (const auto& [name, e] : overlay.declarations) {
@@ -743,9 +724,7 @@ void Generator::RenderTypes(Renderer& renderer, VbaRenderer& vba, std::map<const
       if (!r) continue;
       types[Lower(names[&t])] = {names[&t], r->vb6, r->net, vba.Record(t), {}};
       typeSources[Lower(names[&t])] = TypeSource{&t, ns.name};
-      typeNamespaces.insert(ns.name);
       rendered.push_back(&t);
-      keptRecords.push_back(&t);
     }
 
   rendered_ = rendered;
@@ -876,23 +855,8 @@ void Generator::CollectNeedsSources() {
 }
 
 void Generator::SelectConstants() {
-  // ---- Constants and enumeration values of the namespaces of catalogued rows.
-  // The enumerations that the catalogued parameters and members name come first under the cap.
-  {
-    std::function<void(const TypeInfo&)> note = [&](const TypeInfo& t) {
-      if (t.isEnum) usedEnums.insert(t.typedefName);
-      if (t.pointee) note(*t.pointee);
-      if (t.element) note(*t.element);
-    };
-    for (const Json* fn : keptFunctions) {
-      for (const auto& p : (*fn)["Params"]) note(md.Resolve(p["Type"], {}, true));
-      note(md.Resolve((*fn)["ReturnType"], {}, true));
-    }
-    for (const Json* def : keptRecords)
-      for (const auto& f : md.Layout(*def, {def}).fields) note(f.type);
-  }
-  std::set<std::string> constantNamespaces = usedNamespaces;
-  constantNamespaces.insert(typeNamespaces.begin(), typeNamespaces.end());
+  // ---- Constants and enumeration values of every namespace: all that VB can write and
+  // the headers define with the metadata's value, without a cap.
   std::set<std::string> conflicting;
   bool readingWinHttp = false;
   auto addConstant = [&](const std::string& name, const Json& value, const std::string& valueType, bool flags) {
@@ -919,15 +883,6 @@ void Generator::SelectConstants() {
   };
   for (const auto& ns : md.Namespaces()) {
     readingWinHttp = ns.name == "Networking.WinHttp";
-    // The enumerations that catalogued rows take come from whatever namespace holds them.
-    if (!constantNamespaces.count(ns.name)) {
-      for (const auto& t : ns.doc["Types"]) {
-        if (!takenEnums.count(&t)) continue;
-        std::string base = t["IntegerBase"].is_string() ? t["IntegerBase"].get<std::string>() : "Int32";
-        for (const auto& v : t["Values"]) addConstant(v["Name"].get<std::string>(), v["Value"], base, t.value("Flags", false));
-      }
-      continue;
-    }
     for (const auto& c : ns.doc["Constants"]) {
       const std::string name = c["Name"].get<std::string>();
       const std::string valueType = c["ValueType"].get<std::string>();
@@ -942,7 +897,6 @@ void Generator::SelectConstants() {
       std::string base = t["IntegerBase"].is_string() ? t["IntegerBase"].get<std::string>() : "Int32";
       for (const auto& v : t["Values"]) {
         addConstant(v["Name"].get<std::string>(), v["Value"], base, t.value("Flags", false));
-        enumOfRow[Lower(v["Name"].get<std::string>())] |= usedEnums.count(t["Name"].get<std::string>()) != 0;
       }
     }
   }
@@ -973,58 +927,8 @@ void Generator::SelectConstants() {
   }
 }
 
-void Generator::RankConstants() {
-  // ---- The cap: at most 32767 names. What goes in first is what the catalogued rows take:
-  // the values of the enumerations they name, then the constants of the headers that
-  // declare them (headers of the most used DLLs first), then the
-  // rest; within that, catalogue order.
-  {
-    std::map<std::string, size_t> headerRank;  // header -> best place of a DLL it declares
-    for (const auto& [e, dll] : keptExports)
-      if (auto h = headers.declarationHeader.find(e); h != headers.declarationHeader.end()) {
-        auto [it, added] = headerRank.emplace(h->second, dll);
-        if (!added) it->second = std::min(it->second, dll);
-      }
-    for (const auto& [key, row] : types)
-      if (auto h = headers.declarationHeader.find(row.name); h != headers.declarationHeader.end())
-        headerRank.emplace(h->second, dllOrder.size());
-    struct Ranked {
-      int rank;
-      size_t dll;
-      const Row* row;
-    };
-    std::vector<Ranked> order;
-    for (const auto& [key, row] : constants) {
-      Ranked r{2, 0, &row};
-      auto h = headers.constantHeader.find(row.name);
-      auto hr = h == headers.constantHeader.end() ? headerRank.end() : headerRank.find(h->second);
-      if (auto e = enumOfRow.find(key); e != enumOfRow.end() && e->second) r.rank = 0;
-      else if (hr != headerRank.end()) r = {1, hr->second, &row};
-      order.push_back(r);
-    }
-    std::sort(order.begin(), order.end(), [](const Ranked& a, const Ranked& b) {
-      if (a.rank != b.rank) return a.rank < b.rank;
-      if (a.dll != b.dll) return a.dll < b.dll;
-      return NameLess(a.row->name, b.row->name);
-    });
-    static const char* const kOverCap[] = {"over the cap (enumeration of a catalogued row)",
-                                           "over the cap (header of a catalogued row)", "over the cap (other header)"};
-    const size_t room = kMaxNames - overlay.constants.size();
-    std::vector<std::string> drop;
-    for (size_t i = room; i < order.size(); ++i) {
-      report.Leave("constants", kOverCap[order[i].rank], order[i].row->name);
-      drop.push_back(Lower(order[i].row->name));
-    }
-    std::map<int, size_t> perRank;
-    for (size_t i = 0; i < order.size() && i < room; ++i) ++perRank[order[i].rank];
-    for (const auto& key : drop) constants.erase(key);
-    std::cout << "Constants kept by priority: " << perRank[0] << " values of enumerations that catalogued rows name, "
-              << perRank[1] << " of the headers that declare catalogued rows, " << perRank[2] << " others\n";
-  }
-  for (const auto& [name, e] : overlay.constants) {
-    constants[Lower(name)] = {name, e.text, {}, {}, {}};
-  }
-
+void Generator::AddOverlayConstants() {
+  for (const auto& [name, e] : overlay.constants) constants[Lower(name)] = {name, e.text, {}, {}, {}};
 }
 
 void Generator::Write(const std::string& outDir) {
@@ -1093,7 +997,7 @@ int Run(int argc, char** argv) {
   g.AddOverlayTypesAndNet64();
   g.CollectNeedsSources();
   g.SelectConstants();
-  g.RankConstants();
+  g.AddOverlayConstants();
   g.Write(argv[4]);
   g.PrintReport();
   return 0;
