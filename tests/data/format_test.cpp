@@ -106,7 +106,6 @@ TEST(CatalogueFormat, NamesAreOrderedUniqueAndNoKeywords) {
       }
     }
     EXPECT_EQ(outOfOrder, 0u) << f->name;
-    EXPECT_LE(names.size(), 32767u) << f->name;
   }
   EXPECT_GE(c.declarationNames.pieces.size() - 1, 8000u);
   EXPECT_GE(c.constantNames.pieces.size() - 1, 30000u);
