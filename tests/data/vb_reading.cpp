@@ -28,7 +28,9 @@ bool IsVbKeyword(const std::string& word) {
         "Return", "RSet", "SByte", "Select", "Set", "Shadows", "Shared", "Short", "Single", "Static", "Step",
         "Stop", "String", "Structure", "Sub", "SyncLock", "Then", "Throw", "To", "True", "Try", "TryCast", "Type",
         "TypeOf", "UInteger", "ULong", "UShort", "Until", "Using", "Variant", "Wend", "When", "While", "Widening",
-        "With", "WithEvents", "WriteOnly", "Xor"};
+        "With", "WithEvents", "WriteOnly", "Xor",
+        // VB 6 and VBA reserve Array; VBA 7 its 64-bit words.
+        "Array", "LongPtr", "LongLong", "PtrSafe", "CLngPtr", "CLngLng"};
     std::set<std::string> s;
     for (const char* w : list) s.insert(Lowered(w));
     return s;

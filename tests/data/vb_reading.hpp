@@ -15,7 +15,8 @@ enum class Dialect { Vb6, Net, Net64 };
 
 bool IsVbKeyword(const std::string& word);
 
-// The C member behind a VB member: a name VB cannot take carries a trailing underscore.
+// The C name behind a VB name (a member, a structure, a constant): a name VB cannot take
+// carries a trailing underscore (INPUT_ is INPUT).
 std::string CMemberName(const std::string& vb);
 
 // ---- Declarations

@@ -444,10 +444,10 @@ void Generator::NameRecords() {
           vbName = name.substr(0, name.size() - 1);
         std::string why;
         if (!IsVbIdentifier(vbName)) why = "not a VB name";
-        else if (IsKeyword(vbName)) why = "keyword name";
         else if (!headers.typeNames.count(vbName)) why = "not in headers";
-        else if (overlay.types.count(vbName)) why = "replaced by the overlay";
-        else if (byLowerName.count(Lower(vbName))) why = "duplicate name";
+        vbName = VbEntryName(vbName);  // INPUT is INPUT_
+        if (why.empty() && overlay.types.count(vbName)) why = "replaced by the overlay";
+        if (why.empty() && byLowerName.count(Lower(vbName))) why = "duplicate name";
         if (!why.empty()) {
           recordLeftOut[def] = why;
           continue;
@@ -622,10 +622,7 @@ void Generator::RenderDeclarations(Renderer& renderer, VbaRenderer& vba) {
       leave("not a VB name");
       continue;
     }
-    if (IsKeyword(name)) {
-      leave("keyword name");
-      continue;
-    }
+    name = VbEntryName(name);
     if (overlay.declarations.count(name)) {
       leave("replaced by the overlay");
       continue;
@@ -737,7 +734,7 @@ bool Generator::CheckLayouts(std::map<const Json*, std::string>& names) {
   std::vector<const Json*> probeRecord;
   std::set<size_t> sizeLines;
   for (const Json* def : rendered) {
-    const std::string& name = names[def];
+    const std::string name = CEntryName(names[def]);
     CLayout l = md.Layout(*def, {def});
     sizeLines.insert(probe.size());
     probe.push_back("_Static_assert(sizeof(" + name + ") == " + std::to_string(l.size) + ", \"\");");
@@ -859,12 +856,12 @@ void Generator::SelectConstants() {
   // the headers define with the metadata's value, without a cap.
   std::set<std::string> conflicting;
   bool readingWinHttp = false;
-  auto addConstant = [&](const std::string& name, const Json& value, const std::string& valueType, bool flags) {
-    auto leave = [&](const std::string& why) { report.Leave("constants", why, name); };
-    if (!IsVbIdentifier(name)) return leave("not a VB name");
-    if (IsKeyword(name)) return leave("keyword name");
+  auto addConstant = [&](const std::string& cName, const Json& value, const std::string& valueType, bool flags) {
+    auto leave = [&](const std::string& why) { report.Leave("constants", why, cName); };
+    if (!IsVbIdentifier(cName)) return leave("not a VB name");
+    const std::string name = VbEntryName(cName);
     if (EndsWith(name, "Public") || EndsWith(name, "Private")) return leave("scope word in name");
-    auto form = headers.constantForms.find(name);
+    auto form = headers.constantForms.find(cName);
     // Only what the headers define can be checked against the C compiler.
     if (form == headers.constantForms.end()) return leave("not in headers");
     auto text = Renderer::Constant(name, value, valueType,
@@ -874,7 +871,7 @@ void Generator::SelectConstants() {
     const std::string key = Lower(name);
     auto it = constants.find(key);
     if (it == constants.end()) {
-      constants[key] = {name, *text.value, ProbeOf(name, value, valueType), {}, {}};
+      constants[key] = {name, *text.value, ProbeOf(cName, value, valueType), {}, {}};
     } else if (it->second.first != *text.value) {
       // winhttp.h is read after wininet.h and yields to it (INTERNET_SCHEME_HTTPS).
       if (readingWinHttp) return leave("winhttp's value differs from the one kept");

@@ -33,6 +33,8 @@ const char* const kKeywords[] = {
     "Text", "Then", "Throw", "To", "True", "Try", "TryCast", "Type", "TypeOf", "UInteger",
     "ULong", "Unlock", "Until", "UShort", "Using", "Variant", "Wend", "When", "While",
     "Widening", "Width", "With", "WithEvents", "Write", "WriteOnly", "Xor",
+    // VB 6 and VBA reserve Array; VBA 7 adds the 64-bit words.
+    "Array", "LongPtr", "LongLong", "PtrSafe", "CLngPtr", "CLngLng", "DefLngLng", "DefLngPtr",
 };
 
 int OrderKey(unsigned char c) {
@@ -86,6 +88,18 @@ std::string VbMemberName(std::string_view raw) {
   };
   if (IsKeyword(name) || endsWith("Public") || endsWith("Private")) name += '_';
   return name;
+}
+
+std::string VbEntryName(std::string_view cName) {
+  std::string name(cName);
+  if (IsKeyword(name)) name += '_';
+  return name;
+}
+
+std::string CEntryName(std::string_view vbName) {
+  if (vbName.size() > 1 && vbName.back() == '_' && IsKeyword(vbName.substr(0, vbName.size() - 1)))
+    return std::string(vbName.substr(0, vbName.size() - 1));
+  return std::string(vbName);
 }
 
 }  // namespace catgen

@@ -1,5 +1,7 @@
 #include "needs.hpp"
 
+#include "names.hpp"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -83,8 +85,8 @@ std::string Piece(const std::vector<std::string>& structures, const std::vector<
         std::string group;
         for (const auto& v : (*e)["Values"]) {
             const std::string name = v["Name"].get<std::string>();
-            if (constants.count(name)) {
-                group += " " + name;
+            if (constants.count(VbEntryName(name))) {
+                group += " " + VbEntryName(name);
             } else if (auto why = leftOut.find(name); why != leftOut.end()) {
                 dropped[why->second].insert(name);
             } else {

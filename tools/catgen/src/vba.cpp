@@ -461,7 +461,8 @@ std::map<const Json*, std::string> X64LayoutsTheCompilerContradicts(const Metada
   std::vector<std::string> probe;
   std::vector<const Json*> owner;
   std::set<size_t> sizeLines;
-  for (const auto& [def, name] : names) {
+  for (const auto& [def, vbName] : names) {
+    const std::string name = CEntryName(vbName);
     auto ns = nsOf.find(def);
     const Json* d64 = ns == nsOf.end() ? nullptr : x64.FindType(ns->second, (*def)["Name"].get<std::string>());
     if (!d64) continue;
