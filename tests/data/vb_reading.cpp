@@ -30,7 +30,13 @@ bool IsVbKeyword(const std::string& word) {
         "TypeOf", "UInteger", "ULong", "UShort", "Until", "Using", "Variant", "Wend", "When", "While", "Widening",
         "With", "WithEvents", "WriteOnly", "Xor",
         // VB 6 and VBA reserve Array; VBA 7 its 64-bit words.
-        "Array", "LongPtr", "LongLong", "PtrSafe", "CLngPtr", "CLngLng"};
+        "Array", "LongPtr", "LongLong", "PtrSafe", "CLngPtr", "CLngLng", "DefLngLng", "DefLngPtr",
+        // VB 6's statement and module words, which it refuses as names in some places.
+        "Append", "Attribute", "Base", "Binary", "CVErr", "Circle", "Close", "Compare", "Debug", "DefBool",
+        "DefByte", "DefCur", "DefDate", "DefDbl", "DefDec", "DefInt", "DefLng", "DefObj", "DefSng", "DefStr",
+        "DefVar", "Explicit", "GetXMLNamespace", "Input", "Len", "Line", "Lock", "Mid", "Name", "NameOf", "Open",
+        "Output", "PSet", "Print", "Put", "Random", "Read", "Scale", "Seek", "Spc", "Tab", "Text", "Unlock",
+        "Width", "Write"};
     std::set<std::string> s;
     for (const char* w : list) s.insert(Lowered(w));
     return s;
@@ -86,7 +92,7 @@ std::optional<VbDeclaration> ParseDeclare(const std::string& line, Dialect diale
   size_t at = 0;
   if (dialect == Dialect::Net && !Eat(line, at, "Public ")) return error = "no Public", std::nullopt;
   if (!Eat(line, at, "Declare ")) return error = "no Declare", std::nullopt;
-  if (dialect == Dialect::Net64 && Eat(line, at, "Unicode ")) d.unicode = true;
+  if (dialect != Dialect::Vb6 && Eat(line, at, "Unicode ")) d.unicode = true;
   if (Eat(line, at, "Sub ")) d.isSub = true;
   else if (!Eat(line, at, "Function ")) return error = "neither Sub nor Function", std::nullopt;
   d.name = Word(line, at);

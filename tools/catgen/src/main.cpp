@@ -79,7 +79,8 @@ struct Row {
 
 // What each kept row came from, for the VB.NET x64 texts.
 struct DeclarationSource {
-  std::string lib, exportName, wideName;  // wideName: the W twin of an ANSI entry
+  std::string lib, exportName, wideName;  // wideName: the W export the plain name of a pair calls
+  std::string textTwin;                   // the W twin of an ANSI entry FooA, which tells its text
 };
 struct TypeSource {
   const Json* def;
@@ -234,6 +235,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
         std::string alias;       // exportName, or "#652" where the overlay binds it by ordinal
         bool unicode;
         Net64Declaration text;
+        const Json* twin;  // an ANSI entry's W twin
       };
       std::map<std::string, Chosen> chosen;  // by row key
       for (auto& [key, row] : declarations) {
@@ -261,9 +263,13 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
             ordinalUnknown = true;
             break;
           }
-          auto text = renderer.Declaration(*fn, row.name, lib, alias, unicode);
+          const std::string& textTwin = source->second.textTwin;
+          const Json* twin = textTwin.empty() || !byLib64.count(lib) || !byLib64.at(lib).count(textTwin)
+                                 ? nullptr
+                                 : byLib64.at(lib).at(textTwin);
+          auto text = renderer.Declaration(*fn, row.name, lib, alias, unicode, nullptr, twin);
           if (text.value) {
-            chosen.emplace(key, Chosen{fn, e, alias, unicode, *text.value});
+            chosen.emplace(key, Chosen{fn, e, alias, unicode, *text.value, twin});
             break;
           }
           why = text.why;
@@ -290,8 +296,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
           for (size_t i = 0; numbersOnly && i < w->second.size(); ++i)
             numbersOnly = w->second[i] == c.text.widths[i] || c.text.integral[i];
           auto again = numbersOnly ? renderer.Declaration(*c.fn, row.name, declarationSources.at(key).lib,
-                                                          c.alias, c.unicode,
-                                                          &w->second)
+                                                          c.alias, c.unicode, &w->second, c.twin)
                                    : Result<Net64Declaration>::Fail("");
           if (!again.value || again.value->widths != w->second) {
             row.net64 = Net64Renderer::Comment(
@@ -608,78 +613,89 @@ void Generator::RenderDeclarations(Renderer& renderer, VbaRenderer& vba) {
       }
       exportName = alias->second;
     }
-    if (EndsWith(metadataName, "W") && names.count(stem + "A")) {
-      leave("wide form of an ANSI entry");
-      continue;
-    }
-    std::string name = metadataName;
-    const Json* wideTwin = nullptr;
+    // Names as programmers type them: an A/W pair gives the plain name (the ANSI export),
+    // FooA and FooW; every other function its own name. Only the first entry of a function
+    // reports why it is left out: the others fail for the same reason.
+    std::vector<std::pair<std::string, const Json*>> entries;  // name, the W twin of an ANSI entry
     if (EndsWith(metadataName, "A") && names.count(stem + "W")) {
-      name = stem;
-      wideTwin = names.at(stem + "W");
-    }
-    if (!IsVbIdentifier(name)) {
-      leave("not a VB name");
-      continue;
-    }
-    name = VbEntryName(name);
-    if (overlay.declarations.count(name)) {
-      leave("replaced by the overlay");
-      continue;
-    }
-    auto bytes = libs.StdcallBytes(LibFile(c.lib), exportName);
-    if (!bytes) {
-      leave(libs.HasCdecl(LibFile(c.lib), exportName) ? "no stdcall export (cdecl)"
-                                                       : "not exported by the import library");
-      continue;
-    }
-    // Exports that Windows names by ordinal only are bound by ordinal: as the import
-    // library binds them, or as the overlay says where the library binds them by name.
-    std::string alias = exportName;
-    if (auto ordinal = libs.ImportOrdinal(LibFile(c.lib), exportName)) alias = "#" + std::to_string(*ordinal);
-    if (auto o = overlay.ordinals.find(exportName); o != overlay.ordinals.end()) {
-      const std::string& t = o->second.text;  // "shell32 730"
-      if (t.substr(0, t.find(' ')) != c.lib) throw std::runtime_error("overlay ordinal of another DLL: " + exportName);
-      alias = "#" + t.substr(t.find(' ') + 1);
-      usedOrdinals.insert(exportName);
-    }
-    auto text = renderer.Declaration(fn, wideTwin, name, c.lib, alias);
-    if (!text.value) {
-      leave(text.why);
-      continue;
-    }
-    if (text.value->stackBytes != *bytes) {
-      leave("argument bytes differ from the export");
-      continue;
-    }
-    if (declarations.count(Lower(name))) {
-      leave("duplicate name");
-      continue;
-    }
-    // VBA 7: each architecture from its own definition and export.
-    VbaFunction x86{&fn, wideTwin, alias, {}, exportName}, x64;
-    const auto& names64 = byLib64[c.lib];
-    if (auto it = names64.find(metadataName); it != names64.end()) {
-      x64.fn = it->second;
-      x64.exportName = metadataName;
-      x64.function = metadataName;
-      // An ordinal of the overlay holds for every Windows of that DLL, 64-bit ones too.
-      if (alias[0] == '#' && overlay.ordinals.count(exportName)) x64.exportName = alias;
-      if (auto twin = names64.find(stem + "W"); wideTwin && twin != names64.end()) x64.wideTwin = twin->second;
-      if (!libs64.Exports(LibFile(c.lib), metadataName)) {
-        x64.fn = nullptr;
-        x64.lacking = "not exported by the 64-bit " + c.lib;
-      }
+      entries = {{stem, names.at(stem + "W")}, {metadataName, names.at(stem + "W")}};
     } else {
-      x64.lacking = "32-bit Windows only";
+      entries = {{metadataName, nullptr}};
     }
-    declarations[Lower(name)] = {name, text.value->vb6, text.value->net,
-                                 vba.Declaration(name, c.lib, x86, x64, *bytes), {}};
-    widthChecks[Lower(name)] = {exportName, c.lib, &fn, text.value->widths, text.value->enumValue};
-    // VB.NET x64: the x64 definition under the metadata's name, its W twin where there is one.
-    declarationSources[Lower(name)] = {c.lib, metadataName, wideTwin ? stem + "W" : std::string()};
-    declarationLib[Lower(name)] = c.lib;
-    usedNamespaces.insert(c.ns);
+    bool first = true;
+    auto make = [&](std::string name, const Json* wideTwin) {
+      auto leave = [&](const std::string& why) {
+        if (first) report.Leave("declarations", why, metadataName);
+      };
+      if (!IsVbIdentifier(name)) {
+        leave("not a VB name");
+        return;
+      }
+      name = VbEntryName(name);
+      if (overlay.declarations.count(name)) {
+        leave("replaced by the overlay");
+        return;
+      }
+      auto bytes = libs.StdcallBytes(LibFile(c.lib), exportName);
+      if (!bytes) {
+        leave(libs.HasCdecl(LibFile(c.lib), exportName) ? "no stdcall export (cdecl)"
+                                                         : "not exported by the import library");
+        return;
+      }
+      // Exports that Windows names by ordinal only are bound by ordinal: as the import
+      // library binds them, or as the overlay says where the library binds them by name.
+      std::string alias = exportName;
+      if (auto ordinal = libs.ImportOrdinal(LibFile(c.lib), exportName)) alias = "#" + std::to_string(*ordinal);
+      if (auto o = overlay.ordinals.find(exportName); o != overlay.ordinals.end()) {
+        const std::string& t = o->second.text;  // "shell32 730"
+        if (t.substr(0, t.find(' ')) != c.lib) throw std::runtime_error("overlay ordinal of another DLL: " + exportName);
+        alias = "#" + t.substr(t.find(' ') + 1);
+        usedOrdinals.insert(exportName);
+      }
+      auto text = renderer.Declaration(fn, wideTwin, name, c.lib, alias);
+      if (!text.value) {
+        leave(text.why);
+        return;
+      }
+      if (text.value->stackBytes != *bytes) {
+        leave("argument bytes differ from the export");
+        return;
+      }
+      if (declarations.count(Lower(name))) {
+        leave("duplicate name");
+        return;
+      }
+      // VBA 7: each architecture from its own definition and export.
+      VbaFunction x86{&fn, wideTwin, alias, {}, exportName}, x64;
+      const auto& names64 = byLib64[c.lib];
+      if (auto it = names64.find(metadataName); it != names64.end()) {
+        x64.fn = it->second;
+        x64.exportName = metadataName;
+        x64.function = metadataName;
+        // An ordinal of the overlay holds for every Windows of that DLL, 64-bit ones too.
+        if (alias[0] == '#' && overlay.ordinals.count(exportName)) x64.exportName = alias;
+        if (auto twin = names64.find(stem + "W"); wideTwin && twin != names64.end()) x64.wideTwin = twin->second;
+        if (!libs64.Exports(LibFile(c.lib), metadataName)) {
+          x64.fn = nullptr;
+          x64.lacking = "not exported by the 64-bit " + c.lib;
+        }
+      } else {
+        x64.lacking = "32-bit Windows only";
+      }
+      declarations[Lower(name)] = {name, text.value->vb6, text.value->net,
+                                   vba.Declaration(name, c.lib, x86, x64, *bytes), {}};
+      widthChecks[Lower(name)] = {exportName, c.lib, &fn, text.value->widths, text.value->enumValue};
+      // VB.NET x64: the x64 definition under the metadata's name, its W twin where there is one.
+      // The plain name of a pair calls the W export there; FooA stays ANSI.
+      declarationSources[Lower(name)] = {c.lib, metadataName, wideTwin && name != metadataName ? stem + "W" : std::string(),
+                                         wideTwin && name == metadataName ? stem + "W" : std::string()};
+      declarationLib[Lower(name)] = c.lib;
+      usedNamespaces.insert(c.ns);
+    };
+    for (const auto& [name, wideTwin] : entries) {
+      make(name, wideTwin);
+      first = false;
+    }
   }
   for (const auto& [name, e] : overlay.declarations) {
     if (e.vba.empty()) throw std::runtime_error("overlay declaration " + name + " has no vba| text");

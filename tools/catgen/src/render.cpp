@@ -328,6 +328,15 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
   std::set<std::string> usedNames;
   int index = 0;
   std::vector<size_t> firstOf;  // the first rendered parameter of each C parameter
+  // Rule "Unicode": a function whose only text is wide (the W entry of an A/W pair, a
+  // wide-only function) is `Public Declare Unicode` in VB.NET, its strings plain `String`.
+  bool wideText = false, ansiText = false;
+  for (const auto& p : params) {
+    const TypeInfo t = md_.Resolve(p["Type"], noScope);
+    wideText |= IsWideText(t);
+    ansiText |= IsAnsiText(t, nullptr);
+  }
+  const bool unicode = wideText && !ansiText && !wideTwin;
   for (const auto& p : params) {
     ++index;
     firstOf.push_back(rendered.size());
@@ -366,9 +375,10 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
       // Rule "wide strings": VB 6 would convert a String to ANSI, so `ByVal lpString As Long`
       // (the caller passes StrPtr); VB.NET marshals
       // `<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)> ByVal lpString As String`.
-      rendered.push_back(
-          {"ByVal " + pname + " As Long",
-           MarshalAs("LPWStr") + " ByVal " + pname + " As " + (out ? "System.Text.StringBuilder" : "String"), 4});
+      rendered.push_back({"ByVal " + pname + " As Long",
+                          (unicode ? std::string() : MarshalAs("LPWStr") + " ") + "ByVal " + pname + " As " +
+                              (out ? "System.Text.StringBuilder" : "String"),
+                          4});
       continue;
     }
     if (t.shape == Shape::Pointer && (t.isCom || t.isFuncPtr || t.isHandle || t.typedefName == "BSTR")) {
@@ -455,7 +465,7 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
                      "\" Alias \"" + alias + "\" (";
   DeclarationText out;
   out.vb6 = head;
-  out.net = "Public " + head;
+  out.net = (unicode ? "Public Declare Unicode " : "Public ") + head.substr(unicode ? 8 : 0);
   for (size_t i = 0; i < rendered.size(); ++i) {
     if (i) {
       out.vb6 += ", ";

@@ -287,7 +287,8 @@ Result<Net64Record> Net64Renderer::Record(const Json& def) {
 
 Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::string& name,
                                                     const std::string& lib, const std::string& alias,
-                                                    bool unicode, const std::vector<int>* cWidths) {
+                                                    bool unicode, const std::vector<int>* cWidths,
+                                                    const Json* wideTwin) {
     using R = Result<Net64Declaration>;
     Net64Declaration decl;
     decl.widths.push_back(0); // the result's, set below
@@ -296,10 +297,15 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
     const auto& params = fn["Params"];
     std::vector<TypeInfo> types;
     bool wideText = false, ansiText = false;
-    for (const auto& p : params) {
+    // An ANSI entry's byte pointers are text where its W twin takes text there.
+    std::vector<std::optional<TypeInfo>> twins(params.size());
+    for (size_t i = 0; i < params.size(); ++i) {
+        const auto& p = params[i];
         types.push_back(md_.Resolve(p["Type"], noScope));
+        if (wideTwin && (*wideTwin)["Params"].size() == params.size())
+            twins[i] = md_.Resolve((*wideTwin)["Params"][i]["Type"], noScope);
         wideText |= IsWideText(types.back());
-        ansiText |= IsAnsiText(types.back());
+        ansiText |= catgen::IsAnsiText(types.back(), twins[i] ? &*twins[i] : nullptr);
     }
     // Rule "Unicode": `Declare Unicode` for the W form of an A/W pair, and for a function
     // whose only text is wide; strings then marshal as UTF-16. A function that takes both
@@ -335,7 +341,8 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
             rendered.push_back("ByRef " + n + " As " + type);
         };
 
-        if (IsWideText(t) || IsAnsiText(t)) {
+        const bool ansi = catgen::IsAnsiText(t, twins[i] ? &*twins[i] : nullptr);
+        if (IsWideText(t) || ansi) {
             // Rule "strings": `ByVal lpString As String` in, `ByVal lpString As System.Text.StringBuilder`
             // out.
             const std::string type = out ? "System.Text.StringBuilder" : "String";
@@ -343,6 +350,13 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
                 decl.widths.push_back(8);
                 decl.integral.push_back(false);
                 rendered.push_back("<" + Interop("MarshalAs") + "(" + Interop("UnmanagedType.LPWStr") +
+                                   ")> ByVal " + pname + " As " + type);
+            } else if (unicode && ansi) {
+                // Rule "8-bit text in a Unicode declaration": OemToCharW's OEM side stays
+                // 8-bit, `<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPStr)> ByVal pSrc As String`.
+                decl.widths.push_back(8);
+                decl.integral.push_back(false);
+                rendered.push_back("<" + Interop("MarshalAs") + "(" + Interop("UnmanagedType.LPStr") +
                                    ")> ByVal " + pname + " As " + type);
             } else {
                 byVal(type);

@@ -45,10 +45,12 @@ class Net64Renderer {
 
     // `fn` (the x64 definition of the export to call) under the shared name `name`, called
     // as `alias` in `lib`; `unicode` when fn is the W form of an A/W pair. `cWidths` (result first, then the
-    // parameters) are the x86-64 C prototype's: a number takes C's width.
+    // parameters) are the x86-64 C prototype's: a number takes C's width. `wideTwin`, for an
+    // ANSI entry, tells its text from bytes.
     Result<Net64Declaration> Declaration(const Json& fn, const std::string& name, const std::string& lib,
                                          const std::string& alias, bool unicode,
-                                         const std::vector<int>* cWidths = nullptr);
+                                         const std::vector<int>* cWidths = nullptr,
+                                         const Json* wideTwin = nullptr);
 
     // The one comment line of an entry this dialect cannot express:
     // `' FLOATING_SAVE_AREA: 64-bit Windows lacks this structure`.
