@@ -335,13 +335,17 @@ std::optional<Widths> Net64Widths(const VbDeclaration& d, const std::map<std::st
       {"Single", 4}, {"Double", 8}, {"IntPtr", 8},  {"String", 8}, {"System.Text.StringBuilder", 8}};
   static const std::string kWide =
       "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)>";
+  static const std::string kAnsi =
+      "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPStr)>";
   Widths w;
   std::set<std::string> names;
   for (const VbParam& p : d.params) {
     if (!names.insert(Lowered(p.name)).second) return error = "parameter named twice: " + p.name, std::nullopt;
     if (Lowered(p.name) == Lowered(d.name)) return error = "parameter named as its function", std::nullopt;
-    if (!p.attribute.empty() && (p.attribute != kWide || d.unicode || !p.byVal ||
-                                 (p.type != "String" && p.type != "System.Text.StringBuilder")))
+    // A wide string in an ANSI row says LPWStr; 8-bit text in a Unicode row (OemToChar's
+    // source) says LPStr.
+    const bool text = p.byVal && (p.type == "String" || p.type == "System.Text.StringBuilder");
+    if (!p.attribute.empty() && !(text && p.attribute == (d.unicode ? kAnsi : kWide)))
       return error = "unexpected attribute on " + p.name, std::nullopt;
     if (p.array) return error = "array parameter " + p.name, std::nullopt;
     const auto scalar = byValue.find(p.type);
