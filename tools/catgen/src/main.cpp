@@ -85,6 +85,7 @@ struct DeclarationSource {
 struct TypeSource {
   const Json* def;
   std::string ns;
+  std::string cName;  // the name the headers give it (CHOOSECOLOR for CHOOSECOLOR_)
 };
 
 bool IsVbIdentifier(const std::string& s) {
@@ -157,7 +158,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
   for (const auto& [key, source] : typeSources) {
     const Json* def = source.def;
     const std::string& ns = source.ns;
-    const std::string& name = types.at(key).name;
+    const std::string& name = source.cName;
     const std::string own = (*def)["Name"].get<std::string>();
     // FOO (from FOOA, or an ANSI FOO beside a FOOW) means FOOW here. Where the headers
     // have a FOOW that the metadata lacks, the entry has no text in this dialect.
@@ -381,7 +382,7 @@ class Generator {
   bool Pass();
   void RenderDeclarations(Renderer& renderer, VbaRenderer& vba);
   void RenderTypes(Renderer& renderer, VbaRenderer& vba, std::map<const Json*, std::string>& names);
-  bool CheckLayouts(std::map<const Json*, std::string>& names);
+  bool CheckLayouts();
   bool CheckWidths();
 
   Metadata md;
@@ -394,6 +395,9 @@ class Generator {
 
   // Record names: every struct the headers declare, ANSI forms under the plain name.
   std::map<const Json*, std::string> recordNames;
+  std::map<const Json*, std::string> recordCNames;  // the name the C headers give each
+  std::set<std::string> functionNames;               // the lower-case names of functions in scope
+  std::map<std::string, std::string> constantNames;  // C name -> catalogue name, where they differ
   std::map<const Json*, std::string> recordLeftOut;  // def -> reason
   // The functions in scope, by DLL and export.
   std::vector<Candidate> candidates;
@@ -450,7 +454,13 @@ void Generator::NameRecords() {
         std::string why;
         if (!IsVbIdentifier(vbName)) why = "not a VB name";
         else if (!headers.typeNames.count(vbName)) why = "not in headers";
-        vbName = VbEntryName(vbName);  // INPUT is INPUT_
+        const std::string cName = vbName;
+        // Rule "a name VB cannot take as it is": a keyword (INPUT is INPUT_), or the name of a
+        // function in scope ignoring case (CHOOSECOLOR_ beside ChooseColor: VB.NET refuses
+        // both in one module), gets a trailing underscore.
+        vbName = VbEntryName(vbName);
+        if (functionNames.count(Lower(vbName))) vbName += '_';
+        if (vbName != cName && why.empty() && headers.typeNames.count(vbName)) why = "rule-made name taken in C";
         if (why.empty() && overlay.types.count(vbName)) why = "replaced by the overlay";
         if (why.empty() && byLowerName.count(Lower(vbName))) why = "duplicate name";
         if (!why.empty()) {
@@ -459,6 +469,7 @@ void Generator::NameRecords() {
         }
         byLowerName[Lower(vbName)] = def;
         recordNames[def] = vbName;
+        recordCNames[def] = cName;
       }
     }
   }
@@ -518,6 +529,14 @@ void Generator::SelectFunctions() {
         add(fn, ns.name, "psapi", name.substr(3));
     }
 
+  // The names the functions in scope can take (FooA with a twin FooW also gives Foo), for
+  // the names of the structures and constants that would equal one ignoring case.
+  for (const auto& c : candidates) {
+    functionNames.insert(Lower(VbEntryName(c.exportName)));
+    const std::string stem = c.exportName.substr(0, c.exportName.size() - 1);
+    if (EndsWith(c.exportName, "A") && byLib[c.lib].count(stem + "W")) functionNames.insert(Lower(VbEntryName(stem)));
+  }
+  for (const auto& [name, e] : overlay.declarations) functionNames.insert(Lower(name));
 }
 
 void Generator::FindStringRecords() {
@@ -542,7 +561,7 @@ void Generator::FindStringRecords() {
 }
 
 void Generator::RenderDeclarationsAndTypes() {
-  x64Wrong = X64LayoutsTheCompilerContradicts(md, md64, recordNames);
+  x64Wrong = X64LayoutsTheCompilerContradicts(md, md64, recordCNames);
   for (int pass = 0; !Pass(); ++pass)
     if (pass >= 10) throw std::runtime_error("record layouts do not settle");
 }
@@ -574,7 +593,7 @@ bool Generator::Pass() {
   RenderDeclarations(renderer, vba);
   RenderTypes(renderer, vba, names);
   passNames = names;
-  if (CheckLayouts(names)) return false;
+  if (CheckLayouts()) return false;
   if (CheckWidths()) return false;
   for (const auto& [key, why] : refused) {
     report.Leave("declarations", why, declarations[key].name);
@@ -736,21 +755,21 @@ void Generator::RenderTypes(Renderer& renderer, VbaRenderer& vba, std::map<const
       const RecordText* r = renderer.Rendered(t);
       if (!r) continue;
       types[Lower(names[&t])] = {names[&t], r->vb6, r->net, vba.Record(t), {}};
-      typeSources[Lower(names[&t])] = TypeSource{&t, ns.name};
+      typeSources[Lower(names[&t])] = TypeSource{&t, ns.name, recordCNames.at(&t)};
       rendered.push_back(&t);
     }
 
   rendered_ = rendered;
 }
 
-bool Generator::CheckLayouts(std::map<const Json*, std::string>& names) {
+bool Generator::CheckLayouts() {
   const std::vector<const Json*>& rendered = rendered_;
   // Checks the metadata's layout of every rendered record against the C compiler.
   std::vector<std::string> probe;
   std::vector<const Json*> probeRecord;
   std::set<size_t> sizeLines;
   for (const Json* def : rendered) {
-    const std::string name = CEntryName(names[def]);
+    const std::string& name = recordCNames.at(def);
     CLayout l = md.Layout(*def, {def});
     sizeLines.insert(probe.size());
     probe.push_back("_Static_assert(sizeof(" + name + ") == " + std::to_string(l.size) + ", \"\");");
@@ -875,7 +894,14 @@ void Generator::SelectConstants() {
   auto addConstant = [&](const std::string& cName, const Json& value, const std::string& valueType, bool flags) {
     auto leave = [&](const std::string& why) { report.Leave("constants", why, cName); };
     if (!IsVbIdentifier(cName)) return leave("not a VB name");
-    const std::string name = VbEntryName(cName);
+    std::string name = VbEntryName(cName);
+    // A constant named as a declaration or structure, ignoring case (ABORTDOC beside AbortDoc),
+    // gets a trailing underscore.
+    if (functionNames.count(Lower(name)) || declarations.count(Lower(name)) || types.count(Lower(name))) name += '_';
+    if (name != cName) {
+      if (headers.constantForms.count(name)) return leave("rule-made name taken in C");
+      constantNames[cName] = name;
+    }
     if (EndsWith(name, "Public") || EndsWith(name, "Private")) return leave("scope word in name");
     auto form = headers.constantForms.find(cName);
     // Only what the headers define can be checked against the C compiler.
@@ -974,6 +1000,7 @@ void Generator::Write(const std::string& outDir) {
   // What each entry needs, from the rows as they stand.
   NeedsInput in;
   for (const Row* r : c) in.constants.push_back(r->name);
+  in.constantNames = constantNames;
   for (const Row* r : d) in.declarations.push_back({r->name, {r->first, r->second, r->vba, r->net64}});
   for (const Row* r : t) in.types.push_back({r->name, {r->first, r->second, r->vba, r->net64}});
   std::vector<std::string> declarationNeeds, typeNeeds;
@@ -1003,8 +1030,8 @@ int Run(int argc, char** argv) {
     return 2;
   }
   Generator g(argv[1], argv[2], argv[3], argc == 6 ? argv[5] : CATGEN_DEFAULT_OVERLAY);
-  g.NameRecords();
   g.SelectFunctions();
+  g.NameRecords();
   g.FindStringRecords();
   g.RenderDeclarationsAndTypes();
   g.AddOverlayTypesAndNet64();

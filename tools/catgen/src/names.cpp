@@ -96,10 +96,4 @@ std::string VbEntryName(std::string_view cName) {
   return name;
 }
 
-std::string CEntryName(std::string_view vbName) {
-  if (vbName.size() > 1 && vbName.back() == '_' && IsKeyword(vbName.substr(0, vbName.size() - 1)))
-    return std::string(vbName.substr(0, vbName.size() - 1));
-  return std::string(vbName);
-}
-
 }  // namespace catgen

@@ -26,8 +26,7 @@ std::string VbMemberName(std::string_view raw);
 
 // The catalogue name of a structure, constant or function whose C name is `cName`: a VB
 // keyword gets a trailing underscore (INPUT is INPUT_, select is select_), in every
-// dialect; and back.
+// dialect.
 std::string VbEntryName(std::string_view cName);
-std::string CEntryName(std::string_view vbName);
 
 }  // namespace catgen

@@ -1,7 +1,5 @@
 #include "needs.hpp"
 
-#include "names.hpp"
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -69,7 +67,8 @@ std::vector<const Json*> EnumsOfRow(const Metadata& md, const Json& def, bool re
 // "-" when the row needs nothing.
 // An enumeration none of whose values is catalogued gets no group.
 std::string Piece(const std::vector<std::string>& structures, const std::vector<const Json*>& enums,
-                  const std::set<std::string>& constants, const std::map<std::string, std::string>& leftOut,
+                  const std::set<std::string>& constants, const std::map<std::string, std::string>& vbNames,
+                  const std::map<std::string, std::string>& leftOut,
                   std::map<std::string, std::set<std::string>>& dropped, std::vector<std::string>& gaps) {
     std::string piece;
     if (!structures.empty()) {
@@ -85,8 +84,10 @@ std::string Piece(const std::vector<std::string>& structures, const std::vector<
         std::string group;
         for (const auto& v : (*e)["Values"]) {
             const std::string name = v["Name"].get<std::string>();
-            if (constants.count(VbEntryName(name))) {
-                group += " " + VbEntryName(name);
+            const auto renamed = vbNames.find(name);
+            const std::string& vb = renamed == vbNames.end() ? name : renamed->second;
+            if (constants.count(vb)) {
+                group += " " + vb;
             } else if (auto why = leftOut.find(name); why != leftOut.end()) {
                 dropped[why->second].insert(name);
             } else {
@@ -163,7 +164,7 @@ std::string NeedsPieces(const Metadata& md, const NeedsSources& sources,
             }
             withStructures += !structures.empty();
             withEnums += !enums.empty();
-            pieces.push_back(Piece(structures, enums, constants, constantsLeftOut, dropped, missing));
+            pieces.push_back(Piece(structures, enums, constants, in.constantNames, constantsLeftOut, dropped, missing));
         }
     };
     kind(in.declarations, declarationPieces, false);

@@ -32,6 +32,7 @@ struct NeedsInput {
         std::vector<std::string> texts;
     };
     std::vector<std::string> constants;
+    std::map<std::string, std::string> constantNames; // C name -> catalogue name, where they differ (INPUT_)
     std::vector<Entry> declarations, types;
 };
 

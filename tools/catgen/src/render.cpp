@@ -74,6 +74,49 @@ bool IsAnsiText(const TypeInfo& t, const TypeInfo* wideTwin) {
   return t.pointee->shape == Shape::Int && t.pointee->size == 1 && wideTwin && IsWideText(*wideTwin);
 }
 
+// Rule "unnamed parameters": a parameter the metadata leaves unnamed (`param0`) is named
+// from its type, Hungarian as the headers' documentation names such parameters: a pointer
+// to a structure `lp` and the structure's name without its A/W (`ChooseColor(lpchoosecolor
+// As CHOOSECOLOR_)`), text `lpsz`, a callback `lpfn`, an interface `p` and its name, a
+// handle its type (`hwnd`), another pointer `lp` and its type or `lpv`, BOOL `f`, other
+// numbers `n`. Every dialect names it so.
+std::string ParameterName(const Json& param, const TypeInfo& t, int position) {
+  const std::string raw = param["Name"].is_string() ? param["Name"].get<std::string>() : std::string();
+  const bool unnamed = raw.empty() || (raw.rfind("param", 0) == 0 && raw.size() > 5 &&
+                                       raw.find_first_not_of("0123456789", 5) == std::string::npos);
+  if (!unnamed) {
+    const std::string name = VbMemberName(raw);
+    return name.empty() ? "arg" + std::to_string(position) : name;
+  }
+  auto plain = [](std::string n) {
+    if (n.size() > 3 && (n.back() == 'A' || n.back() == 'W')) n.pop_back();
+    std::string out;
+    for (char c : n)
+      if (c != '_') out += c;
+    return Lower(out);
+  };
+  std::string name;
+  if (IsWideText(t) || IsAnsiText(t, nullptr)) {
+    name = "lpsz";
+  } else if (t.shape == Shape::Pointer) {
+    const TypeInfo* to = t.pointee.get();
+    if (t.isFuncPtr) name = "lpfn";
+    else if (t.isCom) name = "p" + t.typedefName;
+    else if (t.isHandle && !t.typedefName.empty()) name = Lower(t.typedefName);
+    else if (to && to->shape == Shape::Record && !to->recordName.empty()) name = "lp" + plain(to->recordName);
+    else if (to && !to->typedefName.empty()) name = "lp" + plain(to->typedefName);
+    else name = "lpv";
+  } else if (t.shape == Shape::Int && t.isHandle && !t.typedefName.empty()) {
+    name = Lower(t.typedefName);
+  } else if (t.typedefName == "BOOL") {
+    name = "f";
+  } else {
+    name = "n";
+  }
+  name = VbMemberName(name);
+  return name.empty() ? "arg" + std::to_string(position) : name;
+}
+
 bool HasAttr(const Json& attrs, const char* name) {
   for (const auto& a : attrs)
     if (a.is_string() && a == name) return true;
@@ -344,8 +387,7 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
     std::optional<TypeInfo> twin;
     if (wideTwin && (*wideTwin)["Params"].size() == params.size())
       twin = md_.Resolve((*wideTwin)["Params"][index - 1]["Type"], noScope);
-    std::string pname = VbMemberName(p["Name"].get<std::string>());
-    if (pname.empty()) pname = "arg" + std::to_string(index);
+    std::string pname = ParameterName(p, t, index);
     // Rule "a parameter named as its function": VB.NET refuses `UrlIs(..., ByVal UrlIs As Integer)`
     // (BC30530), so it gets a trailing `_` in every dialect: `ByVal UrlIs_ As Long`.
     if (Lower(pname) == Lower(name)) pname += '_';

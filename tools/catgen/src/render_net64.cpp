@@ -318,9 +318,7 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
     std::set<std::string> usedNames;
     for (size_t i = 0; i < params.size(); ++i) {
         const TypeInfo& t = types[i];
-        std::string pname = VbMemberName(params[i]["Name"].get<std::string>());
-        if (pname.empty())
-            pname = "arg" + std::to_string(i + 1);
+        std::string pname = ParameterName(params[i], t, static_cast<int>(i + 1));
         if (Lower(pname) == Lower(name))
             pname += '_'; // VB.NET refuses a parameter named as its function
         while (!usedNames.insert(Lower(pname)).second)

@@ -306,8 +306,7 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
     std::optional<TypeInfo> twin;
     if (f.wideTwin && (*f.wideTwin)["Params"].size() == params.size())
       twin = md.Resolve((*f.wideTwin)["Params"][index - 1]["Type"], noScope);
-    std::string pname = VbaName(VbMemberName(p["Name"].get<std::string>()));
-    if (pname.empty()) pname = "arg" + std::to_string(index);
+    std::string pname = VbaName(ParameterName(p, t, index));
     if (Lower(pname) == Lower(name)) pname += '_';  // as in the other dialects: `ByVal UrlIs_ As Long`
     while (!usedNames.insert(Lower(pname)).second) pname += std::to_string(index);
     auto byVal = [&](const std::string& type, int stack = 4) {
@@ -461,8 +460,7 @@ std::map<const Json*, std::string> X64LayoutsTheCompilerContradicts(const Metada
   std::vector<std::string> probe;
   std::vector<const Json*> owner;
   std::set<size_t> sizeLines;
-  for (const auto& [def, vbName] : names) {
-    const std::string name = CEntryName(vbName);
+  for (const auto& [def, name] : names) {
     auto ns = nsOf.find(def);
     const Json* d64 = ns == nsOf.end() ? nullptr : x64.FindType(ns->second, (*def)["Name"].get<std::string>());
     if (!d64) continue;

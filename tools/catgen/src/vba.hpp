@@ -101,7 +101,7 @@ class VbaRenderer {
   bool guid_ = false;
 };
 
-// The named records (by x86 definition) whose x64 definition's size, member offsets or
+// The records (by x86 definition, with the name the C headers give each) whose x64 definition's size, member offsets or
 // member sizes x86_64-w64-mingw32-gcc contradicts, or which its headers lack, with why.
 std::map<const Json*, std::string> X64LayoutsTheCompilerContradicts(const Metadata& x86, const Metadata& x64,
                                                                       const std::map<const Json*, std::string>& names);
