@@ -355,8 +355,20 @@ class Generator {
         libs64(X64Folder(), Arch::X64),
         headers(ScanHeaders(includeDir)),
         overlay(ReadOverlay(overlayPath)),
-        includeDir(includeDir) {}
+        includeDir(includeDir) {
+    MendMetadata();
+  }
 
+  // Where the metadata contradicts the headers on what a pointer points to, the model
+  // takes the headers' type, for every dialect.
+  void MendMetadata() {
+    // CreateFileTransacted's pusMiniVersion is a PUSHORT; the metadata points it to the
+    // 4-byte enumeration TXFS_MINIVERSION.
+    const Json pushort = {{"Kind", "PointerTo"}, {"Child", {{"Kind", "Native"}, {"Name", "UInt16"}}}};
+    for (const char* f : {"CreateFileTransactedA", "CreateFileTransactedW"})
+      if (md.MendParameter(f, "pusMiniVersion", pushort) != 1)
+        throw std::runtime_error(std::string("the mend of ") + f + "'s pusMiniVersion found no such parameter");
+  }
   void NameRecords();
   void SelectFunctions();
   void FindStringRecords();

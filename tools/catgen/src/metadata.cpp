@@ -252,4 +252,17 @@ CLayout Metadata::MeasureRecord(const Json& def, const std::vector<const Json*>&
   return out;
 }
 
+int Metadata::MendParameter(const std::string& function, const std::string& param, const Json& type) {
+  int set = 0;
+  for (auto& ns : ownNamespaces_)
+    for (auto& fn : ns.doc["Functions"])
+      if (fn["Name"] == function)
+        for (auto& p : fn["Params"])
+          if (p["Name"] == param) {
+            p["Type"] = type;
+            ++set;
+          }
+  return set;
+}
+
 }  // namespace catgen
