@@ -162,7 +162,7 @@ std::optional<int> StackBytes(const VbDeclaration& d, Dialect dialect, const std
                                                       {"Any", 4}};
   static const std::map<std::string, int> netByVal = {{"Byte", 4},   {"Short", 4},  {"Integer", 4},
                                                       {"Single", 4}, {"String", 4}, {"System.Text.StringBuilder", 4},
-                                                      {"Boolean", 4}, {"Long", 8},  {"Double", 8}};
+                                                      {"Boolean", 4}, {"Long", 8},  {"Double", 8}, {"IntPtr", 4}};
   int bytes = 0;
   std::set<std::string> names;
   for (const VbParam& p : d.params) {

@@ -75,6 +75,7 @@ struct Row {
   std::string first, second;  // texts: constants use `first`; declarations vb6/net; types vb6/net
   std::string vba;            // declarations and types: VBA 7
   std::string net64;          // declarations and types: VB.NET x64
+  std::vector<std::string> takes = {};  // declarations: the catalogued records its parameters point to
 };
 
 // What each kept row came from, for the VB.NET x64 texts.
@@ -713,8 +714,16 @@ void Generator::RenderDeclarations(Renderer& renderer, VbaRenderer& vba) {
       } else {
         x64.lacking = "32-bit Windows only";
       }
-      declarations[Lower(name)] = {name, text.value->vb6, text.value->net,
-                                   vba.Declaration(name, c.lib, x86, x64, *bytes), {}};
+      Row row{name, text.value->vb6, text.value->net, vba.Declaration(name, c.lib, x86, x64, *bytes), {}, {}};
+      // What it needs, from the model: every catalogued record a parameter points to, the
+      // ones an optional pointer passes `As Any` included.
+      for (const auto& p : fn["Params"]) {
+        const TypeInfo t = md.Resolve(p["Type"], {}, true);
+        if (t.shape == Shape::Pointer && t.pointee && t.pointee->shape == Shape::Record && t.pointee->def &&
+            renderer.Rendered(*t.pointee->def) && recordNames.count(t.pointee->def))
+          row.takes.push_back(recordNames.at(t.pointee->def));
+      }
+      declarations[Lower(name)] = row;
       widthChecks[Lower(name)] = {exportName, c.lib, &fn, text.value->widths, text.value->enumValue};
       // VB.NET x64: the x64 definition under the metadata's name, its W twin where there is one.
       // The plain name of a pair calls the W export there; FooA stays ANSI.
@@ -1013,7 +1022,7 @@ void Generator::Write(const std::string& outDir) {
   NeedsInput in;
   for (const Row* r : c) in.constants.push_back(r->name);
   in.constantNames = constantNames;
-  for (const Row* r : d) in.declarations.push_back({r->name, {r->first, r->second, r->vba, r->net64}});
+  for (const Row* r : d) in.declarations.push_back({r->name, {r->first, r->second, r->vba, r->net64}, r->takes});
   for (const Row* r : t) in.types.push_back({r->name, {r->first, r->second, r->vba, r->net64}});
   std::vector<std::string> declarationNeeds, typeNeeds;
   needsLine = NeedsPieces(md, needs, report.Reasons("constants"), in, declarationNeeds, typeNeeds);

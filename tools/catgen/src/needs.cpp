@@ -155,6 +155,9 @@ std::string NeedsPieces(const Metadata& md, const NeedsSources& sources,
                 for (const auto& s : StructuresUsed(t, typeNames, records ? name : std::string()))
                     if (std::find(structures.begin(), structures.end(), s) == structures.end())
                         structures.push_back(s);
+            for (const auto& s : entry.takes)
+                if (typeNames.count(s) && std::find(structures.begin(), structures.end(), s) == structures.end())
+                    structures.push_back(s);
             std::vector<const Json*> enums;
             if (records) {
                 if (auto it = sources.records.find(name); it != sources.records.end())

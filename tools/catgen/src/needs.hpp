@@ -30,6 +30,7 @@ struct NeedsInput {
     struct Entry {
         std::string name;
         std::vector<std::string> texts;
+        std::vector<std::string> takes = {}; // structures the model says it takes beyond those its texts name
     };
     std::vector<std::string> constants;
     std::map<std::string, std::string> constantNames; // C name -> catalogue name, where they differ (INPUT_)

@@ -398,6 +398,13 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
       rendered.push_back({"ByVal " + pname + " As " + vb6, "ByVal " + pname + " As " + net, bytes});
     };
     auto byRef = [&](const std::string& vb6, const std::string& net) {
+      if (HasAttr(p["Attrs"], "Optional")) {
+        // Rule "optional pointers": a pointer the metadata marks optional can be null, so
+        // `lpSecurityAttributes As Any` (the caller passes the structure or `ByVal 0&`) /
+        // `ByVal lpSecurityAttributes As IntPtr` (IntPtr.Zero, or the address of the data).
+        rendered.push_back({pname + " As Any", "ByVal " + pname + " As IntPtr", 4});
+        return;
+      }
       // Rule "by reference": `lpRect As RECT` / `ByRef lpRect As RECT`.
       std::string n = pname;
       if (Lower(n) == Lower(vb6)) n += '_';

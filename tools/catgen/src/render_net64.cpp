@@ -332,7 +332,12 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
         auto byRef = [&](const std::string& type) {
             decl.widths.push_back(8); // a reference is an address
             decl.integral.push_back(false);
-            // Rule "by reference": `ByRef lpRect As RECT`, `ByRef lpdwProcessId As Integer`.
+            // Rule "by reference": `ByRef lpRect As RECT`, `ByRef lpdwProcessId As Integer`;
+            // an optional pointer `ByVal lpSecurityAttributes As IntPtr` (IntPtr.Zero for null).
+            if (HasAttr(params[i]["Attrs"], "Optional")) {
+                rendered.push_back("ByVal " + pname + " As IntPtr");
+                return;
+            }
             std::string n = pname;
             if (Lower(n) == Lower(type))
                 n += '_';

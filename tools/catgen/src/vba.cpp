@@ -315,10 +315,11 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
       widths.params.push_back(a == kX86 ? stack : ValueWidth(type));
     };
     auto byRef = [&](const std::string& type) {
-      // Rule "by reference": `lpRect As RECT`, `lpNumberOfBytesWritten As Long`.
+      // Rule "by reference": `lpRect As RECT`, `lpNumberOfBytesWritten As Long`; an optional
+      // pointer `lpSecurityAttributes As Any` (the structure, or `ByVal CLngPtr(0)`).
       std::string n = pname;
       if (Lower(n) == Lower(type)) n += '_';
-      rendered.push_back(n + " As " + type);
+      rendered.push_back(n + " As " + (HasAttr(p["Attrs"], "Optional") ? std::string("Any") : type));
       bytes += 4;
       widths.params.push_back(a == kX86 ? 4 : 8);
     };
