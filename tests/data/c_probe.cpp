@@ -90,6 +90,30 @@ std::set<std::string> HeaderIdentifiers(Arch arch) {
   return IdentifiersIn(text);
 }
 
+std::string CNameOf(const std::string& name, Arch arch) {
+  // Every name the headers declare or define, macros included (AVIFILEINFO is one).
+  static std::map<Arch, std::set<std::string>> identifiers;
+  auto it = identifiers.find(arch);
+  if (it == identifiers.end()) {
+    char path[] = "/tmp/quorvel-data-macros-XXXXXX.c";
+    int fd = mkstemps(path, 2);
+    std::string text;
+    if (fd >= 0) {
+      close(fd);
+      std::ofstream(path, std::ios::binary) << HeaderPrelude();
+      const std::string compiler = arch == Arch::I686
+                                       ? std::string("i686-w64-mingw32-gcc -I'") + QV_MINGW_INCLUDE_DIR + "'"
+                                       : std::string("x86_64-w64-mingw32-gcc");
+      text = RunCommand(compiler + " -E -dD -P -w '" + path + "' 2>/dev/null");
+      std::remove(path);
+    }
+    it = identifiers.emplace(arch, IdentifiersIn(text)).first;
+  }
+  if (it->second.count(name) || name.size() < 2 || name.back() != '_') return name;
+  const std::string base = name.substr(0, name.size() - 1);
+  return it->second.count(base) ? base : name;
+}
+
 std::string WideStructureName(const std::string& name, const std::set<std::string>& identifiers) {
   return identifiers.count(name + "W") ? name + "W" : name;
 }

@@ -42,6 +42,10 @@ ProbeResult CompileChecks(const std::vector<std::string>& lines, const ProbeComp
 // Every identifier of the Windows headers as the compiler of `arch` preprocesses them
 // (C++ mode): a name missing here has no declaration to check against.
 std::set<std::string> HeaderIdentifiers(Arch arch);
+// The C name of a structure or constant the catalogue names `name` on `arch`: the name
+// itself where the headers have it, else without the trailing underscore the catalogue
+// gives a name VB cannot take as it is (INPUT_, CHOOSECOLOR_ beside ChooseColor).
+std::string CNameOf(const std::string& name, Arch arch);
 using catgen::IdentifiersIn;
 
 // The exports of lib<lib>.a in `folder` (the import libraries of `arch`), each with its

@@ -55,7 +55,7 @@ std::optional<int> ParamWidth(const VbParam& p, Dialect dialect) {
                                                  {"String", 4}, {"Currency", 8}, {"Double", 8}};
   static const std::map<std::string, int> net = {{"Byte", 1},   {"Short", 2},  {"Integer", 4}, {"Single", 4},
                                                  {"String", 4}, {"Long", 8},   {"Double", 8},
-                                                 {"System.Text.StringBuilder", 4}};
+                                                 {"System.Text.StringBuilder", 4}, {"IntPtr", 4}};
   const auto& table = dialect == Dialect::Vb6 ? vb6 : net;
   auto it = table.find(p.type);
   if (it == table.end()) return std::nullopt;
@@ -64,8 +64,11 @@ std::optional<int> ParamWidth(const VbParam& p, Dialect dialect) {
 
 // Exports without a prototype in the Windows headers: kernel32's that the headers
 // define as macros over the C library (the overlay's CopyMemory, ZeroMemory, FillMemory),
-// and ntdll's RtlGetVersion, which only the driver kit's ddk/ntddk.h declares.
-const std::set<std::string> kMacroExports = {"RtlMoveMemory", "RtlZeroMemory", "RtlFillMemory", "RtlGetVersion"};
+// ntdll's RtlGetVersion and RtlAdjustPrivilege, which only the driver kit declares, and
+// user32's undocumented MessageBoxTimeoutA/W.
+const std::set<std::string> kMacroExports = {"RtlMoveMemory",      "RtlZeroMemory",      "RtlFillMemory",
+                                             "RtlGetVersion",      "RtlAdjustPrivilege", "MessageBoxTimeoutA",
+                                             "MessageBoxTimeoutW"};
 
 TEST(CatalogueExports, EveryParameterIsAsWideAsInC) {
   if (!CrossCompilerAvailable())

@@ -33,12 +33,12 @@ TEST(CatalogueLayouts, EveryStructureMatchesTheCompiler) {
       auto l = layouts.find(r.name);
       if (l == layouts.end()) continue;
       ++records;
-      lines.push_back("_Static_assert(sizeof(" + CMemberName(r.name) + ") == " + std::to_string(l->second.size) + ", \"\");");
+      lines.push_back("_Static_assert(sizeof(" + CNameOf(r.name, Arch::I686) + ") == " + std::to_string(l->second.size) + ", \"\");");
       labels.push_back(std::string(label) + " " + r.name + ": size " + std::to_string(l->second.size));
       for (const MemberPlace& m : l->second.members) {
         const std::string cName = CMemberName(m.name);
-        lines.push_back("_Static_assert(__builtin_offsetof(" + CMemberName(r.name) + ", " + cName + ") == " +
-                        std::to_string(m.offset) + " && sizeof(((" + CMemberName(r.name) + "*)0)->" + cName +
+        lines.push_back("_Static_assert(__builtin_offsetof(" + CNameOf(r.name, Arch::I686) + ", " + cName + ") == " +
+                        std::to_string(m.offset) + " && sizeof(((" + CNameOf(r.name, Arch::I686) + "*)0)->" + cName +
                         ") == " + std::to_string(m.size) + ", \"\");");
         labels.push_back(std::string(label) + " " + r.name + "." + m.name + ": offset " + std::to_string(m.offset) +
                          ", size " + std::to_string(m.size));

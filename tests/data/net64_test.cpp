@@ -331,7 +331,7 @@ TEST(CatalogueNet64, EveryStructureLaysOutAsX64C) {
     std::vector<std::string> lines, labels;
     const std::set<std::string> identifiers = HeaderIdentifiers(Arch::X86_64);
     for (const VbRecord& r : p.records) {
-        const std::string c = WideStructureName(CMemberName(r.name), identifiers);
+        const std::string c = WideStructureName(CNameOf(r.name, Arch::X86_64), identifiers);
         auto l = p.layouts.find(r.name);
         if (l == p.layouts.end())
             continue;

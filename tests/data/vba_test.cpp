@@ -347,12 +347,12 @@ TEST(VbaBothArchitectures, RecordsMatchTheCompilerOfTheirArchitecture) {
     for (const VbRecord& r : parsed) {
       auto l = layouts.find(r.name);
       if (l == layouts.end()) continue;
-      lines.push_back("_Static_assert(sizeof(" + CMemberName(r.name) + ") == " + std::to_string(l->second.size) + ", \"\");");
+      lines.push_back("_Static_assert(sizeof(" + CNameOf(r.name, a) + ") == " + std::to_string(l->second.size) + ", \"\");");
       labels.push_back(r.name + ": size " + std::to_string(l->second.size));
       for (const MemberPlace& m : l->second.members) {
         const std::string cName = CMemberName(m.name);
-        lines.push_back("_Static_assert(__builtin_offsetof(" + CMemberName(r.name) + ", " + cName + ") == " +
-                        std::to_string(m.offset) + " && sizeof(((" + CMemberName(r.name) + "*)0)->" + cName +
+        lines.push_back("_Static_assert(__builtin_offsetof(" + CNameOf(r.name, a) + ", " + cName + ") == " +
+                        std::to_string(m.offset) + " && sizeof(((" + CNameOf(r.name, a) + "*)0)->" + cName +
                         ") == " + std::to_string(m.size) + ", \"\");");
         labels.push_back(r.name + "." + m.name + ": offset " + std::to_string(m.offset) + ", size " +
                          std::to_string(m.size));

@@ -166,7 +166,7 @@ TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
             const bool is32 = layout == Layout::I686;
             // VB.NET x64 means the wide structure by a shared name.
             static const std::set<std::string> x64Names = HeaderIdentifiers(Arch::X86_64);
-            const std::string name = is32 ? CMemberName(f[4]) : WideStructureName(CMemberName(f[4]), x64Names);
+            const std::string name = is32 ? CNameOf(f[4], Arch::I686) : WideStructureName(CNameOf(f[4], Arch::X86_64), x64Names);
             const std::string where = f[2] + " piece " + f[3] + " " + f[4];
             if (f[0] == "size") {
                 const std::string& size = f[is32 ? 6 : 5];

@@ -1033,12 +1033,19 @@ void Generator::Write(const std::string& outDir) {
 
 void Generator::PrintReport() {
   report.Print({{"constants", constants.size()}, {"declarations", declarations.size()}, {"types", types.size()}}, perDll);
-  // How much of each DLL the catalogue covers: its rows of the metadata's functions
-  // there (a wide form of an ANSI entry counts as covered by that entry).
+  // How much of each DLL the catalogue covers: the metadata's functions there that have an
+  // entry (Foo, FooA and FooW are entries of the functions FooA and FooW), and the entries.
   std::map<std::string, size_t> ofDll;
   for (const auto& cand : candidates) ++ofDll[cand.lib];
-  std::cout << "Coverage per DLL (declarations / metadata functions):\n";
-  for (const auto& [lib, n] : ofDll) std::cout << "  " << lib << ": " << perDll[lib] << " / " << n << "\n";
+  std::map<std::string, std::set<std::string>> covered;
+  for (const auto& [key, source] : declarationSources)
+    if (declarations.count(key)) {
+      covered[source.lib].insert(source.exportName);
+      if (!source.wideName.empty()) covered[source.lib].insert(source.wideName);
+    }
+  std::cout << "Coverage per DLL (metadata functions with an entry / metadata functions; entries):\n";
+  for (const auto& [lib, n] : ofDll)
+    std::cout << "  " << lib << ": " << covered[lib].size() << " / " << n << "; " << perDll[lib] << "\n";
   std::cout << "VBA 7 texts (the overlay's rows aside):\n";
   for (const auto& [what, n] : vbaCounts) std::cout << "  " << what << ": " << n << "\n";
   std::cout << "Needs: " << needsLine << "\n";
