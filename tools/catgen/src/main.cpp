@@ -415,6 +415,7 @@ class Generator {
   // The functions in scope, by DLL and export.
   std::vector<Candidate> candidates;
   std::vector<std::pair<std::string, std::string>> notSelected;  // reason, function
+  std::map<std::string, std::map<std::string, size_t>> leftByDll;  // functions left out: DLL -> reason -> count
   std::vector<std::string> dllOrder;  // "kernel32.dll", ...: the DLLs by how many functions name them
   std::map<std::string, std::map<std::string, const Json*>> byLib;    // lib -> export name -> fn
   std::map<std::string, std::map<std::string, const Json*>> byLib64;  // the same on x64
@@ -593,7 +594,11 @@ bool Generator::Pass() {
   vba.SetEnumWidths(enumWidths);
   vba.SetStringRecords(takenRecords);
   report = Report();
-  for (const auto& [why, name] : notSelected) report.Leave("declarations", why, name);
+  leftByDll.clear();
+  for (const auto& [why, name] : notSelected) {
+    report.Leave("declarations", why, name);
+    ++leftByDll["(an API set)"][why];
+  }
   declarations.clear();
   types.clear();
   declarationSources.clear();
@@ -610,6 +615,7 @@ bool Generator::Pass() {
   if (CheckWidths()) return false;
   for (const auto& [key, why] : refused) {
     report.Leave("declarations", why, declarations[key].name);
+    ++leftByDll[widthChecks[key].lib][why];
     --perDll[widthChecks[key].lib];
     declarations.erase(key);
   }
@@ -632,7 +638,10 @@ void Generator::RenderDeclarations(Renderer& renderer, VbaRenderer& vba) {
     // 64-bit-only export is called through the one the headers map it to.
     const std::string& metadataName = c.exportName;
     std::string exportName = c.exportName;
-    auto leave = [&](const std::string& why) { report.Leave("declarations", why, metadataName); };
+    auto leave = [&](const std::string& why) {
+      report.Leave("declarations", why, metadataName);
+      ++leftByDll[c.lib][why];
+    };
     const auto& names = byLib[c.lib];
     const std::string stem = metadataName.substr(0, metadataName.size() - 1);
     if (!AppliesToX86(fn)) {
@@ -657,7 +666,9 @@ void Generator::RenderDeclarations(Renderer& renderer, VbaRenderer& vba) {
     bool first = true;
     auto make = [&](std::string name, const Json* wideTwin) {
       auto leave = [&](const std::string& why) {
-        if (first) report.Leave("declarations", why, metadataName);
+        if (!first) return;
+        report.Leave("declarations", why, metadataName);
+        ++leftByDll[c.lib][why];
       };
       if (!IsVbIdentifier(name)) {
         leave("not a VB name");
@@ -1046,6 +1057,16 @@ void Generator::PrintReport() {
   std::cout << "Coverage per DLL (metadata functions with an entry / metadata functions; entries):\n";
   for (const auto& [lib, n] : ofDll)
     std::cout << "  " << lib << ": " << covered[lib].size() << " / " << n << "; " << perDll[lib] << "\n";
+  std::cout << "Functions left out per DLL, by reason:\n";
+  for (const auto& [lib, reasons] : leftByDll) {
+    std::cout << "  " << lib << ":";
+    const char* sep = " ";
+    for (const auto& [why, n] : reasons) {
+      std::cout << sep << why << " " << n;
+      sep = "; ";
+    }
+    std::cout << "\n";
+  }
   std::cout << "VBA 7 texts (the overlay's rows aside):\n";
   for (const auto& [what, n] : vbaCounts) std::cout << "  " << what << ": " << n << "\n";
   std::cout << "Needs: " << needsLine << "\n";
