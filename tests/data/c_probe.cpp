@@ -90,6 +90,20 @@ std::set<std::string> HeaderIdentifiers(Arch arch) {
   return IdentifiersIn(text);
 }
 
+LayoutVerdict ReadLayoutProbe(const ProbeResult& probe, const std::vector<std::string>& labels) {
+  LayoutVerdict v;
+  for (const auto& [line, messages] : probe.errors) {
+    bool noMember = false;
+    for (const auto& m : messages) noMember |= m.find("has no member named") != std::string::npos;
+    if (noMember && labels[line].find(": size ") == std::string::npos) {
+      ++v.vbOnly;
+      continue;
+    }
+    v.failures.push_back(labels[line] + ": " + messages.front());
+  }
+  return v;
+}
+
 std::string CNameOf(const std::string& name, Arch arch) {
   // Every name the headers declare or define, macros included (AVIFILEINFO is one).
   static std::map<Arch, std::set<std::string>> identifiers;

@@ -39,6 +39,15 @@ ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch = Arc
                           const char* cxxPrelude = nullptr);
 ProbeResult CompileChecks(const std::vector<std::string>& lines, const ProbeCompiler& compiler);
 
+// What a layout probe found: lines that name a member C lacks (padding, union stand-ins
+// and bit-field words a VB record has; never a size line) are covered by the offsets
+// around them; every other error is a failure, given as "label: message".
+struct LayoutVerdict {
+  size_t vbOnly = 0;
+  std::vector<std::string> failures;
+};
+LayoutVerdict ReadLayoutProbe(const ProbeResult& probe, const std::vector<std::string>& labels);
+
 // Every identifier of the Windows headers as the compiler of `arch` preprocesses them
 // (C++ mode): a name missing here has no declaration to check against.
 std::set<std::string> HeaderIdentifiers(Arch arch);

@@ -269,21 +269,8 @@ std::optional<VbRecord> ParseRecord(const std::string& record, Dialect dialect, 
   return r;
 }
 
-std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records, Dialect dialect,
-                                            std::vector<std::string>& errors) {
-  // size, alignment
-  static const std::map<std::string, std::pair<int, int>> vb6 = {
-      {"Byte", {1, 1}},   {"Integer", {2, 2}}, {"Long", {4, 4}},     {"Single", {4, 4}},
-      {"Double", {8, 4}}, {"Currency", {8, 4}}, {"Boolean", {2, 2}},
-      {"String", {4, 4}}};  // a String member is passed as a pointer to its ANSI copy
-  static const std::map<std::string, std::pair<int, int>> net = {
-      {"Byte", {1, 1}},   {"Short", {2, 2}},  {"Integer", {4, 4}}, {"Single", {4, 4}},
-      {"Double", {8, 8}}, {"Long", {8, 8}},
-      {"String", {4, 4}}};  // marshalled as a pointer to ANSI text in a 32-bit process
-  static const std::map<std::string, std::pair<int, int>> net64 = {
-      {"Byte", {1, 1}},   {"Short", {2, 2}}, {"Integer", {4, 4}}, {"Single", {4, 4}},
-      {"Double", {8, 8}}, {"Long", {8, 8}},  {"IntPtr", {8, 8}},  {"String", {8, 8}}};
-  const auto& scalars = dialect == Dialect::Vb6 ? vb6 : dialect == Dialect::Net ? net : net64;
+std::map<std::string, RecordLayout> LayOutRecords(const std::vector<VbRecord>& records, const MemberShape& shape,
+                                                  const std::string& where, std::vector<std::string>& errors) {
   std::map<std::string, const VbRecord*> byName;
   for (const auto& r : records) byName[r.name] = &r;
   std::map<std::string, RecordLayout> done;
@@ -296,20 +283,13 @@ std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records
     RecordLayout l;
     int offset = 0;
     for (const VbMember& m : rec->second->members) {
-      int size, align;
-      if (m.fixedString) {
-        // ANSI once converted for the call; UTF-16 in a VB.NET x64 Unicode record
-        const int unit = dialect == Dialect::Net64 && rec->second->unicode ? 2 : 1;
-        size = m.fixedString * unit;
-        align = unit;
-      } else if (auto s = scalars.find(m.type); s != scalars.end()) {
-        size = s->second.first;
-        align = s->second.second;
+      int size = 0, align = 1;
+      if (shape(*rec->second, m, size, align)) {
       } else if (const RecordLayout* inner = layOut(m.type)) {
         size = inner->size;
         align = inner->align;
       } else {
-        errors.push_back(name + "." + m.name + ": unknown type " + m.type);
+        errors.push_back(name + "." + m.name + ": unknown type " + m.type + where);
         busy.erase(name);
         return nullptr;
       }
@@ -326,6 +306,40 @@ std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records
   };
   for (const auto& r : records) layOut(r.name);
   return done;
+}
+
+std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records, Dialect dialect,
+                                            std::vector<std::string>& errors) {
+  // size, alignment
+  static const std::map<std::string, std::pair<int, int>> vb6 = {
+      {"Byte", {1, 1}},   {"Integer", {2, 2}}, {"Long", {4, 4}},     {"Single", {4, 4}},
+      {"Double", {8, 4}}, {"Currency", {8, 4}}, {"Boolean", {2, 2}},
+      {"String", {4, 4}}};  // a String member is passed as a pointer to its ANSI copy
+  static const std::map<std::string, std::pair<int, int>> net = {
+      {"Byte", {1, 1}},   {"Short", {2, 2}},  {"Integer", {4, 4}}, {"Single", {4, 4}},
+      {"Double", {8, 8}}, {"Long", {8, 8}},
+      {"String", {4, 4}}};  // marshalled as a pointer to ANSI text in a 32-bit process
+  static const std::map<std::string, std::pair<int, int>> net64 = {
+      {"Byte", {1, 1}},   {"Short", {2, 2}}, {"Integer", {4, 4}}, {"Single", {4, 4}},
+      {"Double", {8, 8}}, {"Long", {8, 8}},  {"IntPtr", {8, 8}},  {"String", {8, 8}}};
+  const auto& scalars = dialect == Dialect::Vb6 ? vb6 : dialect == Dialect::Net ? net : net64;
+  return LayOutRecords(
+      records,
+      [&](const VbRecord& rec, const VbMember& m, int& size, int& align) {
+        if (m.fixedString) {
+          // ANSI once converted for the call; UTF-16 in a VB.NET x64 Unicode record
+          const int unit = dialect == Dialect::Net64 && rec.unicode ? 2 : 1;
+          size = m.fixedString * unit;
+          align = unit;
+          return true;
+        }
+        auto s = scalars.find(m.type);
+        if (s == scalars.end()) return false;
+        size = s->second.first;
+        align = s->second.second;
+        return true;
+      },
+      "", errors);
 }
 
 std::optional<Widths> Net64Widths(const VbDeclaration& d, const std::map<std::string, RecordLayout>& records,

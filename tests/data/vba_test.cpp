@@ -366,17 +366,10 @@ TEST(VbaBothArchitectures, RecordsMatchTheCompilerOfTheirArchitecture) {
     }
     ProbeResult probe = CompileChecks(lines, c);
     ASSERT_TRUE(probe.compiled) << c.command << " did not run";
-    size_t vbOnly = 0, failures = 0;
-    for (const auto& [line, messages] : probe.errors) {
-      bool noMember = false;
-      for (const auto& m : messages) noMember |= m.find("has no member named") != std::string::npos;
-      if (noMember && labels[line].find(": size ") == std::string::npos) {
-        ++vbOnly;  // padding, union stand-ins and bit-field words have no C member of that name
-        continue;
-      }
-      if (failures++ < 40) ADD_FAILURE() << ArchName(a) << " " << labels[line] << ": " << messages.front();
-    }
-    EXPECT_EQ(failures, 0u);
+    const LayoutVerdict verdict = ReadLayoutProbe(probe, labels);
+    const size_t vbOnly = verdict.vbOnly;
+    for (size_t i = 0; i < verdict.failures.size() && i < 40; ++i) ADD_FAILURE() << ArchName(a) << " " << verdict.failures[i];
+    EXPECT_EQ(verdict.failures.size(), 0u);
     std::cout << ArchName(a) << " branch: " << layouts.size() << " records and " << members << " members laid out by "
               << ArchName(a) << " VBA's rules against " << c.command << ": " << members - vbOnly
               << " offsets and sizes equal C's, " << vbOnly << " VBA-only members covered by those around them\n";
