@@ -14,6 +14,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1033,6 +1034,10 @@ void Generator::Write(const std::string& outDir) {
   NeedsInput in;
   for (const Row* r : c) in.constants.push_back(r->name);
   in.constantNames = constantNames;
+  for (const auto& [name, e] : overlay.enumerations) {
+    std::istringstream values(e.text);
+    for (std::string v; values >> v;) in.notInEnum[name].insert(v);
+  }
   for (const Row* r : d) in.declarations.push_back({r->name, {r->first, r->second, r->vba, r->net64}, r->takes});
   for (const Row* r : t) in.types.push_back({r->name, {r->first, r->second, r->vba, r->net64}});
   std::vector<std::string> declarationNeeds, typeNeeds;

@@ -68,6 +68,7 @@ std::vector<const Json*> EnumsOfRow(const Metadata& md, const Json& def, bool re
 // An enumeration none of whose values is catalogued gets no group.
 std::string Piece(const std::vector<std::string>& structures, const std::vector<const Json*>& enums,
                   const std::set<std::string>& constants, const std::map<std::string, std::string>& vbNames,
+                  const std::map<std::string, std::set<std::string>>& notInEnum,
                   const std::map<std::string, std::string>& leftOut,
                   std::map<std::string, std::set<std::string>>& dropped, std::vector<std::string>& gaps) {
     std::string piece;
@@ -82,8 +83,11 @@ std::string Piece(const std::vector<std::string>& structures, const std::vector<
             continue;
         const std::string enumName = (*e)["Name"].get<std::string>();
         std::string group;
+        const auto mend = notInEnum.find(enumName);
         for (const auto& v : (*e)["Values"]) {
             const std::string name = v["Name"].get<std::string>();
+            if (mend != notInEnum.end() && mend->second.count(name))
+                continue;
             const auto renamed = vbNames.find(name);
             const std::string& vb = renamed == vbNames.end() ? name : renamed->second;
             if (constants.count(vb)) {
@@ -167,7 +171,7 @@ std::string NeedsPieces(const Metadata& md, const NeedsSources& sources,
             }
             withStructures += !structures.empty();
             withEnums += !enums.empty();
-            pieces.push_back(Piece(structures, enums, constants, in.constantNames, constantsLeftOut, dropped, missing));
+            pieces.push_back(Piece(structures, enums, constants, in.constantNames, in.notInEnum, constantsLeftOut, dropped, missing));
         }
     };
     kind(in.declarations, declarationPieces, false);

@@ -34,6 +34,7 @@ struct NeedsInput {
     };
     std::vector<std::string> constants;
     std::map<std::string, std::string> constantNames; // C name -> catalogue name, where they differ (INPUT_)
+    std::map<std::string, std::set<std::string>> notInEnum; // enumeration -> values that do not belong to it
     std::vector<Entry> declarations, types;
 };
 
