@@ -364,6 +364,21 @@ class Generator {
   // Where the metadata contradicts the headers on what a pointer points to, the model
   // takes the headers' type, for every dialect.
   void MendMetadata() {
+    // Handles the metadata flattens: where the prototype types a parameter by a handle
+    // typedef that is `void*` (SQLHANDLE, HINF, HDEVINFO) and the metadata gives `void*`,
+    // the model takes HANDLE: a handle by value in every dialect.
+    const Json voidPointer = {{"Kind", "PointerTo"}, {"Child", {{"Kind", "Native"}, {"Name", "Void"}}}};
+    const Json handle = {{"Kind", "ApiRef"},  {"Name", "HANDLE"},        {"TargetKind", "Default"},
+                         {"Api", "Foundation"}, {"Parents", Json::array()}};
+    for (const auto& ns : md.Namespaces())
+      for (const auto& fn : ns.doc["Functions"]) {
+        auto h = headers.handleParameters.find(fn["Name"].get<std::string>());
+        if (h == headers.handleParameters.end() || h->second.empty() || fn["Params"].size() <= static_cast<size_t>(*h->second.rbegin()))
+          continue;
+        for (int i : h->second)
+          if (fn["Params"][i]["Type"] == voidPointer) flattenedHandles.emplace_back(fn["Name"], fn["Params"][i]["Name"]);
+      }
+    for (const auto& [function, param] : flattenedHandles) md.MendParameter(function, param, handle);
     // CreateFileTransacted's pusMiniVersion is a PUSHORT; the metadata points it to the
     // 4-byte enumeration TXFS_MINIVERSION.
     const Json pushort = {{"Kind", "PointerTo"}, {"Child", {{"Kind", "Native"}, {"Name", "UInt16"}}}};
@@ -416,6 +431,7 @@ class Generator {
   // The functions in scope, by DLL and export.
   std::vector<Candidate> candidates;
   std::vector<std::pair<std::string, std::string>> notSelected;  // reason, function
+  std::vector<std::pair<std::string, std::string>> flattenedHandles;  // function, parameter: void* made a handle
   std::map<std::string, std::map<std::string, size_t>> leftByDll;  // functions left out: DLL -> reason -> count
   std::vector<std::string> dllOrder;  // "kernel32.dll", ...: the DLLs by how many functions name them
   std::map<std::string, std::map<std::string, const Json*>> byLib;    // lib -> export name -> fn
@@ -1062,6 +1078,11 @@ void Generator::PrintReport() {
   std::cout << "Coverage per DLL (metadata functions with an entry / metadata functions; entries):\n";
   for (const auto& [lib, n] : ofDll)
     std::cout << "  " << lib << ": " << covered[lib].size() << " / " << n << "; " << perDll[lib] << "\n";
+  std::cout << "Handles the metadata flattens to void*, passed by value: " << flattenedHandles.size()
+            << " parameters (e.g.";
+  for (size_t i = 0; i < flattenedHandles.size() && i < 4; ++i)
+    std::cout << " " << flattenedHandles[i].first << "." << flattenedHandles[i].second;
+  std::cout << ")\n";
   std::cout << "Functions left out per DLL, by reason:\n";
   for (const auto& [lib, reasons] : leftByDll) {
     std::cout << "  " << lib << ":";

@@ -31,6 +31,9 @@ struct HeaderFacts {
   // Names the headers declare as functions, directly or through a macro (psapi.h's
   // EnumProcessModules is K32EnumProcessModules).
   std::set<std::string> functionNames;
+  // By function, the parameters (from 0) its prototype types by a handle typedef that is
+  // `void*` (SQLAllocHandle's InputHandle is a SQLHANDLE).
+  std::map<std::string, std::set<int>> handleParameters;
 };
 
 // Preprocesses the catalogue headers with the toolchain's compiler.
