@@ -445,7 +445,6 @@ class Generator {
   std::map<std::string, DeclarationSource> declarationSources;  // by lower-case name
   std::map<std::string, TypeSource> typeSources;                // by lower-case name
   std::map<std::string, size_t> perDll;
-  std::set<std::string> usedNamespaces;  // the namespaces of catalogued functions
   std::map<std::string, WidthCheck> widthChecks;  // by lower-case catalogue name
   std::map<const Json*, std::map<int, int>> enumWidths;  // C's width of enumeration parameters
   std::map<std::string, std::vector<int>> widthsAgreed;  // by catalogue key: what C confirmed
@@ -621,7 +620,6 @@ bool Generator::Pass() {
   declarationSources.clear();
   typeSources.clear();
   perDll.clear();
-  usedNamespaces.clear();
   widthChecks.clear();
   declarationLib.clear();
   refused.clear();
@@ -758,7 +756,6 @@ void Generator::RenderDeclarations(Renderer& renderer, VbaRenderer& vba) {
       declarationSources[Lower(name)] = {c.lib, metadataName, wideTwin && name != metadataName ? stem + "W" : std::string(),
                                          wideTwin && name == metadataName ? stem + "W" : std::string()};
       declarationLib[Lower(name)] = c.lib;
-      usedNamespaces.insert(c.ns);
     };
     for (const auto& [name, wideTwin] : entries) {
       make(name, wideTwin);
@@ -777,10 +774,9 @@ void Generator::RenderDeclarations(Renderer& renderer, VbaRenderer& vba) {
 }
 
 void Generator::RenderTypes(Renderer& renderer, VbaRenderer& vba, std::map<const Json*, std::string>& names) {
-  // ---- Types: the structs of the namespaces that hold catalogued functions, and every
-  // record a catalogued row uses (the renderer pulls those in as it goes).
+  // ---- Types: every struct of every namespace that the headers declare and the dialects
+  // can express (the renderer pulls in the records a row uses as it goes).
   for (const auto& ns : md.Namespaces()) {
-    if (!usedNamespaces.count(ns.name)) continue;
     for (const auto& t : ns.doc["Types"]) {
       if (t["Kind"] != "Struct") continue;
       const Json* def = md.FindType(ns.name, t["Name"].get<std::string>());
