@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -410,8 +412,10 @@ std::string ParameterNotWidthProbe(const std::string& function, int index, int b
          "] != " + std::to_string(bytes) + ", \"\");";
 }
 
-std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines,
-                                            const ProbeTarget& target) {
+namespace {
+
+std::map<size_t, ProbeFailure> CompileProbeBatch(const std::string& includeFolder, const std::vector<std::string>& lines,
+                                                 const ProbeTarget& target) {
   if (lines.empty()) return {};
   char cPath[] = "/tmp/catgen-probe-XXXXXX.c", cxxPath[] = "/tmp/catgen-probe-XXXXXX.cpp";
   char* path = target.cxx ? cxxPath : cPath;
@@ -461,6 +465,33 @@ std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, co
   if (status != 0 && !probeError)
     throw std::runtime_error("the compiler failed without an error on a probe line: " + command + "\n" +
                              text.substr(0, 2000));
+  return failures;
+}
+
+}  // namespace
+
+// A large probe runs as a few batches at once, each after its own copy of the headers: the
+// compiler reads the headers once a batch and spends the rest a line at a time, so a small
+// pool of jobs (no more than the cores, at most 4) shortens the run.
+std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines,
+                                            const ProbeTarget& target) {
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t jobs = std::min<size_t>({cores, 4, lines.size() / 1500 + 1});
+  if (jobs <= 1) return CompileProbeBatch(includeFolder, lines, target);
+  std::vector<std::vector<std::string>> parts(jobs);
+  std::vector<size_t> first(jobs);
+  const size_t per = (lines.size() + jobs - 1) / jobs;
+  for (size_t k = 0; k < jobs; ++k) {
+    first[k] = k * per;
+    const size_t end = std::min(lines.size(), first[k] + per);
+    if (first[k] < end) parts[k].assign(lines.begin() + first[k], lines.begin() + end);
+  }
+  std::vector<std::future<std::map<size_t, ProbeFailure>>> running;
+  for (size_t k = 0; k < jobs; ++k)
+    running.push_back(std::async(std::launch::async, CompileProbeBatch, includeFolder, parts[k], target));
+  std::map<size_t, ProbeFailure> failures;
+  for (size_t k = 0; k < jobs; ++k)
+    for (const auto& [line, failure] : running[k].get()) failures[first[k] + line] = failure;
   return failures;
 }
 
