@@ -47,10 +47,7 @@ bool IsVbKeyword(const std::string& word) {
 std::string CMemberName(const std::string& vb) {
   if (vb.size() > 1 && vb.back() == '_') {
     std::string base = vb.substr(0, vb.size() - 1);
-    auto endsWith = [&](const std::string& t) {
-      return base.size() >= t.size() && base.compare(base.size() - t.size(), t.size(), t) == 0;
-    };
-    if (IsVbKeyword(base) || endsWith("Public") || endsWith("Private")) return base;
+    if (IsVbKeyword(base)) return base;
   }
   return vb;
 }

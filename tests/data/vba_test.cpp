@@ -308,19 +308,6 @@ TEST(VbaBothArchitectures, DeclarationsMatchTheirExportsAndPrototypes) {
             << ")\n";
 }
 
-// The C member behind a VB member: a name VB cannot take carries a trailing underscore.
-std::string CMemberName(const std::string& vb) {
-  if (vb.size() > 1 && vb.back() == '_') {
-    std::string base = vb.substr(0, vb.size() - 1);
-    auto endsWith = [&](const std::string& t) {
-      return base.size() >= t.size() && base.compare(base.size() - t.size(), t.size(), t) == 0;
-    };
-    if (IsVbKeyword(base) || endsWith("Public") || endsWith("Private") || Lowered(base) == "longptr" ||
-        Lowered(base) == "longlong" || Lowered(base) == "ptrsafe")
-      return base;
-  }
-  return vb;
-}
 
 // Every record of each branch, laid out by that architecture's VBA rules, has the size
 // and member offsets of the C structure compiled for that architecture.

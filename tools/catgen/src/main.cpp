@@ -947,14 +947,12 @@ void Generator::SelectConstants() {
       if (headers.constantForms.count(name)) return leave("rule-made name taken in C");
       constantNames[cName] = name;
     }
-    if (EndsWith(name, "Public") || EndsWith(name, "Private")) return leave("scope word in name");
     auto form = headers.constantForms.find(cName);
     // Only what the headers define can be checked against the C compiler.
     if (form == headers.constantForms.end()) return leave("not in headers");
     auto text = Renderer::Constant(name, value, valueType,
                                    form == headers.constantForms.end() ? LiteralForm::None : form->second, flags);
     if (!text.value) return leave(text.why);
-    if (HoldsScopeWord(*text.value)) return leave("scope word in text");
     const std::string key = Lower(name);
     auto it = constants.find(key);
     if (it == constants.end()) {

@@ -69,11 +69,6 @@ bool NameLess(std::string_view a, std::string_view b) {
                                       [](char x, char y) { return OrderKey(x) < OrderKey(y); });
 }
 
-bool HoldsScopeWord(std::string_view text) {
-  return text.find("Public ") != std::string_view::npos ||
-         text.find("Private ") != std::string_view::npos;
-}
-
 std::string VbMemberName(std::string_view raw) {
   std::string name;
   for (char c : raw) {
@@ -83,10 +78,7 @@ std::string VbMemberName(std::string_view raw) {
     name += c;
   }
   if (name.empty()) return {};
-  auto endsWith = [&](std::string_view tail) {
-    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
-  };
-  if (IsKeyword(name) || endsWith("Public") || endsWith("Private")) name += '_';
+  if (IsKeyword(name)) name += '_';
   return name;
 }
 

@@ -1,5 +1,5 @@
 // Names as VB sees them: keywords of both dialects, the catalogue's name order,
-// and the scope words the composer rewrites.
+// and the catalogue names of entries.
 #pragma once
 #include <string>
 #include <string_view>
@@ -16,11 +16,9 @@ bool NameLess(std::string_view a, std::string_view b);
 
 std::string Lower(std::string_view s);
 
-// True when the text holds "Public " or "Private ", which the scope switch rewrites.
-bool HoldsScopeWord(std::string_view text);
 
 // A parameter or member name that VB accepts: leading underscores dropped,
-// keywords and names ending in a scope word get a trailing underscore.
+// keywords get a trailing underscore.
 // Empty when nothing usable is left.
 std::string VbMemberName(std::string_view raw);
 

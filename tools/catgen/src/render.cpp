@@ -354,7 +354,6 @@ Result<RecordText> Renderer::Record(const Json& def) {
   if (!layOut(true, out.vb6, out.vb6Align)) return finish(Result<RecordText>::Fail("VB 6 cannot reach the C layout"));
   if (!layOut(false, out.net, out.netAlign))
     return finish(Result<RecordText>::Fail("VB.NET cannot reach the C layout (packed)"));
-  if (HoldsScopeWord(out.vb6) || HoldsScopeWord(out.net)) return finish(Result<RecordText>::Fail("scope word in text"));
   return finish(Result<RecordText>{out, {}});
 }
 
@@ -549,7 +548,6 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
     out.vb6 += " As " + vb6Result;
     out.net += " As " + netResult;
   }
-  if (HoldsScopeWord(out.vb6) || HoldsScopeWord(out.net.substr(7))) return R::Fail("scope word in name");
   if (out.vb6.size() > 1023) return R::Fail("line too long for VB 6");
   return R{out, {}};
 }

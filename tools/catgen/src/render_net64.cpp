@@ -280,8 +280,6 @@ Result<Net64Record> Net64Renderer::Record(const Json& def) {
     for (const auto& l : lines)
         out.body += l + "\n";
     out.body += "End Structure";
-    if (HoldsScopeWord(out.body))
-        return finish(R::Fail("scope word in text"));
     return finish(R{out, {}});
 }
 
@@ -446,8 +444,6 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
     text += ")";
     if (!isSub)
         text += " As " + resultType;
-    if (HoldsScopeWord(text))
-        return R::Fail("scope word in text");
     decl.text = text;
     return R{decl, {}};
 }

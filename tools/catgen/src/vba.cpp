@@ -415,7 +415,6 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
   for (size_t i = 0; i < rendered.size(); ++i) line += (i ? ", " : "") + rendered[i];
   line += ")";
   if (!isSub) line += " As " + resultType;
-  if (HoldsScopeWord(line)) return R::Fail("scope word in the declaration");
   if (line.size() > 1023) return R::Fail("longer than a VBA line");
   return R{std::pair{line, bytes}, {}};
 }
