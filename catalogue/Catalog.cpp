@@ -1,201 +1,272 @@
 #include "catalogue/Catalog.h"
 
+#include "catalogue/CatalogIndex.h"
+
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
 #include <utility>
+#include <vector>
 
 namespace quorvel {
 
 namespace {
 
+using namespace catalog_index;
+
 constexpr std::u16string_view kLineBreak = u"\r\n";
-constexpr std::size_t kMaxEntries = static_cast<std::size_t>(kMaxCatalogEntries);
+constexpr std::uint32_t kMaxPosition = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+
+std::int32_t I32(const char* at) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::int32_t v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    } else {
+        return static_cast<std::int32_t>(ReadU32(at));
+    }
+}
+
+// True when the `count` numbers at `at` never decrease and all lie within
+// [0, limit]. One pass of neighbour comparisons, which compilers vectorise:
+// compared as signed numbers, a first one no larger than limit (itself below
+// 2^31) is not negative, so none after it is either.
+bool NonDecreasingWithin(const char* at, std::uint64_t count, std::uint32_t limit) {
+    if (count == 0)
+        return true;
+    if (limit > kMaxPosition || ReadU32(at) > limit || ReadU32(at + 4 * (count - 1)) > limit)
+        return false;
+    int descending = 0;
+    for (std::uint64_t k = 0; k + 1 < count; ++k)
+        descending |= I32(at + 4 * k) > I32(at + 4 * k + 4);
+    return descending == 0;
+}
+
+// An index that does not hold together.
+[[noreturn]] void Damaged(std::string_view problem) {
+    throw DamagedCatalogText(kIndexType, kIndexId, problem);
+}
+
+// The bytes [offset, offset + size) of the index, or damage.
+const char* Within(std::string_view index, std::uint64_t offset, std::uint64_t size, std::string_view what) {
+    if (offset > index.size() || size > index.size() - offset)
+        Damaged(std::string(what) + " lie outside the index");
+    return index.data() + offset;
+}
+
+// Appends text, widened, with every line of a record on a line of its own.
+void AppendRecord(std::u16string& out, std::string_view record) {
+    // The record's lines are joined by LF; each line gets CR LF. An empty
+    // record gives no lines and so an empty text.
+    std::size_t start = 0;
+    while (start < record.size()) {
+        std::size_t end = record.find('\n', start);
+        if (end == std::string_view::npos)
+            end = record.size();
+        out.append(WidenCatalogBytes(record.substr(start, end - start)));
+        out.append(kLineBreak);
+        start = end + 1;
+        if (end + 1 == record.size())
+            out.append(kLineBreak); // a record ending in LF ends in an empty line
+    }
+}
 
 } // namespace
 
-std::vector<std::u16string_view> SplitCatalogPieces(std::u16string_view text) {
-    std::vector<std::u16string_view> pieces;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t cut = text.find(kLineBreak, start);
-        if (cut == std::u16string_view::npos)
-            break; // what follows the last CR LF is padding
-        pieces.push_back(text.substr(start, cut - start));
-        start = cut + kLineBreak.size();
-    }
-    return pieces;
+Catalog::Catalog(CatalogSource source) : source_(std::move(source)) {}
+
+bool Catalog::Table::Piece(std::int32_t position, std::string_view& piece) const {
+    if (position < 0 || position >= pieces)
+        return false;
+    const char* record = records + 8 * static_cast<std::size_t>(position);
+    const std::uint32_t start = ReadU32(record), end = ReadU32(record + 4);
+    piece = text.substr(start, end - start); // checked when the catalogue opened
+    return true;
 }
 
-std::u16string_view TrimBlanks(std::u16string_view s) {
-    const std::size_t first = s.find_first_not_of(u' ');
-    if (first == std::u16string_view::npos)
+void Catalog::Open() {
+    open_ = false;
+    kinds_ = {};
+    Check(source_(kIndexType, kIndexId));
+    open_ = true;
+}
+
+void Catalog::Check(std::string_view index) {
+    if (index.size() < kHeaderSize)
+        Damaged("it is shorter than its header");
+    if (std::memcmp(index.data(), kMagic, sizeof kMagic) != 0)
+        Damaged("it does not begin as an index does");
+    if (ReadU32(index.data() + 4) != kVersion)
+        Damaged("it is of another version");
+    if (ReadU32(index.data() + 8) != index.size())
+        Damaged("its size is not the one it records");
+    const std::uint32_t textCount = ReadU32(index.data() + 12), tableCount = ReadU32(index.data() + 16);
+    if (ReadU32(index.data() + 20) != kKinds)
+        Damaged("it holds another number of kinds");
+    const char* textRecords = Within(index, kHeaderSize, std::uint64_t{textCount} * kTextSize, "its texts");
+    const char* kindRecords =
+        Within(index, kHeaderSize + std::uint64_t{textCount} * kTextSize, kKinds * kKindSize, "its kinds");
+    const char* tableRecords =
+        Within(index, kHeaderSize + std::uint64_t{textCount} * kTextSize + kKinds * kKindSize,
+               std::uint64_t{tableCount} * kTableSize, "its tables");
+
+    // Every text it names, in place, of the size it was indexed at.
+    std::vector<std::string_view> texts;
+    for (std::uint32_t t = 0; t < textCount; ++t) {
+        const char* at = textRecords + std::size_t{t} * kTextSize;
+        const std::string_view field(at, kTypeLength);
+        const std::string_view type = field.substr(0, field.find('\0'));
+        if (type.empty() || type.size() == kTypeLength)
+            Damaged("a text's type is not a name");
+        for (const char c : type)
+            if (c < '!' || c > '~')
+                Damaged("a text's type is not a name");
+        const std::uint32_t id = ReadU32(at + kTypeLength);
+        if (id > 0xFFFF)
+            Damaged("a text's id is not a resource id");
+        const std::string_view bytes = source_(type, static_cast<int>(id));
+        if (bytes.size() != ReadU32(at + kTypeLength + 4))
+            throw DamagedCatalogText(type, static_cast<int>(id),
+                                     "its size differs from the one it was indexed at");
+        texts.push_back(bytes);
+    }
+
+    // Every table inside the index, its pieces in order inside its text.
+    std::vector<Table> tables;
+    for (std::uint32_t t = 0; t < tableCount; ++t) {
+        const char* at = tableRecords + std::size_t{t} * kTableSize;
+        Table table;
+        const std::uint32_t text = ReadU32(at), pieces = ReadU32(at + 8);
+        table.form = ReadU32(at + 4);
+        if (text >= textCount || table.form > kRecord || pieces > kMaxPosition)
+            Damaged("a table names no text or no form");
+        table.text = texts[text];
+        table.pieces = static_cast<std::int32_t>(pieces);
+        table.records = Within(index, ReadU32(at + 12), std::uint64_t{pieces} * 8, "a table's pieces");
+        if (!NonDecreasingWithin(
+                table.records, std::uint64_t{pieces} * 2,
+                static_cast<std::uint32_t>(std::min<std::size_t>(table.text.size(), 0xFFFFFFFFu))))
+            Damaged("a table's pieces lie outside their text or out of order");
+        tables.push_back(table);
+    }
+
+    std::array<Kind, 3> kinds{};
+    for (std::uint32_t k = 0; k < kKinds; ++k) {
+        const char* at = kindRecords + std::size_t{k} * kKindSize;
+        Kind& kind = kinds[k];
+        const std::uint32_t count = ReadU32(at);
+        if (count > kMaxPosition)
+            Damaged("a kind holds too many names");
+        kind.count = static_cast<std::int32_t>(count);
+        // A table of this kind: at most one piece an entry; the names, one each.
+        const auto tableOf = [&](std::uint32_t number, bool names) {
+            if (number == kNoTable && (!names || count == 0))
+                return Table{};
+            if (number >= tableCount || tables[number].pieces > kind.count ||
+                (names && (tables[number].pieces != kind.count || tables[number].form != kPlain)))
+                Damaged("a kind's table does not fit its names");
+            return tables[number];
+        };
+        kind.names = tableOf(ReadU32(at + 4), true);
+        for (std::uint32_t d = 0; d < kDialects; ++d)
+            kind.texts[d] = tableOf(ReadU32(at + 16 + 4 * d), false);
+        kind.needs = tableOf(ReadU32(at + 32), false);
+        if (ReadU32(at + 36) > 1)
+            Damaged("a kind's name order is neither yes nor no");
+        kind.inOrder = ReadU32(at + 36) == 1;
+        const std::uint32_t markCount = ReadU32(at + 12);
+        if (markCount > count)
+            Damaged("a kind has more marks than names");
+        kind.markCount = static_cast<std::int32_t>(markCount);
+        kind.marks = Within(index, ReadU32(at + 8), std::uint64_t{markCount} * 8, "a kind's marks");
+        std::uint64_t next = 0; // marks start runs in order, each after the last
+        for (std::uint32_t m = 0; m < markCount; ++m) {
+            const std::uint32_t letter = ReadU32(kind.marks + 8 * m), first = ReadU32(kind.marks + 8 * m + 4);
+            if (letter > 0xFF || first < next || first >= count)
+                Damaged("a kind's marks are out of order");
+            next = std::uint64_t{first} + 1;
+        }
+    }
+    kinds_ = kinds;
+}
+
+const Catalog::Kind* Catalog::KindOf(Category kind) const {
+    const auto k = static_cast<std::int32_t>(kind);
+    return open_ && IsCategory(k) ? &kinds_[static_cast<std::size_t>(k)] : nullptr;
+}
+
+std::int32_t Catalog::Count(Category kind) const {
+    const Kind* k = KindOf(kind);
+    return k ? k->count : 0;
+}
+
+std::string_view Catalog::Name(Category kind, std::int32_t position) const {
+    std::string_view name;
+    const Kind* k = KindOf(kind);
+    if (k)
+        k->names.Piece(position, name);
+    return name;
+}
+
+std::int32_t Catalog::MarkCount(Category kind) const {
+    const Kind* k = KindOf(kind);
+    return k ? k->markCount : 0;
+}
+
+LetterMark Catalog::Mark(Category kind, std::int32_t mark) const {
+    const Kind* k = KindOf(kind);
+    if (!k || mark < 0 || mark >= k->markCount)
         return {};
-    const std::size_t last = s.find_last_not_of(u' ');
-    return s.substr(first, last - first + 1);
+    const char* at = k->marks + 8 * static_cast<std::size_t>(mark);
+    return {static_cast<char16_t>(ReadU32(at)), static_cast<std::int32_t>(ReadU32(at + 4))};
 }
 
-Catalog::Catalog(CatalogReader reader) : reader_(std::move(reader)) {}
-
-const EntryTable* Catalog::TableFor(std::int16_t category) const {
-    switch (category) {
-    case 0:
-        return &DeclarationTable;
-    case 1:
-        return &ConstantTable;
-    case 2:
-        return &TypeTable;
-    default:
-        return nullptr;
-    }
+bool Catalog::NamesInOrder(Category kind) const {
+    const Kind* k = KindOf(kind);
+    return k && k->inOrder;
 }
 
-const LetterIndex* Catalog::LettersFor(std::int16_t category) const {
-    switch (category) {
-    case 0:
-        return &DeclarationLetters;
-    case 1:
-        return &ConstantLetters;
-    case 2:
-        return &TypeLetters;
-    default:
-        return nullptr;
-    }
+std::string_view Catalog::TextPiece(Category kind, std::int32_t position, Dialect dialect) const {
+    std::string_view piece;
+    const Kind* k = KindOf(kind);
+    const auto d = static_cast<std::int32_t>(dialect);
+    if (k && IsDialect(d))
+        k->texts[static_cast<std::size_t>(d)].Piece(position, piece);
+    return piece;
 }
 
-void Catalog::ResetBuildState() {
-    EntryCounter = 0;
-    MarkCounter = 0;
-    PreviousLetter.clear();
-}
-
-void Catalog::ReadPieces(std::string_view type, int id) {
-    resourceText_ = reader_(type, id);
-    pieces_ = SplitCatalogPieces(resourceText_);
-}
-
-void Catalog::ReleaseWorkingValues() {
-    pieces_ = {};
-    resourceText_ = {};
-}
-
-void Catalog::LoadNames(EntryTable& table, LetterIndex& letters, std::string_view type) {
-    ResetBuildState();
-    ReadPieces(type, 100);
-    const std::size_t count = std::min(pieces_.size(), kMaxEntries);
-    table.clear();
-    table.reserve(count);
-    letters.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::u16string_view name = TrimBlanks(pieces_[i]);
-        table.push_back(CatalogEntry{std::u16string(name), {}, EntryCounter});
-        // Runs are cut by an exact comparison of first characters, so a capital
-        // and its lower case alternating give several marks.
-        const std::u16string_view first = name.substr(0, 1);
-        if (first != PreviousLetter) {
-            PreviousLetter.assign(first);
-            letters.push_back(LetterMark{first.empty() ? u' ' : first[0], EntryCounter});
-            ++MarkCounter;
-        }
-        ++EntryCounter;
-    }
-}
-
-void Catalog::LoadLineTexts(EntryTable& table, std::string_view type) {
-    ResetBuildState();
-    ReadPieces(type, 101);
-    for (const std::u16string_view piece : pieces_) {
-        if (static_cast<std::size_t>(EntryCounter) >= table.size())
-            break; // more lines than names: never write outside the table
-        std::u16string& text = table[EntryCounter].Text;
-        const std::u16string_view line = TrimBlanks(piece);
-        text.assign(line);
+std::u16string Catalog::EntryText(Category kind, std::int32_t position, Dialect dialect) const {
+    const Kind* k = KindOf(kind);
+    const auto d = static_cast<std::int32_t>(dialect);
+    std::string_view piece;
+    if (!k || !IsDialect(d))
+        return {};
+    const Table& table = k->texts[static_cast<std::size_t>(d)];
+    if (!table.Piece(position, piece))
+        return {};
+    std::u16string text;
+    switch (table.form) {
+    case kLine:
+        text = WidenCatalogBytes(piece);
         text.append(kLineBreak);
-        ++EntryCounter;
+        break;
+    case kRecord:
+        AppendRecord(text, piece);
+        break;
+    default:
+        text = WidenCatalogBytes(piece);
+        break;
     }
-}
-
-void Catalog::LoadRecordTexts(EntryTable& table, std::string_view type, int id) {
-    ResetBuildState();
-    ReadPieces(type, id);
-    for (const std::u16string_view piece : pieces_) {
-        if (static_cast<std::size_t>(EntryCounter) >= table.size())
-            break;
-        std::u16string& text = table[EntryCounter].Text;
-        text.clear();
-        const std::u16string_view record = TrimBlanks(piece);
-        // The record's lines are joined by LF; each line gets CR LF. An empty
-        // record gives no lines and so an empty text.
-        std::size_t start = 0;
-        while (start < record.size()) {
-            std::size_t end = record.find(u'\n', start);
-            if (end == std::u16string_view::npos)
-                end = record.size();
-            text.append(record.substr(start, end - start));
-            text.append(kLineBreak);
-            start = end + 1;
-            if (end + 1 == record.size())
-                text.append(kLineBreak); // a record ending in LF ends in an empty line
-        }
-        ++EntryCounter;
-    }
-}
-
-void Catalog::LoadCutTexts(EntryTable& table, std::string_view type, int id) {
-    ResetBuildState();
-    ReadPieces(type, id);
-    constexpr std::size_t kScopeKeywordLength = 7; // "Public "
-    for (const std::u16string_view piece : pieces_) {
-        if (static_cast<std::size_t>(EntryCounter) >= table.size())
-            break;
-        std::u16string& text = table[EntryCounter].Text;
-        // Untrimmed on purpose: only the first seven characters go.
-        text.assign(piece.size() > kScopeKeywordLength ? piece.substr(kScopeKeywordLength)
-                                                       : std::u16string_view{});
-        text.append(kLineBreak);
-        ++EntryCounter;
-    }
-}
-
-void Catalog::Build() {
-    LoadNames(ConstantTable, ConstantLetters, "CONSTANTS");
-    LoadLineTexts(ConstantTable, "CONSTANTS");
-    LoadNames(DeclarationTable, DeclarationLetters, "DECLARATIONS");
-    LoadLineTexts(DeclarationTable, "DECLARATIONS");
-    LoadNames(TypeTable, TypeLetters, "TYPES");
-    LoadRecordTexts(TypeTable, "TYPES", 101);
-    ResetBuildState();
-    ReleaseWorkingValues();
-}
-
-void Catalog::SwitchDialect(std::int16_t dialect) {
-    if (dialect == 0) {
-        LoadLineTexts(DeclarationTable, "DECLARATIONS");
-        LoadRecordTexts(TypeTable, "TYPES", 101);
-    } else if (dialect == 1) {
-        LoadCutTexts(DeclarationTable, "NET", 100);
-        LoadRecordTexts(TypeTable, "NET", 101);
-    } else if (dialect == 2) {
-        LoadRecordTexts(DeclarationTable, "VBA", 100);
-        LoadRecordTexts(TypeTable, "VBA", 101);
-    } else if (dialect == static_cast<std::int16_t>(Dialect::VBNet64)) {
-        // One declaration a line, no scope keyword to cut; a record's attribute line
-        // and its Structure lines are joined by LF like any record's.
-        LoadRecordTexts(DeclarationTable, "NET64", 100);
-        LoadRecordTexts(TypeTable, "NET64", 101);
-    }
-    ResetBuildState();
-    ReleaseWorkingValues();
-}
-
-MissingCatalogText::MissingCatalogText(std::string_view type, int id)
-    : std::runtime_error("The catalogue text " + std::string(type) + " " + std::to_string(id) +
-                         " is missing from this program."),
-      name_(std::string(type) + " " + std::to_string(id)) {}
-
-std::u16string WidenCatalogBytes(std::string_view bytes) {
-    std::u16string text(bytes.size(), u'\0');
-    std::transform(bytes.begin(), bytes.end(), text.begin(),
-                   [](char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); });
     return text;
+}
+
+std::string_view Catalog::Needs(Category kind, std::int32_t position) const {
+    std::string_view piece;
+    const Kind* k = KindOf(kind);
+    if (k)
+        k->needs.Piece(position, piece);
+    return piece;
 }
 
 } // namespace quorvel

@@ -1,19 +1,20 @@
 #pragma once
-// What an entry needs to compile besides itself, read from the NEEDS texts:
-// NEEDS 100 pairs with DECLARATIONS 100, NEEDS 101 with TYPES 100. A piece is
-// "-" (nothing), or groups joined by "; ":
+// What an entry needs to compile besides itself, read from the NEEDS pieces
+// through the catalogue's index: NEEDS 100 pairs with the declarations, NEEDS
+// 101 with the structures. A piece is "-" (nothing), or groups joined by "; ":
 //   T NAME NAME ...          the structures the entry's texts use directly;
 //   E ENUM CONST CONST ...   an enumeration a parameter or member takes, with
 //                            its catalogued constants.
 // For example GetWindowPlacement: "T WINDOWPLACEMENT"; WINDOWPLACEMENT:
 // "T POINT RECT; E WINDOWPLACEMENT_FLAGS WPF_SETMINPOSITION ...; E SHOW_WINDOW_CMD ...".
 //
-// The engine knows nothing of the window system: it is handed a CatalogReader.
+// A piece is read when a plan asks for it; only the names' lookups are built,
+// on first use.
 
 #include "catalogue/Catalog.h"
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -29,12 +30,10 @@ struct EntryRef {
 
 class EntryNeeds {
   public:
-    explicit EntryNeeds(CatalogReader reader);
-
-    // Reads both NEEDS texts and the names of `catalog`'s tables, once; later
-    // calls do nothing. Throws MissingCatalogText.
+    // Looks up, once, where `catalog`'s structures and constants are by name;
+    // later calls do nothing. The catalogue must stay open while plans are made.
     void Load(const Catalog& catalog);
-    bool Loaded() const { return loaded_; }
+    bool Loaded() const { return catalog_ != nullptr; }
 
     // What adding `entry` with what it needs adds, in an order that compiles:
     //   1. the structures it needs, directly or through other structures, each
@@ -43,25 +42,24 @@ class EntryNeeds {
     //      and those structures take, grouped by enumeration, each once;
     //   3. the entry itself.
     // A constant needs nothing, so it comes alone. Names a piece gives that are
-    // not in their table are passed over.
+    // not in their kind are passed over. Before Load, the entry comes alone.
     std::vector<EntryRef> Plan(EntryRef entry, bool constants) const;
 
   private:
     struct Piece {
-        std::vector<std::int32_t> structures;         // TypeTable positions
-        std::vector<std::vector<std::int32_t>> enums; // ConstantTable positions, one list per enumeration
-        std::vector<std::u16string> enumNames;
+        std::vector<std::int32_t> structures;         // structure positions
+        std::vector<std::vector<std::int32_t>> enums; // constant positions, one list per enumeration
+        std::vector<std::string_view> enumNames;
     };
-    const Piece* PieceOf(EntryRef entry) const;
+    Piece PieceOf(EntryRef entry) const;
     void Visit(std::int32_t structure, std::vector<char>& seen, std::vector<EntryRef>& out) const;
 
-    CatalogReader reader_;
-    bool loaded_ = false;
-    std::vector<Piece> declarations_, structures_;
+    const Catalog* catalog_ = nullptr;
+    std::unordered_map<std::string_view, std::int32_t> types_, constants_;
 };
 
 // Cuts one NEEDS piece into its groups; each group's words in order, its kind
 // letter first. "-" and an empty piece give none.
-std::vector<std::vector<std::u16string_view>> SplitNeedsPiece(std::u16string_view piece);
+std::vector<std::vector<std::string_view>> SplitNeedsPiece(std::string_view piece);
 
 } // namespace quorvel

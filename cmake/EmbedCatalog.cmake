@@ -1,10 +1,12 @@
-# Script mode: writes a C++ source holding the catalogue texts as byte arrays.
-#   cmake -DDATA_DIR=... -DOUTPUT=... -DNAMES="A;B" -P EmbedCatalog.cmake
+# Script mode: writes a C++ source holding the catalogue's resources as byte arrays.
+#   cmake -DDATA_DIR=... -DOUTPUT=... -DFILES="A_100.txt;B_101.bin" -P EmbedCatalog.cmake
+# A file TYPE_ID.ext is the resource TYPE ID.
 set(out "// Generated from the catalogue texts at build time. Do not edit.\n")
 string(APPEND out "#include <cstddef>\n#include <string_view>\n\nnamespace quorvel::embedded {\n")
 set(table "")
-foreach(name IN LISTS NAMES)
-    file(READ ${DATA_DIR}/${name}.txt hex HEX)
+foreach(file IN LISTS FILES)
+    string(REGEX REPLACE "\\.[a-z]+$" "" name "${file}")
+    file(READ ${DATA_DIR}/${file} hex HEX)
     string(LENGTH "${hex}" hexlen)
     math(EXPR size "${hexlen} / 2")
     string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")

@@ -14,7 +14,8 @@
 //
 // Conventions kept by both:
 //   - places and sizes are twips (1/1440 inch); see Twips.h for the conversion;
-//   - list positions are 16-bit signed, -1 for none;
+//   - list positions are 32-bit signed, -1 for none; a list holds any number
+//     of items;
 //   - texts, captions and list items keep a text only up to its first NUL;
 //   - setting a drop-down list's position raises its Click at once, inside the
 //     call, exactly once; a user's pick raises it once too;
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -50,19 +52,16 @@ private:
     std::u16string description_;
 };
 
-// The clipboard stayed held open by another program after a short retry.
-class ClipboardBusy : public Error {
-public:
-    ClipboardBusy();
-};
-
-// The standard error report: a message box with the error's number and
-// description, after which the program ends.
+// The standard error report, the program's one way to end on a failure: a
+// message box with the error's number and description, captioned with the
+// program's name, after which the program ends with the number as its code.
 [[noreturn]] void ReportError(const Error& error);
 
 // A modal message box with an OK button, owned by `owner` when given.
 class Window;
 void ShowMessage(std::u16string_view text, std::u16string_view caption, Window* owner = nullptr);
+// A modal question with Yes and No, No the default: true for Yes.
+bool Confirm(std::u16string_view text, std::u16string_view caption, Window* owner = nullptr);
 
 // ---------------------------------------------------------------- look
 
@@ -113,6 +112,9 @@ struct WindowArgs {
     int minClientWidth = 0, minClientHeight = 0;
     // The window sees every key before the focused control (onKeyDown).
     bool keyPreview = false;
+    // The program's main window: closing it closes the program's other
+    // windows first, then ends the message loop.
+    bool mainWindow = false;
 };
 
 class Control;
@@ -125,7 +127,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Creates the native window, hidden. Controls are created after it.
+    // Creates the native window, hidden. Controls are created after it. The
+    // toolkit sets up the system's common controls before its first window.
     void Create(const WindowArgs& args);
 
     // Events. Initialise runs once, before the first load; load runs inside the
@@ -138,7 +141,8 @@ public:
     // while it is minimised.
     std::function<void()> onResize;
     // With keyPreview: a key going down in any of its controls, before the
-    // control's own KeyDown. Setting keyCode to 0 takes the key away from it.
+    // control's own KeyDown (not a key pressed with Alt: those are access
+    // keys). Setting keyCode to 0 takes the key away from it.
     std::function<void(std::int16_t& keyCode, std::int16_t shift)> onKeyDown;
 
     // Runs initialise and load when not done yet, then shows the window (centred
@@ -177,9 +181,11 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Runs the message loop until no window of the program is open.
-void RunMessageLoop();
-// Delivers pending input and paint messages, then returns.
+// Runs the message loop until it is told to end (the main window closed) and
+// returns the code it ended with; returns 0 at once when no main window is open.
+int RunMessageLoop();
+// Delivers pending input and paint messages, then returns. A request to end
+// the loop stays for the loop to see.
 void DoEvents();
 
 // ---------------------------------------------------------------- controls
@@ -220,11 +226,11 @@ public:
     std::function<void()> onClick;
 
     void AddItem(std::u16string_view item);
-    std::int16_t ListCount() const;
-    std::u16string List(std::int16_t position) const;
-    std::int16_t ListIndex() const;
+    std::int32_t ListCount() const;
+    std::u16string List(std::int32_t position) const;
+    std::int32_t ListIndex() const;
     // Selects and raises Click once, inside this call.
-    void SetListIndex(std::int16_t position);
+    void SetListIndex(std::int32_t position);
     std::u16string Text() const; // the shown item
 };
 
@@ -232,9 +238,15 @@ struct ListBoxArgs : ControlArgs {
     bool integralHeight = false; // shows whole rows only: its height is cut to them
 };
 
-// List box, unsorted, single selection.
+// List box, unsorted, single selection. Its items are either added one by one
+// (AddItem) or given all at once as a count and a function that tells an
+// item's text when the list needs it (SetVirtualItems): a list of any length
+// then costs nothing to fill, and holds no copy of its texts.
 class ListBox : public Control {
 public:
+    // The text of the item at a position, from 0 to the count less one.
+    using ItemTextFn = std::function<std::u16string(std::int32_t position)>;
+
     void Create(const ListBoxArgs& args);
     // Click: the user changed the selection (a click, a key); setting
     // ListIndex from code raises nothing. DblClick: a double-click on an item,
@@ -248,24 +260,33 @@ public:
     // raises Click, as a click does.
     std::function<void()> onContextMenu;
 
-    // Reserves storage for `items` items of `characters` characters in all,
-    // before a large fill.
-    void Reserve(int items, std::size_t characters);
+    // Reserves storage for `items` added items of `characters` characters in
+    // all, before a large fill.
+    void Reserve(std::int32_t items, std::size_t characters);
     // Hold the list's own redrawing, its scroll bar included, from BeginUpdate
     // to the matching EndUpdate, which lets it redraw (holds nest). A shown
     // list otherwise redraws its scroll bar with every item added. Use
     // HeldRedraw, which cannot forget the EndUpdate.
     void BeginUpdate();
     void EndUpdate();
+    // Empties the list, whichever way its items came.
     void Clear();
+    // Adds an item at the end. A list given its items by SetVirtualItems
+    // takes none until it is cleared (InvalidPropertyValue).
     void AddItem(std::u16string_view item);
-    std::int16_t ListCount() const;
-    std::u16string List(std::int16_t position) const;
-    std::int16_t ListIndex() const;
+    // Replaces the items with `count` items whose texts `text` gives (each cut
+    // at its first NUL), asked only for what is drawn or read. Nothing is
+    // selected afterwards and the first item is at the top. `text` must answer
+    // for every position below `count` until the list is cleared or given
+    // other items. A negative count is InvalidPropertyValue.
+    void SetVirtualItems(std::int32_t count, ItemTextFn text);
+    std::int32_t ListCount() const;
+    std::u16string List(std::int32_t position) const;
+    std::int32_t ListIndex() const;
     // Selects and scrolls into view; raises nothing.
-    void SetListIndex(std::int16_t position);
-    std::int16_t TopIndex() const;    // first visible item
-    std::int16_t VisibleRows() const; // whole rows in view, at least 1
+    void SetListIndex(std::int32_t position);
+    std::int32_t TopIndex() const;    // first visible item
+    std::int32_t VisibleRows() const; // whole rows in view, at least 1
     void Refresh();
 };
 
@@ -295,7 +316,17 @@ public:
     std::function<void(std::int16_t& keyAscii)> onKeyPress;
 
     std::u16string Text() const;
-    void SetText(std::u16string_view text); // raises Change
+    // SetText, ReplaceTail and AppendText raise Change and return whether the
+    // box took the whole text; a box that refuses a text (too large for it)
+    // keeps what it held, or part of it.
+    bool SetText(std::u16string_view text);
+    // Replaces the text from `position` (a position beyond the end is the end)
+    // to the end with `text`, leaves the caret after it and scrolls it into
+    // view. AppendText puts the text at the end.
+    bool ReplaceTail(std::int32_t position, std::u16string_view text);
+    bool AppendText(std::u16string_view text);
+    bool ReadOnly() const;
+    void SetReadOnly(bool readOnly); // the user cannot edit it; code can
     // The caret's place in characters; setting it collapses the selection
     // there and scrolls the caret into view.
     std::int32_t SelStart() const;
@@ -406,16 +437,85 @@ std::int16_t ShowPopupMenu(Control& owner, const std::vector<std::u16string>& it
 
 // ---------------------------------------------------------------- services
 
-// Plain Unicode text on the clipboard. Both throw ClipboardBusy when another
-// program holds the clipboard open beyond a short retry.
+// Plain Unicode text on the clipboard. No failure of the clipboard throws:
+// every outcome comes back as a Result, running out of memory for the text
+// too. (What a handler run during a wait throws goes on as from any other
+// handler.) Another program may hold the clipboard open for a moment;
+// an operation then tries again for about a second (policy::kClipboardPatienceMs),
+// handling the program's messages meanwhile, so its windows go on painting and
+// taking keys and clicks. Esc in any of its windows cancels the wait. While one
+// operation waits, another one does nothing (Status::Waiting).
 namespace clipboard {
-std::u16string GetText(); // empty when it holds no text
-void SetText(std::u16string_view text);
+
+// What the clipboard holds besides text (or instead of it), as a user names it.
+enum class Other { Nothing, Picture, Files, Data };
+
+// What the clipboard held when it was opened.
+struct Contents {
+    std::optional<std::u16string> text; // nullopt: no text
+    Other other = Other::Nothing;
+};
+
+enum class Status {
+    Done,      // the new text is on the clipboard
+    Left,      // the compose step chose to leave the clipboard as it was
+    Busy,      // another program held it open through the whole wait
+    Cancelled, // the user cancelled the wait, or the program is ending
+    Waiting,   // another operation is waiting for the clipboard: nothing done
+    NoMemory,  // no memory for the text: nothing changed
+    Refused,   // the system refused a step (see step and error)
+};
+
+// The step that failed, for NoMemory and Refused.
+enum class Step { None, Read, Alloc, Lock, Empty, Set };
+
+struct Result {
+    Status status = Status::Done;
+    Step step = Step::None;
+    unsigned long error = 0; // the system's error number, for Refused
+    Contents before;         // what it held when opened (once it was opened)
+    std::u16string written;  // Done: the text now on the clipboard
+    // False only when the system took the old content away and then refused
+    // the new text: the old text (if any) is back, anything else is gone.
+    bool keptAll = true;
+};
+
+// Makes the clipboard's new text from what it holds now; nullopt leaves it
+// as it is.
+using Compose = std::function<std::optional<std::u16string>(const Contents& now)>;
+
+// Reads what the clipboard holds and writes what `compose` makes of it, inside
+// one opening, so no other program can change it in between. The new text
+// replaces everything the clipboard held. `waiting` runs once when the
+// clipboard turns out to be held by another program, before the wait.
+Result Change(const Compose& compose, const std::function<void()>& waiting = {});
+
+// Replaces what the clipboard holds with `text` (cut at its first NUL).
+inline Result SetText(std::u16string_view text) {
+    const std::u16string whole(text);
+    return Change([&](const Contents&) { return std::optional<std::u16string>(whole); });
+}
+
+// The clipboard's text: empty when it holds none or cannot be opened.
+inline std::u16string GetText() {
+    std::u16string text;
+    Change([&](const Contents& now) {
+        text = now.text.value_or(u"");
+        return std::optional<std::u16string>();
+    });
+    return text;
+}
+
 } // namespace clipboard
 
-// The screen's size in twips.
+// The screen the program works on, in twips: the part of the monitor that
+// holds its active window (the primary one when none is active) that windows
+// may cover, the task bar left out. Width and height, and the place of its
+// top-left corner among all monitors.
 float ScreenWidth();
 float ScreenHeight();
+float ScreenLeft();
+float ScreenTop();
 
 // Evenly spread values 0 <= r < 1.
 class Random {
@@ -431,8 +531,6 @@ private:
 // The system calls the windows make directly. Results are handed back but the
 // windows do not look at them.
 namespace sys {
-void InitCommonControls();
-bool LockWindowUpdate(void* nativeHandle); // null unlocks
 bool AnimateWindow(void* nativeHandle, std::uint32_t milliseconds, std::uint32_t flags);
 void* ShellExecuteA(void* owner, const char* operation, const char* file, const char* parameters,
                     const char* directory, int showCommand);

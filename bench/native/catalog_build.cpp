@@ -1,7 +1,12 @@
-// The catalogue build on the committed data beside one plain scan for line
-// breaks over the same bytes, and the dialect switches (each, and the three in
-// turn) beside re-reading their texts. Prints each ratio after the table of timings.
+// The catalogue made ready (the index checked, every text it names found) beside
+// one memchr scan of the index, on the committed catalogue and on it with its
+// constants repeated to 150000 names; and a dialect switch through the window
+// (in memory) beside reading the two index tables the new dialect reads.
+// Prints each ratio after the table of timings.
+#include "bench/LargeCatalogue.h"
 #include "catalogue/Catalog.h"
+#include "tests/toolkit/memory/MemoryToolkit.h"
+#include "ui/main/Form1.h"
 
 #include "RatioReporter.h"
 
@@ -9,113 +14,99 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 namespace {
 
 using quorvel::Catalog;
-using Resource = std::pair<const char*, int>;
+using quorvel::Category;
+using quorvel::Dialect;
 
-const Resource kStartUpTexts[] = {{"CONSTANTS", 100},    {"CONSTANTS", 101}, {"DECLARATIONS", 100},
-                                  {"DECLARATIONS", 101}, {"TYPES", 100},     {"TYPES", 101}};
-// The two texts each dialect switch reads, by dialect position.
-const std::vector<Resource> kDialectTexts[] = {
-    {{"DECLARATIONS", 101}, {"TYPES", 101}}, {{"NET", 100}, {"NET", 101}}, {{"VBA", 100}, {"VBA", 101}}};
+constexpr std::int32_t kConstants = 150000;
 
-std::size_t StartUpBytes() {
-    std::size_t bytes = 0;
-    for (const auto& [type, id] : kStartUpTexts)
-        bytes += quorvel::ReadEmbeddedCatalogBytes(type, id).size();
-    return bytes;
+const bench::LargeCatalogue& Large() {
+    static const bench::LargeCatalogue large(quorvel::ReadEmbeddedCatalogBytes, kConstants);
+    return large;
 }
 
-void CatalogBuild(benchmark::State& state) {
-    Catalog catalog(quorvel::ReadEmbeddedCatalogText);
+// 0: the committed catalogue; 1: its constants repeated to 150000 names.
+quorvel::CatalogSource SourceOf(std::int64_t which) {
+    return which == 0 ? quorvel::CatalogSource(quorvel::ReadEmbeddedCatalogBytes) : Large().Source();
+}
+
+void CatalogReady(benchmark::State& state) {
+    const quorvel::CatalogSource source = SourceOf(state.range(0));
     for (auto _ : state) {
-        catalog.Build();
-        benchmark::DoNotOptimize(catalog.TypeTable.data());
+        Catalog catalog(source);
+        catalog.Open();
+        benchmark::DoNotOptimize(catalog.Count(Category::Constants));
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * StartUpBytes()));
-    state.counters["entries"] = static_cast<double>(catalog.DeclarationTable.size() +
-                                                    catalog.ConstantTable.size() + catalog.TypeTable.size());
+    Catalog catalog(source);
+    catalog.Open();
+    state.counters["names"] =
+        static_cast<double>(catalog.Count(Category::Declarations) + catalog.Count(Category::Constants) +
+                            catalog.Count(Category::Types));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source("INDEX", 100).size()));
 }
-BENCHMARK(CatalogBuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CatalogReady)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The least any build must do: look at every byte once for its line breaks.
-void PlainScan(benchmark::State& state) {
-    std::vector<std::string_view> texts;
-    for (const auto& [type, id] : kStartUpTexts)
-        texts.push_back(quorvel::ReadEmbeddedCatalogBytes(type, id));
-    std::size_t lines = 0;
+// The floor: one look at every byte of the index, memchr running to its end.
+void MemchrScanOfTheIndex(benchmark::State& state) {
+    const std::string_view index = SourceOf(state.range(0))("INDEX", 100);
+    std::size_t found = 0;
     for (auto _ : state) {
-        lines = 0;
-        for (const std::string_view text : texts) {
-            const char* at = text.data();
-            const char* const end = text.data() + text.size();
-            while (
-                (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))))) {
-                ++lines;
-                ++at;
-            }
+        found = 0;
+        const char* at = index.data();
+        const char* const end = index.data() + index.size();
+        while ((at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))))) {
+            ++found;
+            ++at;
         }
-        benchmark::DoNotOptimize(lines);
+        benchmark::DoNotOptimize(found);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * StartUpBytes()));
-    state.counters["line breaks"] = static_cast<double>(lines);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * index.size()));
+    state.counters["index bytes"] = static_cast<double>(index.size());
 }
-BENCHMARK(PlainScan)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MemchrScanOfTheIndex)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void SwitchDialect(benchmark::State& state) {
-    Catalog catalog(quorvel::ReadEmbeddedCatalogText);
-    catalog.Build();
-    const auto dialect = static_cast<std::int16_t>(state.range(0));
+// The main window on the large catalogue, in memory, with a declaration selected
+// so that the status line shows its text in the dialect chosen.
+quorvel::Form1& Window() {
+    static std::unique_ptr<quorvel::Form1> form = [] {
+        tk::memory::Reset();
+        auto f = std::make_unique<quorvel::Form1>(Large().Source());
+        f->Start();
+        f->LB1.SetListIndex(f->LB1.ListCount() / 2);
+        return f;
+    }();
+    return *form;
+}
+
+// What the user's pick in the dialect list runs: CB2's Click.
+void DialectSwitch(benchmark::State& state) {
+    quorvel::Form1& form = Window();
+    const auto dialect = static_cast<std::int32_t>(state.range(0));
     for (auto _ : state) {
-        catalog.SwitchDialect(dialect);
-        benchmark::DoNotOptimize(catalog.DeclarationTable.data());
+        form.CB2.SetListIndex(dialect);
+        benchmark::DoNotOptimize(form.StatusLine.Caption().size());
     }
 }
-BENCHMARK(SwitchDialect)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DialectSwitch)->Arg(1)->Arg(2)->Arg(3)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-// A user switching among the three: VB.NET, VBA 7, then back to VB 6.
-void SwitchAmongThree(benchmark::State& state) {
-    Catalog catalog(quorvel::ReadCatalogText);
-    catalog.Build();
-    for (auto _ : state)
-        for (const std::int16_t dialect : {1, 2, 0}) {
-            catalog.SwitchDialect(dialect);
-            benchmark::DoNotOptimize(catalog.DeclarationTable.data());
-        }
+// The floor: every record of the dialect's two tables, the declarations' and the structures'.
+void ReadDialectTables(benchmark::State& state) {
+    const Catalog& catalog = Window().catalog;
+    const auto dialect = static_cast<Dialect>(state.range(0));
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        for (const Category kind : {Category::Declarations, Category::Types})
+            for (std::int32_t i = 0; i < catalog.Count(kind); ++i)
+                bytes += catalog.TextPiece(kind, i, dialect).size();
+        benchmark::DoNotOptimize(bytes);
+    }
 }
-BENCHMARK(SwitchAmongThree)->Unit(benchmark::kMicrosecond);
-
-// Only reading (and widening) the two texts a switch reads.
-void ReadDialectTexts(benchmark::State& state) {
-    const std::vector<Resource>& texts = kDialectTexts[state.range(0)];
-    for (auto _ : state)
-        for (const auto& [type, id] : texts) {
-            std::u16string text = quorvel::ReadEmbeddedCatalogText(type, id);
-            benchmark::DoNotOptimize(text.data());
-        }
-}
-BENCHMARK(ReadDialectTexts)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
-
-// Only reading the six texts of the three switches.
-void ReadAllDialectTexts(benchmark::State& state) {
-    for (auto _ : state)
-        for (const auto& texts : kDialectTexts)
-            for (const auto& [type, id] : texts) {
-                std::u16string text = quorvel::ReadCatalogText(type, id);
-                benchmark::DoNotOptimize(text.data());
-            }
-}
-BENCHMARK(ReadAllDialectTexts)->Unit(benchmark::kMicrosecond);
-
-// Keeps each benchmark's time per iteration (the mean, when repeated) for the ratios.
+BENCHMARK(ReadDialectTables)->Arg(1)->Arg(2)->Arg(3)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -126,13 +117,16 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    reporter.PrintRatio("catalogue build / plain scan", "CatalogBuild", "PlainScan");
-    reporter.PrintRatio("switch to VB.NET / reading NET 100 and 101", "SwitchDialect/1",
-                        "ReadDialectTexts/1");
-    reporter.PrintRatio("switch to VBA 7 / reading VBA 100 and 101", "SwitchDialect/2", "ReadDialectTexts/2");
-    reporter.PrintRatio("switch to VB 6 / reading its two texts", "SwitchDialect/0", "ReadDialectTexts/0");
-    reporter.PrintRatio("VB.NET, VBA 7, VB 6 in turn / reading their six texts", "SwitchAmongThree",
-                        "ReadAllDialectTexts");
+    reporter.PrintRatio("catalogue ready / memchr scan of its index (committed)", "CatalogReady/0",
+                        "MemchrScanOfTheIndex/0");
+    reporter.PrintRatio("catalogue ready / memchr scan of its index (150000 constants)", "CatalogReady/1",
+                        "MemchrScanOfTheIndex/1");
+    const char* names[] = {"VB 6", "VB.NET", "VBA 7", "VB.NET x64"};
+    for (int d : {1, 2, 3, 0}) {
+        const std::string what = std::string("switch to ") + names[d] + " / reading its two index tables";
+        reporter.PrintRatio(what.c_str(), "DialectSwitch/" + std::to_string(d),
+                            "ReadDialectTables/" + std::to_string(d));
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -1,11 +1,13 @@
 // A keystroke's full path on real controls, timed inside the program: the
 // search box's text changes, the search selects in LB1 (or selects nothing)
 // and the status line takes the entry's first line or the miss; then both
-// repaint. Beside it the floor: a bare list box selecting the same position
-// and a bare static control taking the same text, repainted likewise. The
-// largest table (the constants); hits and misses alternate. Prints medians
-// in microseconds.
+// repaint. The constants of the committed catalogue repeated to 150000 names.
+// Beside it the floor: a bare no-data list box (owner-drawn, its names drawn by
+// its window) selecting the same position and a bare static control taking the
+// same text, repainted likewise. Hits and misses alternate; prints the median
+// of each and their mean, in microseconds.
 //   bench_keystroke [keystrokes]
+#include "bench/LargeCatalogue.h"
 #include "catalogue/ResourceCatalogText.h"
 #include "platform/Toolkit.h"
 #include "ui/main/Form1.h"
@@ -36,73 +38,126 @@ HWND Handle(const tk::Control& control) {
     return static_cast<HWND>(control.NativeHandle());
 }
 
+// The bare window's names, which its no-data list asks it to draw.
+std::vector<std::wstring> bareNames;
+
+LRESULT CALLBACK BareProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_DRAWITEM) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->itemID < bareNames.size()) {
+            const bool selected = (item->itemState & ODS_SELECTED) != 0;
+            SetTextColor(item->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+            SetBkColor(item->hDC, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+            const std::wstring& name = bareNames[item->itemID];
+            ExtTextOutW(item->hDC, item->rcItem.left + 1, item->rcItem.top, ETO_OPAQUE | ETO_CLIPPED,
+                        &item->rcItem, name.c_str(), static_cast<UINT>(name.size()), nullptr);
+        }
+        return TRUE;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const int strokes = argc >= 2 ? std::max(2, std::atoi(argv[1])) : 400;
-    quorvel::Form1 form(quorvel::ReadResourceCatalogText);
+    const bench::LargeCatalogue large(quorvel::ReadResourceCatalogBytes, 150000);
+    quorvel::Form1 form(large.Source());
     form.Start();
-    form.CB1.SetListIndex(1); // the constants, the largest table
+    form.CB1.SetListIndex(1); // the constants, the largest kind
     tk::DoEvents();
-    const quorvel::EntryTable& table = *form.catalog.TableFor(1);
+    const quorvel::Catalog& catalog = form.catalog;
+    const auto kind = quorvel::Category::Constants;
+    const std::int32_t count = catalog.Count(kind);
 
-    // The texts typed: names spread over the table (hits), and the same
-    // names with a character no name has after them (misses).
+    // The texts typed: names spread over the kind (hits), and the same names
+    // with a character no name has after them (misses).
     std::vector<std::u16string> texts;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(strokes); ++i) {
-        std::u16string name = table[(i / 2 * 7919) % table.size()].Name;
+    for (std::int32_t i = 0; i < strokes; ++i) {
+        std::u16string name = quorvel::WidenCatalogBytes(catalog.Name(kind, (i / 2 * 7919) % count));
         if (i % 2 == 1)
             name += u"~";
         texts.push_back(name);
     }
 
-    // The floor's controls, of the same sizes, on a plain window.
+    // The floor's controls, of the same sizes, on a plain window that draws its list's names.
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::string_view name = catalog.Name(kind, i);
+        bareNames.emplace_back(name.begin(), name.end());
+    }
+    WNDCLASSW bareClass{};
+    bareClass.lpfnWndProc = BareProc;
+    bareClass.hInstance = GetModuleHandleW(nullptr);
+    bareClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    bareClass.lpszClassName = L"QuorvelBareKeystroke";
+    RegisterClassW(&bareClass);
     RECT lb1{}, status{};
     GetWindowRect(Handle(form.LB1), &lb1);
     GetWindowRect(Handle(form.StatusLine), &status);
-    HWND bareWindow = CreateWindowExW(0, L"STATIC", L"bare", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 700, 500,
-                                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    HWND bareList = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 8, 8,
-                                    lb1.right - lb1.left, lb1.bottom - lb1.top, bareWindow, nullptr,
+    HWND bareWindow = CreateWindowExW(0, bareClass.lpszClassName, L"bare", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                      10, 10, 700, 500, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND bareList = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                                    WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NODATA | LBS_OWNERDRAWFIXED, 8,
+                                    8, lb1.right - lb1.left, lb1.bottom - lb1.top, bareWindow, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
-    HWND bareStatus = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_ENDELLIPSIS, 8,
-                                      16 + lb1.bottom - lb1.top, status.right - status.left,
-                                      status.bottom - status.top, bareWindow, nullptr, GetModuleHandleW(nullptr),
-                                      nullptr);
-    SendMessageW(bareList, WM_SETREDRAW, FALSE, 0);
-    for (const quorvel::CatalogEntry& entry : table)
-        SendMessageW(bareList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.Name.c_str()));
-    SendMessageW(bareList, WM_SETREDRAW, TRUE, 0);
+    HWND bareStatus =
+        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_ENDELLIPSIS, 8,
+                        16 + lb1.bottom - lb1.top, status.right - status.left, status.bottom - status.top,
+                        bareWindow, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const WPARAM font = SendMessageW(Handle(form.LB1), WM_GETFONT, 0, 0);
+    SendMessageW(bareList, WM_SETFONT, font, FALSE);
+    SendMessageW(bareStatus, WM_SETFONT, font, FALSE);
+    SendMessageW(bareList, LB_SETCOUNT, static_cast<WPARAM>(count), 0);
     tk::DoEvents();
 
-    std::vector<double> full, floor;
-    std::vector<std::int16_t> selected;
+    // Hits scroll the list and misses do not: each kind is timed apart, the
+    // keystrokes alternate, and the figure is their mean. The full path begins
+    // with the box taking the text (the edit control's own work); the window's
+    // part, from the box's Change on, does what the floor does.
+    std::vector<double> full[2], part[2], floor[2];
+    std::vector<std::int32_t> selected;
     std::vector<std::wstring> statusTexts;
-    for (const std::u16string& text : texts) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
         const double start = Now();
-        form.Text2.SetText(text);
+        form.Text2.SetText(texts[i]);
         UpdateWindow(Handle(form.LB1));
         UpdateWindow(Handle(form.StatusLine));
-        full.push_back(Now() - start);
+        full[i % 2].push_back(Now() - start);
         selected.push_back(form.LB1.ListIndex());
         const std::u16string caption = form.StatusLine.Caption();
         statusTexts.emplace_back(caption.begin(), caption.end());
     }
+    const auto change = std::move(form.Text2.onChange);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        form.Text2.SetText(texts[i]);
+        tk::DoEvents();
+        const double start = Now();
+        form.Text2_Change();
+        UpdateWindow(Handle(form.LB1));
+        UpdateWindow(Handle(form.StatusLine));
+        part[i % 2].push_back(Now() - start);
+    }
+    form.Text2.onChange = change;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const double start = Now();
         SendMessageW(bareList, LB_SETCURSEL, static_cast<WPARAM>(selected[i]), 0);
         SetWindowTextW(bareStatus, statusTexts[i].c_str());
         UpdateWindow(bareList);
         UpdateWindow(bareStatus);
-        floor.push_back(Now() - start);
+        floor[i % 2].push_back(Now() - start);
     }
     tk::DoEvents();
-    const double f = Median(full), b = Median(floor);
-    std::printf("a keystroke's full path on real controls, %u names, median of %d keystrokes (us)\n",
-                static_cast<unsigned>(table.size()), strokes);
-    std::printf("%-48s %10.1f\n", "search, selection, status line, repaint", f);
-    std::printf("%-48s %10.1f\n", "floor: bare list select + static text, repaint", b);
-    std::printf("%-48s %10.2f\n", "ratio", b > 0 ? f / b : 0.0);
+    std::printf("a keystroke on real controls, %d names, medians of %d keystrokes (us)\n", count, strokes);
+    std::printf("%-58s %10s %10s %10s %8s\n", "", "hit", "miss", "mean", "ratio");
+    const double floorMean = (Median(floor[0]) + Median(floor[1])) / 2;
+    for (const auto& [what, times] : {std::pair<const char*, std::vector<double>*>{
+                                          "full path: the box takes the text, then the window's part", full},
+                                      {"the window's part: search, selection, status line, repaint", part},
+                                      {"floor: bare no-data list select + static text, repaint", floor}}) {
+        const double hit = Median(times[0]), miss = Median(times[1]), mean = (hit + miss) / 2;
+        std::printf("%-58s %10.1f %10.1f %10.1f %8.2f\n", what, hit, miss, mean,
+                    floorMean > 0 ? mean / floorMean : 0.0);
+    }
     DestroyWindow(bareWindow);
     return 0;
 }

@@ -30,7 +30,7 @@ double PrivateKiB() {
 } // namespace
 
 int main() {
-    quorvel::Form1 form(quorvel::ReadResourceCatalogText);
+    quorvel::Form1 form(quorvel::ReadResourceCatalogBytes);
     form.Start();
     tk::DoEvents();
     struct Kind {

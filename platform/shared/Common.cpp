@@ -19,9 +19,6 @@ std::string Narrow(const std::u16string& text) {
 Error::Error(int number, std::u16string description)
     : std::runtime_error(Narrow(description)), number_(number), description_(std::move(description)) {}
 
-ClipboardBusy::ClipboardBusy()
-    : Error(521, u"The clipboard is in use by another program. Nothing was copied; try again in a moment.") {}
-
 // splitmix64: small, fast and evenly spread; seeded from the clock.
 void Random::SeedFromClock() {
     state_ = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^

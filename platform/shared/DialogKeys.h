@@ -49,7 +49,9 @@ constexpr char16_t AccessKeyOf(std::u16string_view caption) {
 }
 
 // True when a key code (Windows numbers letters and digits by their upper-case
-// character) is the access key of `caption`.
+// character) is the access key of `caption`. As in a dialog, a key with Alt is
+// an access key wherever the focus is, and a key alone is one too when the
+// focus is on a control that takes no typing (a button, an option).
 constexpr bool IsAccessKey(std::u16string_view caption, std::int16_t virtualKey) {
     const char16_t key = AccessKeyOf(caption);
     return key != 0 && key == static_cast<char16_t>(virtualKey);

@@ -15,17 +15,21 @@ Error InvalidPropertyValue() {
     return Error(kInvalidPropertyValue, u"Invalid property value");
 }
 
-void CheckListIndex(int position, int count) {
+void CheckListIndex(std::int32_t position, std::int32_t count) {
     if (position < -1 || position >= count)
         throw InvalidPropertyValue();
 }
-void CheckItem(int position, int count) {
+void CheckItem(std::int32_t position, std::int32_t count) {
     if (position < 0 || position >= count)
         throw InvalidPropertyValue();
 }
-void CheckRoomForItem(int count) {
+void CheckRoomForItem(std::int32_t count) {
     if (count >= kMaxItems)
         throw OutOfMemory();
+}
+void CheckItemCount(std::int32_t count) {
+    if (count < 0)
+        throw InvalidPropertyValue();
 }
 
 std::vector<Control*> TabStops(const std::vector<Control*>& controls, const TraitsOf& traits) {

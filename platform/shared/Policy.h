@@ -1,9 +1,9 @@
 #pragma once
 // The rules both toolkits follow, written once: the tab order and the option
 // group's one stop, what Tab, Enter and Esc do in a window, the default and
-// cancel buttons, the range of list positions, and the VB error numbers that
-// failing operations raise. A toolkit tells the rules what its controls are
-// (ControlTraits) and carries out what they decide.
+// cancel buttons, how long the clipboard is waited for, the range of list
+// positions, and the VB error numbers that failing operations raise. A toolkit tells the rules what its
+// controls are (ControlTraits) and carries out what they decide.
 
 #include "platform/Toolkit.h"
 
@@ -55,25 +55,38 @@ bool RunFirstShowSteps(Window& window, bool& initialized, bool& loaded, const Ra
 
 // VB's run-time errors, by number.
 constexpr int kOutOfMemory = 7;
+constexpr int kInternalError = 51;
 constexpr int kObjectNotSet = 91;
+constexpr int kResourceNotFound = 326;
 constexpr int kInvalidPropertyValue = 380;
 
 Error OutOfMemory();
 Error NoWindowForControl(); // a control created on a window that does not exist
 Error InvalidPropertyValue();
 
+// ---------------------------------------------------------------- the clipboard
+
+// While another program holds the clipboard open, an operation tries again
+// every kClipboardRetryMs for kClipboardPatienceMs, then gives up (Busy).
+constexpr int kClipboardPatienceMs = 1000;
+constexpr int kClipboardRetryMs = 15;
+// The key that cancels the wait.
+constexpr std::int16_t kCancelKey = key::Escape;
+
 // ---------------------------------------------------------------- list positions
 
-// Positions are 16-bit: a list holds at most this many items.
-constexpr std::int16_t kMaxItems = 32767;
+// Positions are 32-bit: a list holds at most this many items.
+constexpr std::int32_t kMaxItems = 0x7FFFFFFF;
 
 // A position code may set: -1 (nothing selected) up to the last item. Throws
 // InvalidPropertyValue otherwise.
-void CheckListIndex(int position, int count);
+void CheckListIndex(std::int32_t position, std::int32_t count);
 // An item a user can pick or click: 0 up to the last item. Throws likewise.
-void CheckItem(int position, int count);
+void CheckItem(std::int32_t position, std::int32_t count);
 // Throws OutOfMemory when a list of `count` items has no room for one more.
-void CheckRoomForItem(int count);
+void CheckRoomForItem(std::int32_t count);
+// A count of items a list can be given: 0 up to kMaxItems. Throws InvalidPropertyValue.
+void CheckItemCount(std::int32_t count);
 
 // ---------------------------------------------------------------- focus and dialog keys
 

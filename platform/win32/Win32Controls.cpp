@@ -11,6 +11,7 @@
 #include <olectl.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace tk {
 
@@ -20,8 +21,11 @@ namespace {
 
 constexpr int kDroppedRows = 12; // rows a drop-down list shows when open
 
-using policy::kMaxItems;
 using policy::OutOfMemory;
+
+// A list item's text begins this many pixels from its left edge, as the system
+// draws a plain list's items.
+constexpr int kItemTextMargin = 1;
 
 // The controls are subclassed the classic way, through their window
 // procedure: comctl32's SetWindowSubclass costs tens of microseconds a message
@@ -106,6 +110,11 @@ std::int16_t ShiftState() {
                alt = GetKeyState(VK_MENU) < 0;
     return static_cast<std::int16_t>((shift ? key::ShiftMask : 0) | (ctrl ? key::CtrlMask : 0) |
                                      (alt ? key::AltMask : 0));
+}
+
+// Folds A-Z to a-z; any other character stays itself.
+wchar_t FoldAscii(wchar_t c) {
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
 }
 
 HFONT CreateLabelFont(const Font& font, int dpi) {
@@ -214,21 +223,41 @@ LRESULT Control::Impl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& h
     }
     if (msg == WM_CONTEXTMENU && kind == Kind::ListBox) {
         // The keyboard's request comes with the point -1, -1; a right-click
-        // selects the item under the pointer first, as a click would.
+        // selects the item under the pointer first, as a click would. The
+        // item is found from the rows (LB_ITEMFROMPOINT gives 16 bits of it).
         handled = true;
         menuAtPointer = lParam != -1;
         if (menuAtPointer) {
             menuPoint = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             POINT client = menuPoint;
             ScreenToClient(hwnd, &client);
-            const LRESULT hit = SendMessageW(hwnd, LB_ITEMFROMPOINT, 0, MAKELPARAM(client.x, client.y));
-            const int item = LOWORD(hit);
-            if (HIWORD(hit) == 0 && item != SendMessageW(hwnd, LB_GETCURSEL, 0, 0)) {
-                SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(item), 0);
-                Raise(static_cast<ListBox*>(self)->onClick);
+            RECT area{};
+            GetClientRect(hwnd, &area);
+            const LRESULT row = SendMessageW(hwnd, LB_GETITEMHEIGHT, 0, 0);
+            if (PtInRect(&area, client) && row > 0) {
+                const LRESULT item = SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0) + client.y / row;
+                if (item < ItemCount() && item != SendMessageW(hwnd, LB_GETCURSEL, 0, 0)) {
+                    SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(item), 0);
+                    Raise(static_cast<ListBox*>(self)->onClick);
+                }
             }
         }
         Raise(static_cast<ListBox*>(self)->onContextMenu);
+        return 0;
+    }
+    if (kind == Kind::ListBox && (msg == LB_GETTEXT || msg == LB_GETTEXTLEN)) {
+        // The native list holds no texts; it answers with ours, as a list
+        // with strings would, to this program and to others that ask.
+        handled = true;
+        if (wParam >= static_cast<WPARAM>(ItemCount()))
+            return LB_ERR;
+        const std::wstring text = Wide(ItemText(static_cast<std::int32_t>(wParam)));
+        if (msg == LB_GETTEXT && lParam)
+            CopyMemory(reinterpret_cast<wchar_t*>(lParam), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+        return static_cast<LRESULT>(text.size());
+    }
+    if (kind == Kind::ListBox && restyling && (msg == WM_STYLECHANGING || msg == WM_STYLECHANGED)) {
+        handled = true; // the list keeps the style it was created with
         return 0;
     }
     if (msg == WM_KEYDOWN && (kind == Kind::TextBox || kind == Kind::ListBox)) {
@@ -260,6 +289,29 @@ LRESULT Control::Impl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& h
             handled = true;
             return 0;
         }
+        if (kind == Kind::ListBox) {
+            // Type-ahead, which a list without strings leaves to its owner:
+            // the next item that begins with the character, round the end.
+            handled = true;
+            const std::int32_t count = ItemCount();
+            const auto typed = FoldAscii(static_cast<wchar_t>(static_cast<std::uint16_t>(ascii)));
+            if (ascii <= 0x20 || count == 0)
+                return 0;
+            const auto selected = static_cast<std::int32_t>(SendMessageW(hwnd, LB_GETCURSEL, 0, 0));
+            for (std::int32_t step = 1; step <= count; ++step) {
+                const auto item =
+                    static_cast<std::int32_t>((std::int64_t{std::max(0, selected)} + step) % count);
+                const std::u16string text = ItemText(item);
+                if (text.empty() || FoldAscii(static_cast<wchar_t>(text[0])) != typed)
+                    continue;
+                if (item != selected) {
+                    SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(item), 0);
+                    Raise(static_cast<ListBox*>(self)->onClick);
+                }
+                break;
+            }
+            return 0;
+        }
         if (ascii != static_cast<std::int16_t>(wParam)) {
             handled = true;
             return CallWindowProcW(classProc, hwnd, msg,
@@ -271,6 +323,19 @@ LRESULT Control::Impl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& h
         // The toolkit handles Tab itself; the box wants every other key.
         handled = true;
         return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
+    }
+    if (msg == WM_GETDLGCODE && (kind == Kind::Label || kind == Kind::Picture)) {
+        // A label shows its "&" as it is (a status line may show "&H10"): it
+        // is no access key, so the dialog manager is told of no static here.
+        handled = true;
+        return 0;
+    }
+    if (msg == BM_CLICK && kind == Kind::Button) {
+        // An access key presses a button as a dialog does, and the focus stays
+        // where the user was typing.
+        handled = true;
+        Raise(static_cast<Button*>(self)->onClick);
+        return 0;
     }
     if (msg == WM_PAINT && kind == Kind::Picture) {
         handled = true;
@@ -306,6 +371,8 @@ void Control::Impl::Layout() {
         SendMessageW(hwnd, WM_SETFONT, (WPARAM)ownFont, FALSE);
     else
         w.ApplyFont(hwnd);
+    if (kind == Kind::ListBox) // an owner-drawn list's rows do not follow its font by themselves
+        Send(*this, LB_SETITEMHEIGHT, 0, MAKELPARAM(ListRowPixels(hwnd, w.font), 0));
     RECT r = w.PixelRect(current);
     int height = r.bottom - r.top;
     if (kind == Kind::ComboBox)
@@ -411,10 +478,10 @@ void ComboBox::AddItem(std::u16string_view item) {
     if (r == CB_ERR || r == CB_ERRSPACE)
         throw OutOfMemory();
 }
-std::int16_t ComboBox::ListCount() const {
-    return static_cast<std::int16_t>(Send(*impl_, CB_GETCOUNT));
+std::int32_t ComboBox::ListCount() const {
+    return static_cast<std::int32_t>(Send(*impl_, CB_GETCOUNT));
 }
-std::u16string ComboBox::List(std::int16_t position) const {
+std::u16string ComboBox::List(std::int32_t position) const {
     const LRESULT length = Send(*impl_, CB_GETLBTEXTLEN, static_cast<WPARAM>(position));
     if (position < 0 || length == CB_ERR)
         return {};
@@ -423,10 +490,10 @@ std::u16string ComboBox::List(std::int16_t position) const {
         Send(*impl_, CB_GETLBTEXT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(text.data()));
     return FromWide(text.data(), got == CB_ERR ? 0 : static_cast<std::size_t>(got));
 }
-std::int16_t ComboBox::ListIndex() const {
-    return impl_->hwnd ? static_cast<std::int16_t>(Send(*impl_, CB_GETCURSEL)) : -1;
+std::int32_t ComboBox::ListIndex() const {
+    return impl_->hwnd ? static_cast<std::int32_t>(Send(*impl_, CB_GETCURSEL)) : -1;
 }
-void ComboBox::SetListIndex(std::int16_t position) {
+void ComboBox::SetListIndex(std::int32_t position) {
     policy::CheckListIndex(position, ListCount());
     // CB_SETCURSEL notifies nobody; the Click comes from here, once.
     Send(*impl_, CB_SETCURSEL, static_cast<WPARAM>(position));
@@ -438,21 +505,94 @@ std::u16string ComboBox::Text() const {
 }
 // ---- list box
 
+// The names list may hold a hundred thousand names and more. A list box with
+// strings stores and measures each one as it is added, which takes most of a
+// second at that size; an owner-drawn no-data list box (LBS_NODATA) is told
+// only its count (LB_SETCOUNT) and asks for what it shows, while it keeps
+// everything else of a list box: its keys, mouse, scrolling, notifications and
+// integral height. A list view in virtual mode would do the same but draws,
+// notifies and answers differently from a list box. Its items are drawn here
+// as the system draws a plain list's (DrawItem), and added items are kept here
+// as well, so every list box of the toolkit is one kind.
+
+int win32::ListRowPixels(HWND window, HFONT font) {
+    // A plain list's rows are as high as its font's characters.
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return std::clamp<int>(metrics.tmHeight, 1, 255);
+}
+
+std::int32_t Control::Impl::ItemCount() const {
+    return itemText ? virtualCount : static_cast<std::int32_t>(items.size());
+}
+
+std::u16string Control::Impl::ItemText(std::int32_t position) const {
+    if (position < 0 || position >= ItemCount())
+        return {};
+    if (!itemText)
+        return items[static_cast<std::size_t>(position)];
+    std::u16string text = itemText(position);
+    text.resize(std::min(text.size(), text.find(u'\0')));
+    return text;
+}
+
+void Control::Impl::DrawItem(const DRAWITEMSTRUCT& item) const {
+    HDC dc = item.hDC;
+    RECT r = item.rcItem;
+    const bool focusRect = !(item.itemState & ODS_NOFOCUSRECT);
+    if (item.itemAction == ODA_FOCUS || item.itemID == static_cast<UINT>(-1)) {
+        // Only the focus rectangle changes; it is drawn inverted, so drawing
+        // it again takes it away. An empty list shows it alone.
+        if (focusRect && (item.itemAction == ODA_FOCUS || (item.itemState & ODS_FOCUS)))
+            DrawFocusRect(dc, &r);
+        return;
+    }
+    // Selected: the highlight, focused or not, enabled or not; disabled: grey text.
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    const int text = selected                          ? COLOR_HIGHLIGHTTEXT
+                     : (item.itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
+                                                       : COLOR_WINDOWTEXT;
+    const COLORREF oldText = SetTextColor(dc, GetSysColor(text));
+    const COLORREF oldBack = SetBkColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    const HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+    const std::wstring shown = Wide(ItemText(static_cast<std::int32_t>(item.itemID)));
+    ExtTextOutW(dc, r.left + kItemTextMargin, r.top, ETO_OPAQUE | ETO_CLIPPED, &r, shown.c_str(),
+                static_cast<UINT>(shown.size()), nullptr);
+    if (oldFont)
+        SelectObject(dc, oldFont);
+    SetBkColor(dc, oldBack);
+    SetTextColor(dc, oldText);
+    if (focusRect && (item.itemState & ODS_FOCUS))
+        DrawFocusRect(dc, &r);
+}
+
 void ListBox::Create(const ListBoxArgs& args) {
     // Without LBS_NOINTEGRALHEIGHT the list cuts its own height to whole rows,
     // at whatever DPI and place it is given.
     const DWORD integral = args.integralHeight ? 0 : LBS_NOINTEGRALHEIGHT;
-    CreateNative(
-        *this, args, Kind::ListBox,
-        {WC_LISTBOXW, LBS_HASSTRINGS | integral | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE});
+    CreateNative(*this, args, Kind::ListBox,
+                 {WC_LISTBOXW,
+                  LBS_NODATA | LBS_OWNERDRAWFIXED | integral | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP,
+                  WS_EX_CLIENTEDGE});
+    // Other programs (a screen reader, a test's probe) read an item's text
+    // with LB_GETTEXT, which the system passes between processes only for a
+    // list whose style says it has strings. The list itself keeps the style
+    // it was created with; it answers with ours (OnMessage).
+    impl_->restyling = true;
+    SetWindowLongPtrW(impl_->hwnd, GWL_STYLE, GetWindowLongPtrW(impl_->hwnd, GWL_STYLE) | LBS_HASSTRINGS);
+    impl_->restyling = false;
     // It cut its height to rows of the font it was created with; placed
     // again, it cuts to rows of the window's font.
     impl_->Layout();
 }
-void ListBox::Reserve(int items, std::size_t characters) {
-    if (items > 0)
-        Send(*impl_, LB_INITSTORAGE, static_cast<WPARAM>(std::min<int>(items, kMaxItems)),
-             static_cast<LPARAM>(characters * sizeof(wchar_t)));
+void ListBox::Reserve(std::int32_t items, std::size_t) {
+    if (items > 0 && !impl_->itemText)
+        impl_->items.reserve(static_cast<std::size_t>(items));
 }
 void ListBox::BeginUpdate() {
     // Under Wine a list that redraws updates its scroll bar after every item
@@ -468,45 +608,79 @@ void ListBox::EndUpdate() {
 }
 void ListBox::Clear() {
     Send(*impl_, LB_RESETCONTENT);
+    impl_->items.clear();
+    impl_->itemText = nullptr;
+    impl_->virtualCount = 0;
 }
 void ListBox::AddItem(std::u16string_view item) {
+    auto& c = *impl_;
+    if (c.itemText)
+        throw policy::InvalidPropertyValue();
+    policy::CheckRoomForItem(ListCount());
     const std::wstring text = Wide(item);
-    const LRESULT r = Send(*impl_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    if (r == LB_ERR || r == LB_ERRSPACE)
-        throw OutOfMemory();
-    if (r >= kMaxItems) { // positions are 16-bit: no item beyond the last one they reach
-        Send(*impl_, LB_DELETESTRING, static_cast<WPARAM>(r));
+    c.items.push_back(FromWide(text.c_str(), text.size())); // before the list can ask for it
+    const LRESULT r = Send(c, LB_ADDSTRING, 0, 0);
+    if (r == LB_ERR || r == LB_ERRSPACE) {
+        c.items.pop_back();
         throw OutOfMemory();
     }
 }
-std::int16_t ListBox::ListCount() const {
-    return static_cast<std::int16_t>(Send(*impl_, LB_GETCOUNT));
+void ListBox::SetVirtualItems(std::int32_t count, ItemTextFn text) {
+    policy::CheckItemCount(count);
+    auto& c = *impl_;
+    // The list would draw its scroll bar at once, twice: as it empties and as
+    // it takes the count. Out of sight meanwhile (the window's own redraw flag,
+    // which the list does not see), it is drawn once, with the rest, when the
+    // window next paints.
+    const bool shown = c.hwnd && IsWindowVisible(c.hwnd);
+    if (shown)
+        DefWindowProcW(c.hwnd, WM_SETREDRAW, FALSE, 0);
+    c.items.clear();
+    c.itemText = text ? std::move(text) : [](std::int32_t) { return std::u16string(); };
+    c.virtualCount = count;
+    // The count replaces the old one in place (emptying the list first would
+    // free and allocate again what the system keeps for each item), then
+    // nothing is selected and the first item is at the top, as in a new list.
+    LRESULT r = 0;
+    if (count == 0) {
+        Send(c, LB_RESETCONTENT);
+    } else {
+        r = Send(c, LB_SETCOUNT, static_cast<WPARAM>(count));
+        Send(c, LB_SETCURSEL, static_cast<WPARAM>(-1));
+        Send(c, LB_SETCARETINDEX, 0);
+        Send(c, LB_SETTOPINDEX, 0);
+    }
+    if (shown) {
+        DefWindowProcW(c.hwnd, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(c.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    }
+    if (r == LB_ERR || r == LB_ERRSPACE) {
+        Clear();
+        throw OutOfMemory();
+    }
 }
-std::u16string ListBox::List(std::int16_t position) const {
-    const LRESULT length = Send(*impl_, LB_GETTEXTLEN, static_cast<WPARAM>(position));
-    if (position < 0 || length == LB_ERR)
-        return {};
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const LRESULT got =
-        Send(*impl_, LB_GETTEXT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(text.data()));
-    return FromWide(text.data(), got == LB_ERR ? 0 : static_cast<std::size_t>(got));
+std::int32_t ListBox::ListCount() const {
+    return impl_->hwnd ? impl_->ItemCount() : 0;
 }
-std::int16_t ListBox::ListIndex() const {
-    return impl_->hwnd ? static_cast<std::int16_t>(Send(*impl_, LB_GETCURSEL)) : -1;
+std::u16string ListBox::List(std::int32_t position) const {
+    return impl_->hwnd ? impl_->ItemText(position) : std::u16string();
 }
-void ListBox::SetListIndex(std::int16_t position) {
+std::int32_t ListBox::ListIndex() const {
+    return impl_->hwnd ? static_cast<std::int32_t>(Send(*impl_, LB_GETCURSEL)) : -1;
+}
+void ListBox::SetListIndex(std::int32_t position) {
     policy::CheckListIndex(position, ListCount());
     Send(*impl_, LB_SETCURSEL, static_cast<WPARAM>(position)); // selects and scrolls; notifies nobody
 }
-std::int16_t ListBox::TopIndex() const {
-    return static_cast<std::int16_t>(Send(*impl_, LB_GETTOPINDEX));
+std::int32_t ListBox::TopIndex() const {
+    return static_cast<std::int32_t>(Send(*impl_, LB_GETTOPINDEX));
 }
-std::int16_t ListBox::VisibleRows() const {
+std::int32_t ListBox::VisibleRows() const {
     RECT client{};
     if (impl_->hwnd)
         GetClientRect(impl_->hwnd, &client);
     const LRESULT row = Send(*impl_, LB_GETITEMHEIGHT);
-    return static_cast<std::int16_t>(row > 0 ? std::max<LONG>(1, client.bottom / static_cast<LONG>(row)) : 1);
+    return static_cast<std::int32_t>(row > 0 ? std::max<LONG>(1, client.bottom / static_cast<LONG>(row)) : 1);
 }
 void ListBox::Refresh() {
     if (impl_->hwnd)
@@ -530,15 +704,43 @@ void TextBox::Create(const TextBoxArgs& args) {
 std::u16string TextBox::Text() const {
     return WindowText(impl_->hwnd);
 }
-void TextBox::SetText(std::u16string_view text) {
+// The edit control notifies a change for some settings and not others; the
+// toolkit raises Change itself, once. Whether the control took the whole text
+// is read from its length: a control may cut a text to its limit and still
+// report success.
+bool TextBox::SetText(std::u16string_view text) {
     const std::wstring wide = Wide(text);
-    // The edit control notifies a change for some settings and not others;
-    // the toolkit raises Change itself, once.
     impl_->settingText = true;
-    Send(*impl_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    const bool set = Send(*impl_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str())) != FALSE;
     impl_->settingText = false;
+    const bool whole = set && static_cast<std::size_t>(Send(*impl_, WM_GETTEXTLENGTH)) == wide.size();
     Raise(onChange);
     RethrowPending();
+    return whole;
+}
+bool TextBox::ReplaceTail(std::int32_t position, std::u16string_view text) {
+    const std::wstring wide = Wide(text);
+    const auto length = static_cast<std::size_t>(Send(*impl_, WM_GETTEXTLENGTH));
+    const std::size_t start = std::min(length, static_cast<std::size_t>(std::max(0, position)));
+    impl_->settingText = true;
+    Send(*impl_, EM_SETSEL, start, static_cast<LPARAM>(length));
+    Send(*impl_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.c_str()));
+    impl_->settingText = false;
+    Send(*impl_, EM_SCROLLCARET);
+    const bool whole = static_cast<std::size_t>(Send(*impl_, WM_GETTEXTLENGTH)) == start + wide.size();
+    Raise(onChange);
+    RethrowPending();
+    return impl_->hwnd != nullptr && whole;
+}
+bool TextBox::AppendText(std::u16string_view text) {
+    return ReplaceTail(std::numeric_limits<std::int32_t>::max(), text);
+}
+bool TextBox::ReadOnly() const {
+    return impl_->readOnly;
+}
+void TextBox::SetReadOnly(bool readOnly) {
+    impl_->readOnly = readOnly;
+    Send(*impl_, EM_SETREADONLY, readOnly ? TRUE : FALSE);
 }
 std::int32_t TextBox::SelStart() const {
     DWORD start = 0;

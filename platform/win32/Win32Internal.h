@@ -37,6 +37,15 @@ void ProcessMessage(MSG& msg);
 // The hidden top-level window that owns the fixed dialogs and the clipboard.
 HWND ToolkitWindow();
 
+// The height of a list box's rows in `font`, pixels, as a plain list has them.
+int ListRowPixels(HWND window, HFONT font);
+
+// True while a clipboard operation waits for another program to let the
+// clipboard go. Meanwhile the key that cancels the wait is the wait's:
+// ClipboardWaitTakes notes it and tells ProcessMessage to go no further.
+bool ClipboardWaiting();
+bool ClipboardWaitTakes(const MSG& msg);
+
 template <class F, class... A> void Raise(const F& handler, A&... args) {
     policy::RunHandler(KeepPending, handler, args...);
 }
@@ -89,6 +98,12 @@ struct Control::Impl {
     int pictureWidth = 0, pictureHeight = 0;
     bool pictureAutoSize = false, pictureBorder = false;
     int redrawHolds = 0; // a list box's own redrawing is held (BeginUpdate)
+    // A list box's items: those added, or a count and the function that gives
+    // their texts (the native list holds only the count).
+    std::vector<std::u16string> items;
+    ListBox::ItemTextFn itemText;
+    std::int32_t virtualCount = 0;
+    bool restyling = false; // the list's style is being set after creation
     // Where the last shortcut-menu request came from: a right-click at this
     // screen point, or the keyboard.
     bool menuAtPointer = false;
@@ -105,6 +120,10 @@ struct Control::Impl {
     // Places and fonts for the window's DPI.
     void Layout();
     void AutoSize();
+    // A list box's items, and the drawing of one as the system draws a plain list's.
+    std::int32_t ItemCount() const;
+    std::u16string ItemText(std::int32_t position) const;
+    void DrawItem(const DRAWITEMSTRUCT& item) const;
 };
 
 } // namespace tk

@@ -1,5 +1,12 @@
 // Windows over Win32: the window class and its procedure, the message loop
 // with the dialog keys, and the services that are not controls.
+//
+// The loop gives the window's dialog keys (Tab, Enter, Esc, the arrows of an
+// option group) the meaning the shared policy gives them, then hands every
+// other message to IsDialogMessage, which translates keys as DefWindowProc
+// expects them and handles the access keys as a dialog does: Alt and a
+// letter, or a letter alone on a button, presses the control that underlines
+// it, and no key leaves the window in menu mode.
 #include "platform/shared/Policy.h"
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Internal.h"
@@ -26,8 +33,8 @@ std::set<Window::Impl*>& LiveWindows() {
     static std::set<Window::Impl*> live;
     return live;
 }
-int g_openWindows = 0;
 std::exception_ptr g_pending;
+int g_loops = 0; // message loops running: only then does closing the main window end one
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -36,6 +43,11 @@ void RegisterClasses() {
     if (done)
         return;
     done = true;
+    // The common controls are set up before the first window that may hold one.
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;
+    InitCommonControlsEx(&controls);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = WindowProc;
@@ -100,7 +112,15 @@ SIZE OuterSize(const Window::Impl& w) {
     return OuterSizeFor(w, w.args.clientWidth, w.args.clientHeight);
 }
 
+// The window moved to a monitor of another DPI: fonts and places follow, and
+// the window takes the rectangle the system suggests, which keeps the size the
+// user gave it: the same twips at the new DPI. Where the frame is not drawn at
+// the new DPI (older systems, Wine) the suggestion is off by the frame's
+// growth; the size is then put right so the client area keeps its twips.
 void OnDpiChanged(Window::Impl& w, int dpi, const RECT* suggested) {
+    RECT client{};
+    GetClientRect(w.hwnd, &client);
+    const SIZE wanted{MulDiv(client.right, dpi, w.dpi), MulDiv(client.bottom, dpi, w.dpi)};
     w.dpi = dpi;
     HFONT old = w.font;
     w.font = MessageFont(dpi);
@@ -108,11 +128,47 @@ void OnDpiChanged(Window::Impl& w, int dpi, const RECT* suggested) {
         c->impl().Layout();
     if (old)
         DeleteObject(old);
-    const SIZE outer = OuterSize(w);
-    SetWindowPos(w.hwnd, nullptr, suggested->left, suggested->top, outer.cx, outer.cy,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (suggested) {
+        SetWindowPos(w.hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        GetClientRect(w.hwnd, &client);
+        if (!IsZoomed(w.hwnd) && (client.right != wanted.cx || client.bottom != wanted.cy))
+            SetWindowPos(w.hwnd, nullptr, 0, 0, suggested->right - suggested->left + wanted.cx - client.right,
+                         suggested->bottom - suggested->top + wanted.cy - client.bottom,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     w.DropImage();
     InvalidateRect(w.hwnd, nullptr, TRUE);
+}
+
+// The part of a monitor that windows may cover.
+RECT WorkArea(HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (monitor && GetMonitorInfoW(monitor, &info))
+        return info.rcWork;
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+// The screen the program works on: the monitor of its active window, or of
+// the window that has the keyboard, else the primary one.
+RECT WorkingScreen() {
+    HWND working = GetActiveWindow();
+    if (!working)
+        working = GetForegroundWindow();
+    DWORD process = 0;
+    if (working)
+        GetWindowThreadProcessId(working, &process);
+    if (!working || process != GetCurrentProcessId())
+        return WorkArea(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY));
+    return WorkArea(MonitorFromWindow(working, MONITOR_DEFAULTTONEAREST));
+}
+
+bool MainWindowOpen() {
+    for (const Window::Impl* w : LiveWindows())
+        if (w->hwnd && w->args.mainWindow)
+            return true;
+    return false;
 }
 
 void OnPaint(Window::Impl& w) {
@@ -162,6 +218,24 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_NOTIFY:
             break; // none of our controls raises an event through a notification
+        case WM_MEASUREITEM: {
+            // A list box asks while it is being created, before it is one of
+            // ours: its rows are those of the window's font, which it gets next.
+            auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            if (item->CtlType == ODT_LISTBOX) {
+                item->itemHeight = static_cast<UINT>(ListRowPixels(hwnd, w->font));
+                return TRUE;
+            }
+            break;
+        }
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (auto* c = item->CtlType == ODT_LISTBOX ? Control::Impl::FromHwnd(item->hwndItem) : nullptr) {
+                c->DrawItem(*item);
+                return TRUE;
+            }
+            break;
+        }
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX:
@@ -233,7 +307,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             // The controls keep their handles until their own WM_NCDESTROY,
             // which comes after this: their classes free their state there.
             w->DropImage();
-            if (--g_openWindows == 0)
+            if (w->args.mainWindow && g_loops > 0)
                 PostQuitMessage(0);
             break;
         case WM_NCDESTROY:
@@ -248,26 +322,6 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-// Alt and a letter: clicks the button, or selects the option, whose caption
-// underlines that letter. The focus stays where it was for a button.
-bool AccessKey(Window::Impl& w, WPARAM key) {
-    for (Control* other : w.controls) {
-        auto& o = other->impl();
-        if ((o.kind != Kind::Button && o.kind != Kind::Option) || !o.hwnd || !IsWindowEnabled(o.hwnd))
-            continue;
-        if (!dialog::IsAccessKey(WindowText(o.hwnd), static_cast<std::int16_t>(key)))
-            continue;
-        if (o.kind == Kind::Option) {
-            ::SetFocus(o.hwnd);
-            SendMessageW(o.hwnd, BM_CLICK, 0, 0);
-        } else {
-            Raise(static_cast<Button*>(other)->onClick);
-        }
-        return true;
-    }
-    return false;
 }
 
 // The arrows inside an option group move to the next option and select it.
@@ -292,10 +346,12 @@ bool PreviewKey(Window::Impl& w, const MSG& msg, std::int16_t shift) {
     return code == 0;
 }
 
-// Tab, Enter, Esc, the arrows in an option group and the access keys belong
-// to the window, as in a dialog; true when taken.
+// Tab, Enter, Esc and the arrows in an option group belong to the window, as
+// in a dialog, by the shared policy; then the window's look at the key, when
+// it asks for one. True when taken. Keys pressed with Alt are not looked at
+// here: they go on to the system and to IsDialogMessage as they came.
 bool DialogKey(const MSG& msg) {
-    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)
+    if (msg.message != WM_KEYDOWN)
         return false;
     auto* c = Control::Impl::FromHwnd(msg.hwnd);
     if (!c || !c->parent)
@@ -303,12 +359,6 @@ bool DialogKey(const MSG& msg) {
     auto& w = c->parent->impl();
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-    const bool alt = (msg.lParam & (1 << 29)) != 0; // the context code: Alt is down
-    if (msg.message == WM_SYSKEYDOWN) {
-        if (alt && msg.wParam != VK_MENU && AccessKey(w, msg.wParam))
-            return true;
-        return PreviewKey(w, msg, static_cast<std::int16_t>(key::AltMask | (shift ? key::ShiftMask : 0)));
-    }
     if (OptionArrow(*c, msg.wParam))
         return true;
     const auto dialogKey = policy::DialogKeyFor(static_cast<std::int16_t>(msg.wParam), shift, ctrl, *c->self,
@@ -379,13 +429,26 @@ HWND ToolkitWindow() {
     return hwnd;
 }
 
+namespace {
+// The window of the program a message is for, when it is one of ours.
+HWND ProgramWindowOf(HWND hwnd) {
+    const HWND root = hwnd ? GetAncestor(hwnd, GA_ROOT) : nullptr;
+    return root && FromHwnd(root) ? root : nullptr;
+}
+} // namespace
+
 void ProcessMessage(MSG& msg) {
-    if (DialogKey(msg)) {
-        RethrowPending();
+    if (ClipboardWaitTakes(msg))
         return;
+    if (!DialogKey(msg)) {
+        // A key going down has had its dialog meaning already; what is left of
+        // it belongs to the control.
+        const HWND window = msg.message == WM_KEYDOWN ? nullptr : ProgramWindowOf(msg.hwnd);
+        if (!window || !IsDialogMessageW(window, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
     }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
     RethrowPending();
 }
 
@@ -466,7 +529,6 @@ void Window::Create(const WindowArgs& args) {
                     CW_USEDEFAULT, 100, 100, owner, nullptr, GetModuleHandleW(nullptr), &w);
     if (!w.hwnd)
         throw Error(static_cast<int>(GetLastError()), u"The window could not be created");
-    ++g_openWindows;
     w.dpi = DpiForWindow(w.hwnd);
     w.font = MessageFont(w.dpi);
     if (args.frame == Frame::FixedDialog) {
@@ -495,10 +557,12 @@ void Window::Show() {
     if (!w.shown) {
         w.shown = true;
         if (w.args.centerOnShow) {
+            // On the monitor that holds it, within the part windows may cover.
             RECT r;
             GetWindowRect(w.hwnd, &r);
-            const int x = (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2;
-            const int y = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
+            const RECT area = WorkArea(MonitorFromWindow(w.hwnd, MONITOR_DEFAULTTONEAREST));
+            const int x = area.left + (area.right - area.left - (r.right - r.left)) / 2;
+            const int y = area.top + (area.bottom - area.top - (r.bottom - r.top)) / 2;
             SetWindowPos(w.hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
@@ -520,6 +584,16 @@ void Window::Close() {
     auto& w = *impl_;
     if (!w.hwnd || w.closing)
         return;
+    if (w.args.mainWindow) {
+        // The program's other windows go first; a window's unload step may
+        // discard another window object, so each is looked up again.
+        std::vector<Window::Impl*> others(LiveWindows().begin(), LiveWindows().end());
+        for (Window::Impl* other : others)
+            if (other != &w && LiveWindows().count(other) && other->hwnd)
+                other->self->Close();
+        if (!w.hwnd)
+            return;
+    }
     w.closing = true;
     Raise(onUnload);
     w.closing = false;
@@ -609,14 +683,20 @@ Control* Window::Focused() const {
     return nullptr;
 }
 
-void RunMessageLoop() {
+int RunMessageLoop() {
+    if (!MainWindowOpen())
+        return 0;
+    struct Running {
+        Running() { ++g_loops; }
+        ~Running() { --g_loops; }
+    } running;
     MSG msg;
-    while (g_openWindows > 0) {
+    for (;;) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == -1)
-            break;
         if (got == 0)
-            continue; // a quit left over from windows closed earlier
+            return static_cast<int>(msg.wParam);
+        if (got == -1)
+            return 1;
         ProcessMessage(msg);
     }
 }
@@ -624,8 +704,10 @@ void RunMessageLoop() {
 void DoEvents() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT)
-            continue;
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam)); // for the loop to end on
+            return;
+        }
         ProcessMessage(msg);
     }
 }
@@ -644,20 +726,28 @@ void ShowMessage(std::u16string_view text, std::u16string_view caption, Window* 
     MessageBoxW(owner ? owner->impl().hwnd : nullptr, t.c_str(), c.c_str(), MB_OK);
 }
 
+bool Confirm(std::u16string_view text, std::u16string_view caption, Window* owner) {
+    const std::wstring t = Wide(text), c = Wide(caption);
+    return MessageBoxW(owner ? owner->impl().hwnd : nullptr, t.c_str(), c.c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 float ScreenWidth() {
-    return PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), SystemDpi());
+    const RECT r = WorkingScreen();
+    return PixelsToTwips(r.right - r.left, SystemDpi());
 }
 float ScreenHeight() {
-    return PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), SystemDpi());
+    const RECT r = WorkingScreen();
+    return PixelsToTwips(r.bottom - r.top, SystemDpi());
+}
+float ScreenLeft() {
+    return PixelsToTwips(WorkingScreen().left, SystemDpi());
+}
+float ScreenTop() {
+    return PixelsToTwips(WorkingScreen().top, SystemDpi());
 }
 
 namespace sys {
-void InitCommonControls() {
-    ::InitCommonControls();
-}
-bool LockWindowUpdate(void* nativeHandle) {
-    return ::LockWindowUpdate(static_cast<HWND>(nativeHandle)) != FALSE;
-}
 bool AnimateWindow(void* nativeHandle, std::uint32_t milliseconds, std::uint32_t flags) {
     return ::AnimateWindow(static_cast<HWND>(nativeHandle), milliseconds, flags) != FALSE;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,7 @@ struct FakeSystem {
     std::vector<Animation> animations;
     std::vector<ShellCall> shellCalls;
     bool animateFails = false;
+    bool animateRunsOutOfMemory = false;
     bool shellFails = false;
 
     AboutServices Services() {
@@ -69,6 +71,8 @@ struct FakeSystem {
             animations.push_back({handle, ms, flags});
             if (animateFails)
                 throw tk::Error(453, u"AnimateWindow is missing");
+            if (animateRunsOutOfMemory)
+                throw std::bad_alloc();
             return true;
         };
         services.shellExecute = [this](void* owner, const char* operation, const char* file,

@@ -133,13 +133,18 @@ TEST(Centring, KeepsTheHalfTwipOfAnOddDifference) {
     EXPECT_EQ(CentredEdge(5000, 6001), -500.5f);
 }
 
+// On the screen the program works on: the monitor of the window it was
+// opened from, wherever that monitor is among the others.
 TEST_F(AboutWindowTest, OpensCentredOnTheScreen) {
 #ifndef _WIN32
-    tk::memory::SetScreenSize(15361, 11521); // odd sizes: the edges end in .5
+    tk::memory::SetScreenSize(15361, 11521);  // odd sizes: the edges end in .5
+    tk::memory::SetScreenPlace(28800, -1500); // a monitor right of the first, a little higher
 #endif
     frmAbout& form = Open();
-    const float top = CentredEdge(WholeTwips(tk::ScreenHeight()), WholeTwips(form.window.Height()));
-    const float left = CentredEdge(WholeTwips(tk::ScreenWidth()), WholeTwips(form.window.Width()));
+    const float top =
+        tk::ScreenTop() + CentredEdge(WholeTwips(tk::ScreenHeight()), WholeTwips(form.window.Height()));
+    const float left =
+        tk::ScreenLeft() + CentredEdge(WholeTwips(tk::ScreenWidth()), WholeTwips(form.window.Width()));
 #ifndef _WIN32
     EXPECT_EQ(form.window.Top(), top);
     EXPECT_EQ(form.window.Left(), left);
@@ -152,6 +157,29 @@ TEST_F(AboutWindowTest, OpensCentredOnTheScreen) {
 }
 
 // ------------------------------------------------------------ opening and closing
+
+// Closing the program's main window closes the About window first: it slides
+// out as it does when closed itself, and the shared reference is cleared.
+TEST_F(AboutWindowTest, ClosingTheMainWindowClosesItFirst) {
+    tk::Window main;
+    tk::WindowArgs args;
+    args.caption = u"API";
+    args.clientWidth = 4500;
+    args.clientHeight = 3000;
+    args.mainWindow = true;
+    main.Create(args);
+    main.Show();
+    bool aboutOpenAtUnload = true;
+    main.onUnload = [&] { aboutOpenAtUnload = AboutWindow() != nullptr; };
+    frmAbout& form = Open();
+    const std::size_t slides = system.animations.size();
+    main.Close();
+    EXPECT_FALSE(aboutOpenAtUnload);
+    EXPECT_FALSE(form.window.IsOpen());
+    EXPECT_EQ(AboutWindow(), nullptr);
+    ASSERT_EQ(system.animations.size(), slides + 1);
+    EXPECT_TRUE(system.animations.back().flags & kAwHide);
+}
 
 TEST_F(AboutWindowTest, OpeningSetsTheTextsAndSlidesInOnce) {
     system.random->values = {0.25f}; // position 2: top to bottom
@@ -310,6 +338,14 @@ TEST_F(AboutWindowTest, AFailingAnimationStopsNeitherOpeningNorClosing) {
     EXPECT_FALSE(form.window.IsOpen());
     EXPECT_EQ(AboutWindow(), nullptr);
     EXPECT_EQ(system.animations.size(), 2u);
+}
+
+// Running out of memory is no failure of a step to skip: it goes on to the
+// program's error report.
+TEST_F(AboutWindowTest, RunningOutOfMemoryIsNeverIgnored) {
+    system.animateRunsOutOfMemory = true;
+    EXPECT_THROW(ShowAboutWindowWith(system.Services()), std::bad_alloc);
+    system.animateRunsOutOfMemory = false;
 }
 
 TEST_F(AboutWindowTest, AFailingGeneratorLeavesTheLastDrawnPositionAndGoesOn) {

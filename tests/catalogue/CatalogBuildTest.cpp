@@ -19,7 +19,7 @@ using MarkList = std::vector<std::pair<char16_t, int>>;
 
 TEST(CatalogBuild, FillsTheThreeTablesFromSixResourcesInOrder) {
     FixtureTexts f = SmallCatalogue();
-    Catalog catalog(f.Reader());
+    CatalogTables catalog(f.Reader());
     catalog.Build();
 
     EXPECT_EQ(f.reads, (std::vector<std::string>{"CONSTANTS 100", "CONSTANTS 101", "DECLARATIONS 100",
@@ -67,7 +67,7 @@ TEST(CatalogBuild, NamesTheMissingResource) {
         const std::string name = type + " " + std::to_string(id);
         FixtureTexts f = SmallCatalogue();
         f.Remove(type, id);
-        Catalog catalog(f.Reader());
+        CatalogTables catalog(f.Reader());
         try {
             catalog.Build();
             ADD_FAILURE() << "no error without " << name;

@@ -1,9 +1,16 @@
 #pragma once
 // Small catalogues written inside the tests, and short views of what a build made.
+// A fixture feeds both the loading passes (Reader: widened texts) and the
+// catalogue the program reads (Source: the texts' bytes in place, with the
+// index the builder makes of them).
 
 #include "catalogue/Catalog.h"
+#include "catalogue/CatalogIndex.h"
+#include "catalogue/CatalogTables.h"
 
 #include <map>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +29,17 @@ inline std::u16string Stored(const std::vector<std::u16string_view>& lines, int 
     return text;
 }
 
+// A fixture's text as stored bytes: each character one byte (none may be beyond 255).
+inline std::string StoredBytes(std::u16string_view text) {
+    std::string bytes;
+    for (const char16_t c : text) {
+        if (c > 255)
+            throw std::invalid_argument("a fixture's stored text holds a character beyond one byte");
+        bytes.push_back(static_cast<char>(c));
+    }
+    return bytes;
+}
+
 // The resource texts a test hands to the engine. A text it was not given is
 // missing, as in a broken build; every read is logged as "TYPE id".
 class FixtureTexts {
@@ -31,6 +49,30 @@ class FixtureTexts {
         return *this;
     }
     void Remove(const std::string& type, int id) { texts_.erase({type, id}); }
+
+    // The texts as stored bytes (each character one byte; none above 255)
+    // with their index, in place: valid while the fixture lives and is not
+    // changed. Every read is logged too.
+    CatalogSource Source() {
+        bytes_.clear();
+        for (const auto& [key, text] : texts_)
+            bytes_[key] = StoredBytes(text);
+        const CatalogSource texts = [this](std::string_view type, int id) -> std::string_view {
+            const auto found = bytes_.find({std::string(type), id});
+            if (found == bytes_.end())
+                throw MissingCatalogText(type, id);
+            return found->second;
+        };
+        bytes_[{"INDEX", 100}] = catalog_index::Build(texts);
+        return [this, texts](std::string_view type, int id) {
+            reads.push_back(std::string(type) + " " + std::to_string(id));
+            if (withheld_.count({std::string(type), id}))
+                throw MissingCatalogText(type, id);
+            return texts(type, id);
+        };
+    }
+    // The source gives no longer a text its index names, as in a broken build.
+    void Withhold(const std::string& type, int id) { withheld_.insert({type, id}); }
 
     CatalogReader Reader() {
         return [this](std::string_view type, int id) {
@@ -46,6 +88,8 @@ class FixtureTexts {
 
   private:
     std::map<std::pair<std::string, int>, std::u16string> texts_;
+    std::map<std::pair<std::string, int>, std::string> bytes_;
+    std::set<std::pair<std::string, int>> withheld_;
 };
 
 // A complete small catalogue in both syntaxes, with the shapes the passes meet:
@@ -99,7 +143,7 @@ inline std::vector<std::pair<char16_t, int>> Marks(const LetterIndex& letters) {
 inline EntryTable NamedTable(const std::vector<std::u16string_view>& names) {
     FixtureTexts f;
     f.Set("T", 100, Stored(names));
-    Catalog catalog(f.Reader());
+    CatalogTables catalog(f.Reader());
     EntryTable table;
     LetterIndex letters;
     catalog.LoadNames(table, letters, "T");

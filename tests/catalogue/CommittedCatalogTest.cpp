@@ -13,12 +13,12 @@ namespace {
 
 struct Kind {
     const char* type;
-    EntryTable Catalog::*table;
-    LetterIndex Catalog::*letters;
+    EntryTable CatalogTables::*table;
+    LetterIndex CatalogTables::*letters;
 };
-const Kind kKinds[] = {{"DECLARATIONS", &Catalog::DeclarationTable, &Catalog::DeclarationLetters},
-                       {"CONSTANTS", &Catalog::ConstantTable, &Catalog::ConstantLetters},
-                       {"TYPES", &Catalog::TypeTable, &Catalog::TypeLetters}};
+const Kind kKinds[] = {{"DECLARATIONS", &CatalogTables::DeclarationTable, &CatalogTables::DeclarationLetters},
+                       {"CONSTANTS", &CatalogTables::ConstantTable, &CatalogTables::ConstantLetters},
+                       {"TYPES", &CatalogTables::TypeTable, &CatalogTables::TypeLetters}};
 
 std::size_t CountLines(std::string_view bytes) {
     std::size_t lines = 0;
@@ -41,14 +41,14 @@ std::u16string TextOf(const EntryTable& table, std::u16string_view name) {
 class CommittedCatalogue : public ::testing::Test {
   protected:
     void SetUp() override { catalog.Build(); }
-    Catalog catalog{testing::ReadProgramCatalogText};
+    CatalogTables catalog{testing::ReadProgramCatalogText};
 };
 
 TEST_F(CommittedCatalogue, HoldsOneEntryPerNameAndNoPadding) {
     for (const Kind& k : kKinds) {
         const EntryTable& table = catalog.*k.table;
         const std::size_t names = CountLines(ReadEmbeddedCatalogBytes(k.type, 100));
-        EXPECT_EQ(table.size(), std::min<std::size_t>(names, kMaxCatalogEntries)) << k.type;
+        EXPECT_EQ(table.size(), names) << k.type;
         for (std::size_t i = 0; i < table.size(); ++i) {
             const CatalogEntry& e = table[i];
             ASSERT_EQ(e.Index, static_cast<std::int32_t>(i)) << k.type;

@@ -18,7 +18,7 @@ using TextList = std::vector<std::u16string>;
 
 // Everything a switch could touch, to compare whole catalogues.
 struct Snapshot {
-    explicit Snapshot(const Catalog& c)
+    explicit Snapshot(const CatalogTables& c)
         : declarationNames(Names(c.DeclarationTable)), declarationTexts(Texts(c.DeclarationTable)),
           constantNames(Names(c.ConstantTable)), constantTexts(Texts(c.ConstantTable)),
           typeNames(Names(c.TypeTable)), typeTexts(Texts(c.TypeTable)),
@@ -37,7 +37,7 @@ struct Snapshot {
 
 TEST(SwitchDialect, VbNetRewritesOnlyDeclarationAndStructureTexts) {
     FixtureTexts f = SmallCatalogue();
-    Catalog catalog(f.Reader());
+    CatalogTables catalog(f.Reader());
     catalog.Build();
     const Snapshot vb6(catalog);
     f.reads.clear();
@@ -60,7 +60,7 @@ TEST(SwitchDialect, VbNetRewritesOnlyDeclarationAndStructureTexts) {
 
 TEST(SwitchDialect, BackToVb6RestoresTheStartUpTextsExactly) {
     FixtureTexts f = SmallCatalogue();
-    Catalog catalog(f.Reader());
+    CatalogTables catalog(f.Reader());
     catalog.Build();
     const Snapshot startUp(catalog);
 
@@ -86,7 +86,7 @@ TEST(SwitchDialect, VbNet64ReadsItsTwoTextsAndKeepsEveryLineWhole) {
     f.Set("NET64", 101,
           fixture::Stored({u"<A(B.C)>\nStructure ABC\n  Dim abcA As IntPtr\nEnd Structure", u"",
                            u"' OUTLINE: 64-bit Windows lacks this structure"}));
-    Catalog catalog(f.Reader());
+    CatalogTables catalog(f.Reader());
     catalog.Build();
     const Snapshot startUp(catalog);
     f.reads.clear();
@@ -105,7 +105,7 @@ TEST(SwitchDialect, VbNet64ReadsItsTwoTextsAndKeepsEveryLineWhole) {
 
 TEST(SwitchDialect, AnyOtherPositionReadsAndChangesNothing) {
     FixtureTexts f = SmallCatalogue();
-    Catalog catalog(f.Reader());
+    CatalogTables catalog(f.Reader());
     catalog.Build();
     catalog.SwitchDialect(1);
     const Snapshot before(catalog);
@@ -119,7 +119,7 @@ TEST(SwitchDialect, AnyOtherPositionReadsAndChangesNothing) {
 TEST(SwitchDialect, NamesAMissingVbNetResource) {
     for (const int id : {100, 101}) {
         FixtureTexts f = SmallCatalogue();
-        Catalog catalog(f.Reader());
+        CatalogTables catalog(f.Reader());
         catalog.Build();
         f.Remove("NET", id);
         try {
@@ -133,7 +133,7 @@ TEST(SwitchDialect, NamesAMissingVbNetResource) {
 
 // The committed catalogue, read as the program reads it.
 TEST(SwitchDialect, RoundTripOnTheCommittedCatalogue) {
-    Catalog catalog(ReadEmbeddedCatalogText);
+    CatalogTables catalog(ReadEmbeddedCatalogText);
     catalog.Build();
     const Snapshot startUp(catalog);
     catalog.SwitchDialect(1);
@@ -148,7 +148,7 @@ TEST(SwitchDialect, RoundTripOnTheCommittedCatalogue) {
 
 // The rows the VB.NET x64 dialect is known by, after the switch.
 TEST(SwitchDialect, VbNet64OnTheCommittedCatalogue) {
-    Catalog catalog(ReadEmbeddedCatalogText);
+    CatalogTables catalog(ReadEmbeddedCatalogText);
     catalog.Build();
     catalog.SwitchDialect(3);
     auto textOf = [](const EntryTable& table, std::u16string_view name) {

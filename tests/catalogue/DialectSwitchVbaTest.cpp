@@ -34,7 +34,7 @@ FixtureTexts WithVba() {
 
 TEST(SwitchDialectVba, ReadsBothVbaTextsAsRecords) {
     FixtureTexts f = WithVba();
-    Catalog catalog(f.Reader());
+    CatalogTables catalog(f.Reader());
     catalog.Build();
     const TextList names = Names(catalog.DeclarationTable), constants = Texts(catalog.ConstantTable);
     f.reads.clear();
@@ -56,7 +56,7 @@ TEST(SwitchDialectVba, ReadsBothVbaTextsAsRecords) {
 
 TEST(SwitchDialectVba, SwitchingAmongAllThreeGivesEachDialectsTextsBack) {
     FixtureTexts f = WithVba();
-    Catalog catalog(f.Reader());
+    CatalogTables catalog(f.Reader());
     catalog.Build();
     const TextList vb6 = Texts(catalog.DeclarationTable), vb6Types = Texts(catalog.TypeTable);
     catalog.SwitchDialect(2);
@@ -73,7 +73,7 @@ TEST(SwitchDialectVba, SwitchingAmongAllThreeGivesEachDialectsTextsBack) {
 TEST(SwitchDialectVba, NamesAMissingVbaResource) {
     for (const int id : {100, 101}) {
         FixtureTexts f = WithVba();
-        Catalog catalog(f.Reader());
+        CatalogTables catalog(f.Reader());
         catalog.Build();
         f.Remove("VBA", id);
         try {
@@ -93,7 +93,7 @@ const CatalogEntry* Named(const EntryTable& table, std::u16string_view name) {
 }
 
 TEST(SwitchDialectVba, CommittedRowsAsTheProgramHoldsThem) {
-    Catalog catalog(ReadEmbeddedCatalogText);
+    CatalogTables catalog(ReadEmbeddedCatalogText);
     catalog.Build();
     catalog.SwitchDialect(2);
     const CatalogEntry* abortDoc = Named(catalog.DeclarationTable, u"AbortDoc");

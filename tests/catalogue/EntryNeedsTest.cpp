@@ -36,28 +36,25 @@ fixture::FixtureTexts Texts() {
 
 std::vector<std::string> Names(const Catalog& c, const std::vector<EntryRef>& plan) {
     std::vector<std::string> out;
-    for (const EntryRef& e : plan) {
-        const auto& n =
-            (*c.TableFor(static_cast<std::int16_t>(e.kind)))[static_cast<std::size_t>(e.index)].Name;
-        out.emplace_back(n.begin(), n.end());
-    }
+    for (const EntryRef& e : plan)
+        out.emplace_back(c.Name(e.kind, e.index));
     return out;
 }
 
 TEST(EntryNeeds, PiecesSplitIntoTheirGroups) {
-    using Groups = std::vector<std::vector<std::u16string_view>>;
-    EXPECT_EQ(SplitNeedsPiece(u"-"), Groups{});
-    EXPECT_EQ(SplitNeedsPiece(u""), Groups{});
-    EXPECT_EQ(SplitNeedsPiece(u"T POINT RECT; E SHOW SW_HIDE"),
-              (Groups{{u"T", u"POINT", u"RECT"}, {u"E", u"SHOW", u"SW_HIDE"}}));
-    EXPECT_EQ(SplitNeedsPiece(u"E X A;;  T  Y "), (Groups{{u"E", u"X", u"A"}, {u"T", u"Y"}}));
+    using Groups = std::vector<std::vector<std::string_view>>;
+    EXPECT_EQ(SplitNeedsPiece("-"), Groups{});
+    EXPECT_EQ(SplitNeedsPiece(""), Groups{});
+    EXPECT_EQ(SplitNeedsPiece("T POINT RECT; E SHOW SW_HIDE"),
+              (Groups{{"T", "POINT", "RECT"}, {"E", "SHOW", "SW_HIDE"}}));
+    EXPECT_EQ(SplitNeedsPiece("E X A;;  T  Y "), (Groups{{"E", "X", "A"}, {"T", "Y"}}));
 }
 
 TEST(EntryNeeds, PlansStructuresBeforeWhatContainsThemThenConstantsThenTheEntry) {
     auto f = Texts();
-    Catalog catalog(f.Reader());
-    catalog.Build();
-    EntryNeeds needs(f.Reader());
+    Catalog catalog(f.Source());
+    catalog.Open();
+    EntryNeeds needs;
     needs.Load(catalog);
     const struct {
         EntryRef entry;
@@ -82,24 +79,31 @@ TEST(EntryNeeds, PlansStructuresBeforeWhatContainsThemThenConstantsThenTheEntry)
             << "kind " << static_cast<int>(c.entry.kind) << " entry " << c.entry.index;
 }
 
-TEST(EntryNeeds, ReadsItsTextsOnceAndAMissingTextIsReportedByName) {
+// The NEEDS texts are read in place with the rest of the catalogue: one the
+// index names but the program lacks stops the catalogue from opening, by name.
+// Before its lookups are made, a plan is the entry alone.
+TEST(EntryNeeds, PlansNothingBeforeLoadAndAMissingTextIsReportedByName) {
     auto f = Texts();
-    Catalog catalog(f.Reader());
-    catalog.Build();
-    EntryNeeds needs(f.Reader());
+    Catalog catalog(f.Source());
+    catalog.Open();
+    EXPECT_EQ(std::count(f.reads.begin(), f.reads.end(), "NEEDS 100"), 1);
+    EntryNeeds needs;
+    EXPECT_EQ(Names(catalog, needs.Plan({Category::Declarations, 0}, true)), std::vector<std::string>{"Fa"});
     needs.Load(catalog);
     needs.Load(catalog);
+    EXPECT_TRUE(needs.Loaded());
     EXPECT_EQ(std::count(f.reads.begin(), f.reads.end(), "NEEDS 100"), 1);
 
-    f.Remove("NEEDS", 101);
-    EntryNeeds broken(f.Reader());
+    f.Withhold("NEEDS", 101);
+    Catalog broken(f.Source());
     try {
-        broken.Load(catalog);
+        broken.Open();
         ADD_FAILURE() << "no error";
     } catch (const MissingCatalogText& e) {
         EXPECT_EQ(e.ResourceName(), "NEEDS 101");
     }
-    EXPECT_FALSE(broken.Loaded());
+    EXPECT_FALSE(broken.IsOpen());
+    EXPECT_EQ(broken.Count(Category::Types), 0);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ struct Loaded {
 Loaded LoadFrom(std::u16string text) {
     FixtureTexts f;
     f.Set("T", 100, std::move(text));
-    Catalog catalog(f.Reader());
+    CatalogTables catalog(f.Reader());
     Loaded out;
     catalog.LoadNames(out.table, out.letters, "T");
     return out;
@@ -76,7 +76,7 @@ TEST(LoadNames, BuildsTheTableAndIndexAnew) {
     FixtureTexts f;
     f.Set("T", 100, Stored({u"Abc", u"Bcd", u"Cde"}));
     f.Set("U", 100, Stored({u"Xyz"}));
-    Catalog catalog(f.Reader());
+    CatalogTables catalog(f.Reader());
     EntryTable table;
     LetterIndex letters;
     catalog.LoadNames(table, letters, "T");
@@ -89,29 +89,30 @@ TEST(LoadNames, BuildsTheTableAndIndexAnew) {
     EXPECT_EQ(Marks(letters), (MarkList{{u'X', 0}}));
 }
 
-// List positions are 16-bit, so names beyond 32767 are not loaded, and no
-// pass writes past the last loaded entry.
-TEST(LoadNames, StopsAtTheLargestListPosition) {
+// Positions are 32-bit: names beyond 32767, the old 16-bit limit, load like
+// any other, with their texts and their letter's mark.
+TEST(LoadNames, LoadsNamesBeyondThe16BitPositions) {
     std::u16string names, lines;
-    const int count = kMaxCatalogEntries + 3;
+    const int count = 32767 + 3;
     for (int i = 0; i < count; ++i) {
-        // The names past the limit start a letter of their own.
-        names += (i < kMaxCatalogEntries ? u"A" : u"Z") + std::u16string(1, u'a' + i % 26) + u"\r\n";
-        lines += u"text\r\n";
+        // The names past 32767 start a letter of their own.
+        names += (i < 32767 ? u"A" : u"Z") + std::u16string(1, u'a' + i % 26) + u"\r\n";
+        lines += u"text" + std::u16string(1, u'a' + i % 26) + u"\r\n";
     }
     FixtureTexts f;
     f.Set("T", 100, names);
     f.Set("T", 101, lines);
-    Catalog catalog(f.Reader());
+    CatalogTables catalog(f.Reader());
     EntryTable table;
     LetterIndex letters;
     catalog.LoadNames(table, letters, "T");
     catalog.LoadLineTexts(table, "T");
 
-    ASSERT_EQ(table.size(), static_cast<std::size_t>(kMaxCatalogEntries));
-    EXPECT_EQ(table.back().Index, kMaxCatalogEntries - 1);
-    EXPECT_EQ(table.back().Text, u"text\r\n");
-    EXPECT_EQ(Marks(letters), (MarkList{{u'A', 0}}));
+    ASSERT_EQ(table.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(table.back().Index, count - 1);
+    EXPECT_EQ(table.back().Name, u"Zj");
+    EXPECT_EQ(table.back().Text, u"textj\r\n");
+    EXPECT_EQ(Marks(letters), (MarkList{{u'A', 0}, {u'Z', 32767}}));
 }
 
 } // namespace

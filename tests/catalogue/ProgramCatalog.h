@@ -18,4 +18,13 @@ inline std::u16string ReadProgramCatalogText(std::string_view type, int id) {
 #endif
 }
 
+// The same texts as their bytes in place, as the program's catalogue reads them.
+inline std::string_view ReadProgramCatalogBytes(std::string_view type, int id) {
+#ifdef _WIN32
+    return ReadResourceCatalogBytes(type, id);
+#else
+    return ReadEmbeddedCatalogBytes(type, id);
+#endif
+}
+
 } // namespace quorvel::testing

@@ -68,7 +68,7 @@ TEST_P(Padding, NeverBecomesAnEntryAMarkOrAText) {
     f.Set("T", 101, Stored({u"one", u"two", u"three"}, nuls));
     f.Set("R", 1, Stored({u"Type A\n  x", u"", u"Type B"}, nuls));
     f.Set("C", 1, Stored({u"Public one", u"Public two", u"Public three"}, nuls));
-    Catalog catalog(f.Reader());
+    CatalogTables catalog(f.Reader());
     EntryTable table;
     LetterIndex letters;
 

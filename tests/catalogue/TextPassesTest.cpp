@@ -19,11 +19,11 @@ using fixture::Texts;
 using TextList = std::vector<std::u16string>;
 
 // A table with one entry per text piece, filled by `pass` from `pieces`.
-TextList RunPass(const std::function<void(Catalog&, EntryTable&)>& pass,
+TextList RunPass(const std::function<void(CatalogTables&, EntryTable&)>& pass,
                  const std::vector<std::u16string_view>& pieces, int padding = 1) {
     FixtureTexts f;
     f.Set("T", 101, Stored(pieces, padding));
-    Catalog catalog(f.Reader());
+    CatalogTables catalog(f.Reader());
     EntryTable table;
     for (std::size_t i = 0; i < pieces.size(); ++i)
         table.push_back(CatalogEntry{u"N", u"", static_cast<std::int32_t>(i)});
@@ -31,13 +31,13 @@ TextList RunPass(const std::function<void(Catalog&, EntryTable&)>& pass,
     return Texts(table);
 }
 
-void LineTexts(Catalog& c, EntryTable& t) {
+void LineTexts(CatalogTables& c, EntryTable& t) {
     c.LoadLineTexts(t, "T");
 }
-void RecordTexts(Catalog& c, EntryTable& t) {
+void RecordTexts(CatalogTables& c, EntryTable& t) {
     c.LoadRecordTexts(t, "T", 101);
 }
-void CutTexts(Catalog& c, EntryTable& t) {
+void CutTexts(CatalogTables& c, EntryTable& t) {
     c.LoadCutTexts(t, "T", 101);
 }
 
@@ -72,7 +72,7 @@ TEST(LoadRecordTexts, ReplacesTheWholePreviousText) {
     FixtureTexts f;
     f.Set("T", 1, Stored({u"Type A\n  x As Long\n  y As Long\nEnd Type", u"Type B\nEnd Type"}));
     f.Set("T", 2, Stored({u"Structure A\nEnd Structure", u""}));
-    Catalog catalog(f.Reader());
+    CatalogTables catalog(f.Reader());
     EntryTable table = NamedTable({u"A", u"B"});
     catalog.LoadRecordTexts(table, "T", 1);
     catalog.LoadRecordTexts(table, "T", 2);
@@ -104,7 +104,7 @@ TEST(LoadCutTexts, DropsExactlySevenCharactersWithoutTrimming) {
 
 struct PassCase {
     const char* name;
-    void (*pass)(Catalog&, EntryTable&);
+    void (*pass)(CatalogTables&, EntryTable&);
 };
 const PassCase kTextPasses[] = {
     {"LoadLineTexts", LineTexts}, {"LoadRecordTexts", RecordTexts}, {"LoadCutTexts", CutTexts}};
@@ -113,7 +113,7 @@ TEST(TextPasses, FewerPiecesThanEntriesLeaveTheRestAsTheyWere) {
     for (const PassCase& p : kTextPasses) {
         FixtureTexts f;
         f.Set("T", 101, Stored({u"Public first"}, 3));
-        Catalog catalog(f.Reader());
+        CatalogTables catalog(f.Reader());
         EntryTable table = NamedTable({u"A", u"B", u"C"});
         table[1].Text = u"kept\r\n";
         p.pass(catalog, table);
@@ -128,7 +128,7 @@ TEST(TextPasses, MorePiecesThanEntriesAreIgnored) {
     for (const PassCase& p : kTextPasses) {
         FixtureTexts f;
         f.Set("T", 101, Stored({u"Public one", u"Public two", u"Public three", u"Public four"}, 0));
-        Catalog catalog(f.Reader());
+        CatalogTables catalog(f.Reader());
         EntryTable table = NamedTable({u"A", u"B"});
         p.pass(catalog, table);
         ASSERT_EQ(table.size(), 2u) << p.name;

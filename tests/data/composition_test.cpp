@@ -49,23 +49,20 @@ class Window {
         if (form.CB2.ListCount() > d)
             user::Pick(form.CB2, d);
         else
-            form.catalog.SwitchDialect(d); // a dialect whose item the list does not show yet
+            form.composition.SetDialect(static_cast<quorvel::Dialect>(d)); // a dialect the list does not show yet
     }
-    std::int16_t Position(Category kind, const std::string& name) const {
-        const auto& table = *form.catalog.TableFor(static_cast<std::int16_t>(kind));
-        for (const auto& e : table)
-            if (Narrow(e.Name) == name)
-                return static_cast<std::int16_t>(e.Index);
+    std::int32_t Position(Category kind, const std::string& name) const {
+        for (std::int32_t i = 0; i < form.catalog.Count(kind); ++i)
+            if (form.catalog.Name(kind, i) == name)
+                return i;
         ADD_FAILURE() << name << " is not catalogued";
         return 0;
     }
-    const std::u16string& Text(Category kind, const std::string& name) const {
-        return (*form.catalog.TableFor(
-            static_cast<std::int16_t>(kind)))[static_cast<size_t>(Position(kind, name))]
-            .Text;
+    std::u16string Text(Category kind, const std::string& name) const {
+        return form.catalog.EntryText(kind, Position(kind, name), form.composition.CurrentDialect());
     }
     // Selects a declaration and chooses `item` from the list's shortcut menu.
-    void AddWith(std::int16_t position, std::int16_t item) {
+    void AddWith(std::int32_t position, std::int16_t item) {
         if (form.CB1.ListIndex() != 0)
             user::Pick(form.CB1, 0);
         user::Select(form.LB1, position);
@@ -74,7 +71,7 @@ class Window {
     std::string Composition() const { return Narrow(form.Text1.Text()); }
     void Clear() { user::Click(form.Command3); }
 
-    quorvel::Form1 form{quorvel::ReadEmbeddedCatalogText};
+    quorvel::Form1 form{quorvel::ReadEmbeddedCatalogBytes};
 };
 
 // The statement lines of a composition: what each piece opens with.
@@ -88,7 +85,7 @@ std::vector<std::string> Statements(const std::string& text) {
 
 TEST(AddWithNeeds, GetWindowPlacementInVb6GivesItsStructuresFirstAndCompilesAsAModule) {
     Window w;
-    const std::int16_t at = w.Position(Category::Declarations, "GetWindowPlacement");
+    const std::int32_t at = w.Position(Category::Declarations, "GetWindowPlacement");
     w.AddWith(at, kWithStructures);
     const std::u16string expected = u"Private " + w.Text(Category::Types, "POINT") + u"\r\n" + u"Private " +
                                     w.Text(Category::Types, "RECT") + u"\r\n" + u"Private " +
@@ -147,10 +144,10 @@ std::vector<std::string> UsedBeforeDefined(const std::string& text, const std::s
 }
 
 // Every declaration of the catalogue (the padding entry aside).
-std::vector<std::int16_t> AllDeclarations(const Window& w) {
-    std::vector<std::int16_t> all;
-    for (size_t i = 0; i + 1 < w.form.catalog.DeclarationTable.size(); ++i)
-        all.push_back(static_cast<std::int16_t>(i));
+std::vector<std::int32_t> AllDeclarations(const Window& w) {
+    std::vector<std::int32_t> all;
+    for (std::int32_t i = 0; i + 1 < w.form.catalog.Count(Category::Declarations); ++i)
+        all.push_back(i);
     return all;
 }
 
@@ -164,8 +161,8 @@ TEST(AddWithNeeds, EveryDeclarationWithStructuresAndConstantsCompiles) {
     Window w;
     const auto sample = AllDeclarations(w);
     std::vector<std::string> names;
-    for (std::int16_t at : sample)
-        names.push_back(Narrow(w.form.catalog.DeclarationTable[static_cast<size_t>(at)].Name));
+    for (std::int32_t at : sample)
+        names.emplace_back(w.form.catalog.Name(Category::Declarations, at));
 
     // VB 6: each composition on its own is a module.
     size_t vb6Problems = 0;

@@ -35,6 +35,9 @@ TEST(CatalogueRegeneration, ReproducesTheCommittedFiles) {
     EXPECT_TRUE(committed[i]->bytes == regenerated[i]->bytes) << committed[i]->name << " differs from a fresh run";
     files += committed[i]->bytes == regenerated[i]->bytes;
   }
+  // The index beside the texts: a stale one would place names and texts wrongly.
+  const auto index = [](const std::string& dir) { return ReadCatalogueFile(dir, "INDEX_100.bin").bytes; };
+  EXPECT_TRUE(index(QV_DATA_DIR) == index(out.string())) << "INDEX_100.bin differs from a fresh run";
   size_t entries = 0;
   for (const auto* f : regenerated) entries += f->pieces.size() - 1;
   std::filesystem::remove_all(out);

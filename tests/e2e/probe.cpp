@@ -10,13 +10,17 @@
 //   dropdown  the open drop-down list's items: item<i> left top right bottom
 //   clipboard  the clipboard's text: clipboard=<escaped>
 //   hold, release  open the clipboard and keep it open, as another program may; close it
+//   hold MS  hold it open for MS milliseconds, from a thread of its own, and answer at once
 //   pid     the program's process id
 //   quit
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -231,6 +235,8 @@ void State() {
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;
     GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &gui);
+    // The system's menu mode: keys go to a menu (the window's system menu) until Esc.
+    std::printf("menumode=%d\n", (gui.flags & (GUI_INMENUMODE | GUI_SYSTEMMENUMODE | GUI_POPUPMENUMODE)) ? 1 : 0);
     for (const Child& c : children) {
         const std::string name = NameOf(c, children);
         if (gui.hwndFocus == c.hwnd || (gui.hwndFocus && GetParent(gui.hwndFocus) == c.hwnd))
@@ -274,7 +280,16 @@ int wmain() {
         if (command == "rects") Rects();
         else if (command == "dropdown") DropDown();
         else if (command == "clipboard") Clipboard();
-        else if (command == "hold") {
+        else if (command.rfind("hold ", 0) == 0) {
+            const DWORD span = static_cast<DWORD>(std::strtoul(command.c_str() + 5, nullptr, 10));
+            std::thread([span] {
+                for (int attempt = 0; attempt < 200 && !OpenClipboard(nullptr); ++attempt)
+                    Sleep(5);
+                Sleep(span);
+                CloseClipboard();
+            }).detach();
+            std::printf("holding=%lu\n", static_cast<unsigned long>(span));
+        } else if (command == "hold") {
             if (!holder)
                 holder = CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
             std::printf("held=%d\n", OpenClipboard(holder) ? 1 : 0);

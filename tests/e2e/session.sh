@@ -77,6 +77,17 @@ wait_for() {
     done
 }
 
+# Waits until key's value begins with $2, up to a deadline.
+wait_for_start() {
+    local key=$1 want=$2 deadline=$((SECONDS + ${3:-20}))
+    while :; do
+        read_state
+        [[ ${st[$key]-} == "$want"* ]] && return 0
+        [ $SECONDS -ge $deadline ] && fail "waited for $key to begin '$want', have '${st[$key]-<unset>}'"
+        sleep 0.05
+    done
+}
+
 # Screen places of the controls, into `rect` (name -> "l t r b").
 declare -A rect
 read_rects() {
@@ -273,8 +284,13 @@ session() {
     shot composed
     say "types: ABC added: ok"
 
-    # VB.NET: later additions come out in that syntax, earlier ones stay.
+    # VB.NET: every entry collected is rendered in that syntax, and later additions come in it.
     pick CB2 1
+    local abortNet
+    abortNet="Public $(entry_text DECLARATIONS AbortDoc NET_100.txt)\\r\\n"
+    expected="${abortNet}${abortNet}Public Const ABE_BOTTOM = 3\\r\\n\\r\\n"
+    expected="${expected}Public $(entry_text TYPES ABC NET_101.txt)\\r\\n"
+    wait_for Text1 "$expected"
     pick CB1 0
     click Text2
     key ctrl+a BackSpace
@@ -282,33 +298,43 @@ session() {
     type_text "AbortDoc"
     wait_for LB1.item AbortDoc
     click Command4
-    expected="${expected}Public $(entry_text DECLARATIONS AbortDoc NET_100.txt)\\r\\n"
+    expected="${expected}${abortNet}"
     wait_for Text1 "$expected"
-    say "VB.NET: AbortDoc added in that syntax: ok"
+    say "VB.NET: the composition rendered in that syntax, AbortDoc added in it: ok"
 
-    # VB.NET x64: GetWindowText in that dialect (Unicode, IntPtr) under the keyword; then
-    # back to VB.NET with AbortDoc selected, for the steps below.
+    # VB.NET x64: the composition in that dialect, GetWindowText added in it (Unicode, IntPtr)
+    # under the keyword; then back to VB.NET with AbortDoc selected, for the steps below.
     pick CB2 3
+    local abort64 net64
+    abort64="Public $(entry_text DECLARATIONS AbortDoc NET64_100.txt)\\r\\n"
+    net64="${abort64}${abort64}Public Const ABE_BOTTOM = 3\\r\\n\\r\\n"
+    net64="${net64}Public $(entry_text TYPES ABC NET64_101.txt)\\r\\n${abort64}"
+    wait_for Text1 "$net64"
     click Text2
     key ctrl+a BackSpace
     wait_for Text2 ""
     type_text "GetWindowText"
     wait_for LB1.item GetWindowText
     key Return
-    expected="${expected}Public $(entry_text DECLARATIONS GetWindowText NET64_100.txt)\\r\\n"
-    wait_for Text1 "$expected"
-    say "VB.NET x64: GetWindowText added in that syntax: ok"
+    wait_for Text1 "${net64}Public $(entry_text DECLARATIONS GetWindowText NET64_100.txt)\\r\\n"
+    say "VB.NET x64: the composition rendered in that syntax, GetWindowText added in it: ok"
     pick CB2 1
+    expected="${expected}Public $(entry_text DECLARATIONS GetWindowText NET_100.txt)\\r\\n"
+    wait_for Text1 "$expected"
     click Text2
     key ctrl+a BackSpace
     wait_for Text2 ""
     type_text "AbortDoc"
     wait_for LB1.item AbortDoc
 
-    # Copy puts exactly the composition on the clipboard.
+    # Copy puts exactly the composition on the clipboard, and the status line
+    # says how much went there.
     click Command1
     wait_for_clipboard "$expected"
-    say "Copy: the clipboard holds exactly the composition: ok"
+    read_state
+    [[ ${st[status]} == "Copied "*" lines ("*" characters) to the clipboard." ]] ||
+        fail "after Copy the status line reads '${st[status]}'"
+    say "Copy: the clipboard holds exactly the composition, the status line says so: ok"
 
     # Append adds it after what the clipboard held, on a line of its own:
     # the text there has no final line break.
@@ -316,6 +342,21 @@ session() {
     click Command2
     wait_for_clipboard "Option Explicit\\r\\n$expected"
     say "Append onto text without a final line break starts a new line: ok"
+
+    # Append onto a picture asks first: No (the default, Enter) keeps the
+    # picture; Yes puts the composition there in its place.
+    xclip -i -selection clipboard -t image/png "$here/../../docs/main-window.png"
+    click Command2
+    wait_for_start dialog "API|The clipboard holds a picture, not text, so the collected text cannot be added to it."
+    shot append-onto-picture
+    key Return
+    wait_for dialog "<unset>"
+    xclip -o -selection clipboard -t TARGETS | grep -qx image/png || fail "No did not keep the picture"
+    click Command2
+    wait_for_start dialog "API|The clipboard holds "
+    key y
+    wait_for_clipboard "$expected"
+    say "Append onto a picture: asked first, No kept it, Yes replaced it: ok"
 
     # A clipboard another program holds open: a clear message, nothing lost.
     ask hold
@@ -331,6 +372,15 @@ session() {
     click Command1
     wait_for_clipboard "$expected"
     say "a clipboard held by another program: a message, nothing lost, Copy works after: ok"
+
+    # Held for a moment only: Append waits for it, the window answering
+    # meanwhile, and goes through without a message.
+    ask "hold 400"
+    click Command2
+    wait_for_clipboard "$expected$expected"
+    read_state
+    [ -z "${st[dialog]-}" ] || fail "a short hold showed '${st[dialog]}'"
+    say "a clipboard held for a moment: Append waited for it: ok"
 
     # With what it needs: Shift+Enter in the search box adds GetWindowPlacement after the
     # structures it takes, each before the one that holds it. Then the list's context menu,
@@ -385,6 +435,26 @@ session() {
     wait_for Text1 "$expected"
     say "Clear then Add: ok"
 
+    # Access keys as in a dialog: after Alt and a letter the keys that follow
+    # reach the window (the system's menu mode would take them until Esc),
+    # and Ctrl+Z undoes the Add that Alt+S made.
+    click Text2
+    wait_for focus Text2
+    local combo
+    for combo in alt+c alt+a alt+s; do
+        key "$combo"
+        read_state
+        [ "${st[menumode]}" = 0 ] || fail "$combo left the window in menu mode"
+        type_text "x"
+        wait_for Text2 "AbortDocx"
+        key BackSpace
+        wait_for Text2 "AbortDoc"
+    done
+    wait_for Text1 "$expected$(entry_text DECLARATIONS AbortDoc NET_100.txt | sed 's/^/Public /')\\r\\n"
+    key ctrl+z
+    wait_for Text1 "$expected"
+    say "Alt+C, Alt+A, Alt+S: no menu mode, the next keys arrive, Ctrl+Z undoes: ok"
+
     # Maximised (a double-click on the title bar): the right-hand column
     # follows the right edge, the composition area takes the height, and the
     # window works as before (Alt+S is Add selected).
@@ -415,8 +485,12 @@ session() {
     read_rects
     say "maximised: anchored, Alt+S adds, restored: ok"
 
-    # VBA 7: an #If Win64 block, the keyword before each of its Declares, on the clipboard.
+    # VBA 7: the two AbortDoc in that syntax; an #If Win64 block, the keyword before each of
+    # its Declares, on the clipboard.
     pick CB2 2
+    expected="Public $(entry_text DECLARATIONS AbortDoc VBA_100.txt)\\r\\n"
+    expected="${expected}${expected}"
+    wait_for Text1 "$expected"
     click Text2
     key ctrl+a BackSpace
     wait_for Text2 ""
@@ -452,9 +526,9 @@ session() {
         say "About closed by $how: ok"
     done
 
-    # The About window has no owner: closing the main window leaves it open,
-    # and the program ends when it closes too. About while it is open behind
-    # the main window (Alt+B) brings it to the front.
+    # About while it is open behind the main window (Alt+B) brings it to the
+    # front. Closing the main window closes the About window first and ends
+    # the program.
     click Command5
     wait_for about 1
     read_rects
@@ -470,17 +544,15 @@ session() {
     wait_for focus Text2
     key alt+F4
     wait_for main 0
-    [ "${st[about]}" = 1 ] || fail "closing the main window closed the About window"
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended with the About window open"
-    say "closing the main window leaves the About window open: ok"
-    click cmdOK
+    [ "${st[about]}" = 0 ] || fail "closing the main window left the About window open"
     local deadline=$((SECONDS + 20))
     while kill -0 "$program_pid" 2>/dev/null; do
-        [ $SECONDS -ge $deadline ] && fail "the program did not end when its last window closed"
+        [ $SECONDS -ge $deadline ] && fail "the program did not end when its main window closed"
         sleep 0.1
     done
+    wait "$program_pid" || fail "the program ended with code $?"
     program_pid=
-    say "closing the last window ends the program: ok"
+    say "closing the main window closes the About window and ends the program, code 0: ok"
 }
 
 # ------------------------------------------------------------ the soak
@@ -562,7 +634,7 @@ soak() {
     read_rects
     learn_drop_down CB1 "1 2 0"
     learn_drop_down CB2 "1 2 0"
-    local start_rss end_rss peak=0 done=0 messages=0 batch
+    local start_rss end_rss peak=0 done=0 messages=0 holds=0 batch
     sleep 1
     start_rss=$(rss_kib)
     RANDOM=42
@@ -572,6 +644,12 @@ soak() {
         batch=()
         local k
         for ((k = 0; k < 20 && done + k < actions; k++)); do queue_action; done
+        # Now and then another program holds the clipboard for a random span,
+        # shorter or longer than the program waits for it.
+        if ((RANDOM % 3 == 0)); then
+            ask "hold $((100 + RANDOM % 1900))"
+            holds=$((holds + 1))
+        fi
         xdotool "${batch[@]}"
         done=$((done + k))
         # Every hundred actions the About window opens and closes: its windows
@@ -601,7 +679,7 @@ soak() {
     sleep 1
     end_rss=$(rss_kib)
     shot soak-end
-    say "soak: $actions actions, $messages busy-clipboard messages; resident memory ${start_rss} KiB at start, ${end_rss} KiB at the end, peak ${peak} KiB"
+    say "soak: $actions actions, the clipboard held $holds times by another program, $messages busy-clipboard messages; resident memory ${start_rss} KiB at start, ${end_rss} KiB at the end, peak ${peak} KiB"
     # Steady: what the composition and list hold may come and go, but a leak
     # per action would show as growth far beyond that.
     ((end_rss < start_rss + 65536)) || fail "memory grew from ${start_rss} KiB to ${end_rss} KiB"

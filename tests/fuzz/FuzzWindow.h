@@ -10,7 +10,7 @@
 inline quorvel::Form1& FuzzWindow() {
     static quorvel::Form1* form = [] {
         tk::memory::Reset();
-        auto* f = new quorvel::Form1(quorvel::ReadEmbeddedCatalogText);
+        auto* f = new quorvel::Form1(quorvel::ReadEmbeddedCatalogBytes);
         f->Start();
         return f;
     }();

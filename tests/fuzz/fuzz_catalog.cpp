@@ -1,24 +1,35 @@
 // Arbitrary bytes as the eight catalogue texts: the build and the dialect
 // switch must never crash, never write outside a table, and leave tables and
-// letter indexes that agree with the names.
+// letter indexes that agree with the names. The index built from the same
+// texts reads every name, text and mark as the passes give them; the index
+// damaged at arbitrary places is refused or read without a read outside a text.
 //
 // Input: the texts in resource-table order, separated by 0xFF bytes. A text
 // past the last separator is missing, as in a broken build; the byte after the
-// eighth text, if any, is the dialect position of a third switch.
+// eighth text, if any, is the dialect position of a third switch; the bytes
+// after it, three at a time, damage the index: a position (two bytes, little
+// endian) and a byte to add there.
 #include "catalogue/Catalog.h"
+#include "catalogue/CatalogIndex.h"
+#include "catalogue/CatalogTables.h"
+#include "tests/catalogue/IndexAgainstPasses.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-using quorvel::Catalog;
 using quorvel::CatalogEntry;
+using quorvel::CatalogTables;
+using quorvel::Category;
+using quorvel::Dialect;
 using quorvel::EntryTable;
 using quorvel::LetterIndex;
 
@@ -58,8 +69,7 @@ std::u16string_view FirstLetter(const CatalogEntry& e) {
 }
 
 void CheckTable(const EntryTable& table, const LetterIndex& letters, std::string_view names) {
-    Check(table.size() == std::min<std::size_t>(CountLines(names), quorvel::kMaxCatalogEntries),
-          "one entry per name, at most 32767");
+    Check(table.size() == CountLines(names), "one entry per name");
     std::size_t mark = 0;
     for (std::size_t i = 0; i < table.size(); ++i) {
         const CatalogEntry& e = table[i];
@@ -78,7 +88,7 @@ void CheckTable(const EntryTable& table, const LetterIndex& letters, std::string
 }
 
 struct Texts {
-    explicit Texts(const Catalog& c) {
+    explicit Texts(const CatalogTables& c) {
         for (const EntryTable* t : {&c.DeclarationTable, &c.ConstantTable, &c.TypeTable}) {
             std::vector<std::u16string> texts;
             for (const CatalogEntry& e : *t)
@@ -90,7 +100,7 @@ struct Texts {
 };
 
 // Names, positions and marks: what no switch may change.
-std::vector<std::u16string> Shape(const Catalog& c) {
+std::vector<std::u16string> Shape(const CatalogTables& c) {
     std::vector<std::u16string> shape;
     for (const EntryTable* t : {&c.DeclarationTable, &c.ConstantTable, &c.TypeTable})
         for (const CatalogEntry& e : *t)
@@ -105,6 +115,88 @@ std::vector<std::u16string> Shape(const Catalog& c) {
 void CheckLineTexts(const EntryTable& table) {
     for (const CatalogEntry& e : table)
         Check(e.Text.empty() || e.Text.ends_with(u"\r\n"), "texts end in CR LF");
+}
+
+// Bytes of their own, exactly as long as the text, so a read past one shows.
+class ExactBytes {
+  public:
+    explicit ExactBytes(std::string_view bytes) : size_(bytes.size()), bytes_(new char[bytes.size()]) {
+        std::copy(bytes.begin(), bytes.end(), bytes_.get());
+    }
+    std::string_view View() const { return {bytes_.get(), size_}; }
+
+  private:
+    std::size_t size_;
+    std::unique_ptr<char[]> bytes_;
+};
+
+constexpr Category kKinds[] = {Category::Declarations, Category::Constants, Category::Types};
+
+// Reads everything the catalogue holds, as the window would.
+void ReadAll(const quorvel::Catalog& catalog) {
+    for (const Category kind : kKinds) {
+        for (std::int32_t i = 0; i < catalog.Count(kind); ++i) {
+            Check(catalog.Name(kind, i).size() < (1u << 24), "a name within its text");
+            for (std::int16_t d = 0; d < 4; ++d)
+                Check(catalog.EntryText(kind, i, static_cast<Dialect>(d)).size() < (1u << 26), "a text");
+            catalog.Needs(kind, i);
+        }
+        std::int32_t last = -1;
+        for (std::int32_t m = 0; m < catalog.MarkCount(kind); ++m) {
+            const quorvel::LetterMark mark = catalog.Mark(kind, m);
+            Check(mark.FirstIndex > last && mark.FirstIndex < catalog.Count(kind), "marks in order");
+            last = mark.FirstIndex;
+        }
+    }
+}
+
+// The index of the texts, as built, then damaged as the input says.
+void CheckIndex(const std::vector<std::string_view>& texts, std::string_view damage,
+                const quorvel::CatalogReader& reader) {
+    std::map<std::pair<std::string, int>, ExactBytes> stored;
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        stored.emplace(std::pair<std::string, int>{kResources[k].type, kResources[k].id},
+                       ExactBytes(texts[k]));
+    std::string index;
+    const quorvel::CatalogSource source = [&](std::string_view type, int id) -> std::string_view {
+        if (type == quorvel::catalog_index::kIndexType && id == quorvel::catalog_index::kIndexId)
+            return index;
+        const auto found = stored.find({std::string(type), id});
+        if (found == stored.end())
+            throw quorvel::MissingCatalogText(type, id);
+        return found->second.View();
+    };
+    index = quorvel::catalog_index::Build(source);
+    {
+        const ExactBytes exact(index);
+        index.clear();
+        quorvel::Catalog catalog([&](std::string_view type, int id) {
+            return type == quorvel::catalog_index::kIndexType ? exact.View() : source(type, id);
+        });
+        catalog.Open();
+        // The dialects whose texts the input gives.
+        Check(quorvel::fixture::IndexDifference(catalog, reader, 2).empty(), "the index reads as the passes");
+    }
+    std::string damaged = quorvel::catalog_index::Build(source);
+    for (std::size_t at = 0; at + 3 <= damage.size() && !damaged.empty(); at += 3) {
+        const std::size_t where =
+            (static_cast<unsigned char>(damage[at]) |
+             static_cast<std::size_t>(static_cast<unsigned char>(damage[at + 1])) << 8) %
+            damaged.size();
+        damaged[where] = static_cast<char>(damaged[where] + damage[at + 2]);
+    }
+    const ExactBytes exact(damaged);
+    quorvel::Catalog catalog([&](std::string_view type, int id) {
+        return type == quorvel::catalog_index::kIndexType ? exact.View() : source(type, id);
+    });
+    try {
+        catalog.Open();
+    } catch (const quorvel::CatalogTextError&) {
+        // Damaged, or naming a text the program lacks.
+        Check(!catalog.IsOpen() && catalog.Count(Category::Types) == 0, "a refused index leaves nothing");
+        return;
+    }
+    ReadAll(catalog);
 }
 
 } // namespace
@@ -127,12 +219,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 return &texts[k];
         return nullptr;
     };
-    Catalog catalog([&](std::string_view type, int id) {
+    const quorvel::CatalogReader reader = [&](std::string_view type, int id) {
         const std::string_view* bytes = bytesOf(type, id);
         if (!bytes)
             throw quorvel::MissingCatalogText(type, id);
         return quorvel::WidenCatalogBytes(*bytes);
-    });
+    };
+    CatalogTables catalog(reader);
 
     try {
         catalog.Build();
@@ -175,5 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(Texts(catalog).all == back.all, "another dialect position changes nothing");
     }
     Check(Shape(catalog) == shape, "the switch leaves names, positions and marks");
+
+    CheckIndex(texts, complete && start < size ? input.substr(start + 1) : std::string_view{}, reader);
     return 0;
 }

@@ -13,11 +13,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
 void CheckSelection(quorvel::Form1& form) {
-    const std::int16_t index = form.LB1.ListIndex();
+    const std::int32_t index = form.LB1.ListIndex();
     Check(index >= -1 && index < form.LB1.ListCount());
 }
 
@@ -25,14 +26,20 @@ char16_t Fold(char16_t c) {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
 }
 
-// The first name of the shown table that begins with `text`, by a plain scan.
-int NaiveFirstMatch(const quorvel::EntryTable& table, const std::u16string& text) {
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const std::u16string& name = table[i].Name;
+// The first name of the shown kind that begins with `text`, by a plain scan
+// of the names, read once.
+int NaiveFirstMatch(const quorvel::Catalog& catalog, quorvel::Category kind, const std::u16string& text) {
+    static std::vector<std::string_view> names[3];
+    std::vector<std::string_view>& all = names[static_cast<int>(kind)];
+    if (all.empty())
+        for (std::int32_t i = 0; i < catalog.Count(kind); ++i)
+            all.push_back(catalog.Name(kind, i));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const std::string_view name = all[i];
         if (name.size() < text.size())
             continue;
         std::size_t k = 0;
-        while (k < text.size() && Fold(name[k]) == Fold(text[k]))
+        while (k < text.size() && Fold(static_cast<unsigned char>(name[k])) == Fold(text[k]))
             ++k;
         if (k == text.size())
             return static_cast<int>(i);
@@ -42,20 +49,19 @@ int NaiveFirstMatch(const quorvel::EntryTable& table, const std::u16string& text
 
 // Runs an edit of the search box and checks the selection it leaves.
 template <class Edit> void EditAndCheck(quorvel::Form1& form, const Edit& edit) {
-    const std::int16_t before = form.LB1.ListIndex();
+    const std::int32_t before = form.LB1.ListIndex();
     const std::u16string textBefore = form.Text2.Text();
     const bool changed = edit();
     const std::u16string text = form.Text2.Text();
     CheckSelection(form);
     if (!changed && text == textBefore)
         return; // no Change was raised
-    const quorvel::EntryTable* table = form.catalog.TableFor(form.CB1.ListIndex());
     // The first name beginning with the text; nothing when none does.
     int expected = -1;
     if (text.empty())
         expected = form.LB1.ListCount() > 0 ? 0 : before;
     else
-        expected = NaiveFirstMatch(*table, text);
+        expected = NaiveFirstMatch(form.catalog, static_cast<quorvel::Category>(form.CB1.ListIndex()), text);
     Check(form.LB1.ListIndex() == expected);
 }
 

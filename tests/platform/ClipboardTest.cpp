@@ -1,38 +1,173 @@
-// The clipboard: plain Unicode text both ways, and a clipboard held open by
-// another program, which fails with ClipboardBusy and changes nothing.
+// The clipboard: plain Unicode text both ways, read and written in one
+// opening; a clipboard another program holds, waited for while the windows
+// go on taking keys, cancelled with Esc or given up on after the wait; and
+// each step the system may refuse, which changes nothing it need not.
 #include "tests/platform/ContractFixture.h"
+#include "tests/toolkit/Outside.h"
+#include "tests/toolkit/User.h"
+
+#include <memory>
+#include <optional>
 
 using namespace std::string_literals;
 
 namespace tk::testing {
 namespace {
 
+using namespace clipboard;
+
 using ClipboardTest = ContractTest;
+
+// What the clipboard holds now, as an operation sees it.
+Contents Now() {
+    Contents seen;
+    Change([&](const Contents& now) {
+        seen = now;
+        return std::optional<std::u16string>();
+    });
+    return seen;
+}
+
+Compose Replace(std::u16string text) {
+    return [text = std::move(text)](const Contents&) { return std::optional<std::u16string>(text); };
+}
 
 TEST_F(ClipboardTest, UnicodeTextMakesTheRoundTrip) {
     const std::u16string texts[] = {u"Private Declare Function A Lib \"x\" () As Long\r\n\r\n", u"",
                                     u"\u0416\u00e9\u4e2d \U0001F600"};
     for (const auto& text : texts) {
-        clipboard::SetText(text);
-        EXPECT_EQ(clipboard::GetText(), text);
+        const Result result = SetText(text);
+        EXPECT_EQ(result.status, Status::Done);
+        EXPECT_EQ(result.written, text);
+        EXPECT_EQ(GetText(), text);
     }
-    clipboard::SetText(u"cut\0here"s);
-    EXPECT_EQ(clipboard::GetText(), u"cut");
+    SetText(u"cut\0here"s);
+    EXPECT_EQ(GetText(), u"cut");
 }
 
-TEST_F(ClipboardTest, NoTextReadsAsEmpty) {
-    EmptyClipboard();
-    EXPECT_EQ(clipboard::GetText(), u"");
+TEST_F(ClipboardTest, AChangeSeesWhatItHoldsAndWritesInTheSameOpening) {
+    SetText(u"old");
+    const Result result =
+        Change([](const Contents& now) { return std::optional<std::u16string>(*now.text + u"+"); });
+    EXPECT_EQ(result.status, Status::Done);
+    EXPECT_EQ(result.before.text, u"old");
+    EXPECT_EQ(result.written, u"old+");
+    EXPECT_EQ(Change([](const Contents&) { return std::optional<std::u16string>(); }).status, Status::Left);
+    EXPECT_EQ(GetText(), u"old+");
 }
 
-TEST_F(ClipboardTest, AHeldClipboardIsBusyAndKeepsWhatItHeld) {
-    clipboard::SetText(u"before");
+TEST_F(ClipboardTest, TellsTextFromAPictureAndFromNothing) {
+    outside::EmptyClipboard();
+    Contents now = Now();
+    EXPECT_EQ(now.text, std::nullopt);
+    EXPECT_EQ(now.other, Other::Nothing);
+    outside::PutPictureOnClipboard();
+    now = Now();
+    EXPECT_EQ(now.text, std::nullopt);
+    EXPECT_EQ(now.other, Other::Picture);
+    SetText(u"");
+    now = Now();
+    EXPECT_EQ(now.text, u"");
+    EXPECT_EQ(now.other, Other::Nothing);
+}
+
+TEST_F(ClipboardTest, AHeldClipboardIsWaitedForThenGivenUpAndKeepsWhatItHeld) {
+    SetText(u"before");
+    int waits = 0;
     {
-        ClipboardHolder holder;
-        EXPECT_THROW(clipboard::SetText(u"after"), ClipboardBusy);
-        EXPECT_THROW(clipboard::GetText(), ClipboardBusy);
+        outside::ClipboardHolder holder;
+        const Result result = Change(Replace(u"after"), [&] { ++waits; });
+        EXPECT_EQ(result.status, Status::Busy);
     }
-    EXPECT_EQ(clipboard::GetText(), u"before");
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(GetText(), u"before");
+}
+
+TEST_F(ClipboardTest, TheWaitEndsWhenTheHolderLetsGo) {
+    SetText(u"before");
+    auto holder = std::make_unique<outside::ClipboardHolder>();
+    int acts = 0;
+    outside::WhileClipboardWaits meanwhile([&] {
+        if (++acts == 2)
+            holder->Release();
+    });
+    EXPECT_EQ(SetText(u"after").status, Status::Done);
+    EXPECT_GE(acts, 2);
+    EXPECT_EQ(GetText(), u"after");
+}
+
+// While it waits, the window takes keys; another clipboard operation does
+// nothing, and Esc ends the wait with nothing changed.
+TEST_F(ClipboardTest, EscCancelsTheWaitWhileTheWindowGoesOnTakingKeys) {
+    MakeWindow();
+    TextBox box;
+    box.Create({{&window, {120, 120, 3000, 285}, 0}});
+    window.Show();
+    ASSERT_TRUE(WaitUntil([&] { return box.HasFocus(); }));
+    SetText(u"before");
+    outside::ClipboardHolder holder;
+    Result meanwhile;
+    int acts = 0;
+    outside::WhileClipboardWaits user([&] {
+        switch (++acts) {
+        case 1:
+            user::Type(box, u"x");
+            meanwhile = SetText(u"meanwhile");
+            break;
+        case 2:
+            user::Key(box, key::Escape);
+            break;
+        default:
+            break;
+        }
+    });
+    EXPECT_EQ(SetText(u"after").status, Status::Cancelled);
+    EXPECT_EQ(meanwhile.status, Status::Waiting);
+    EXPECT_EQ(box.Text(), u"x");
+    holder.Release();
+    EXPECT_EQ(GetText(), u"before");
+}
+
+struct Refusal {
+    Step step;
+    bool picture;   // the clipboard holds a picture before, else the text "before"
+    Status status;  // what the operation says
+    bool keptAll;   // whether the clipboard holds all it held
+    bool textAfter; // whether it holds "before" afterwards
+};
+
+// Every step up to the last one fails before the old content is given up; a
+// refused Set comes after it, and the old text is put back.
+TEST_F(ClipboardTest, AStepTheSystemRefusesChangesNothingItNeedNot) {
+    const Refusal refusals[] = {
+        {Step::Read, false, Status::Refused, true, true},
+        {Step::Alloc, false, Status::NoMemory, true, true},
+        {Step::Lock, false, Status::Refused, true, true},
+        {Step::Empty, false, Status::Refused, true, true},
+        {Step::Set, false, Status::Refused, true, true},
+        {Step::Set, true, Status::Refused, false, false},
+        {Step::Alloc, true, Status::NoMemory, true, false},
+    };
+    for (const Refusal& r : refusals) {
+        const std::string label =
+            "step " + std::to_string(static_cast<int>(r.step)) + (r.picture ? " over a picture" : "");
+        if (r.picture)
+            outside::PutPictureOnClipboard();
+        else
+            SetText(u"before");
+        Result result;
+        {
+            outside::FailingClipboardStep failing(r.step);
+            result = SetText(u"new");
+        }
+        EXPECT_EQ(result.status, r.status) << label;
+        EXPECT_EQ(result.step, r.step) << label;
+        EXPECT_EQ(result.keptAll, r.keptAll) << label;
+        const Contents now = Now();
+        EXPECT_EQ(now.text, r.textAfter ? std::optional<std::u16string>(u"before") : std::nullopt) << label;
+        EXPECT_EQ(now.other, r.picture && r.keptAll ? Other::Picture : Other::Nothing) << label;
+        EXPECT_EQ(SetText(u"next").status, Status::Done) << label << ": the system refused once only";
+    }
 }
 
 } // namespace

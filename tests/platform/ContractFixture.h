@@ -25,21 +25,8 @@ inline bool WaitUntil(const std::function<bool()>& done) {
     }
 }
 
-// The outside world: a place the tests reach past the toolkit in each build.
-// Another program that holds the clipboard open until Release().
-class ClipboardHolder {
-  public:
-    ClipboardHolder();
-    ~ClipboardHolder();
-    void Release();
-
-  private:
-    struct Impl;
-    Impl* impl_;
-};
-// Puts something other than text on the clipboard (or empties it).
-void EmptyClipboard();
-// Resets the toolkit's test state, where it has any.
+// Resets the toolkit's test state, where it has any. (The world outside the
+// program is in tests/toolkit/Outside.h.)
 void ResetToolkit();
 
 class ContractTest : public ::testing::Test {

@@ -22,8 +22,12 @@ class TextBoxTest : public ContractTest {
         area.tabIndex = 1;
         area.multiLine = area.verticalScroll = area.readOnly = true;
         readOnly.Create(area);
-        for (TextBox* b : {&box, &readOnly}) {
-            const std::string name = b == &box ? "box" : "area";
+        area.place.top += 1600;
+        area.tabIndex = 2;
+        area.readOnly = false;
+        editable.Create(area);
+        for (TextBox* b : {&box, &readOnly, &editable}) {
+            const std::string name = b == &box ? "box" : b == &readOnly ? "area" : "editable";
             b->onChange = [this, b, name] { Record(name + " change to " + Narrow(b->Text())); };
             b->onKeyDown = [this, name](std::int16_t& code, std::int16_t shift) {
                 Record(name + " keydown " + std::to_string(code) + " shift " + std::to_string(shift));
@@ -37,7 +41,7 @@ class TextBoxTest : public ContractTest {
 
     static std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
-    TextBox box, readOnly;
+    TextBox box, readOnly, editable;
 };
 
 TEST_F(TextBoxTest, EveryEditRaisesChangeOnce) {
@@ -84,6 +88,52 @@ TEST_F(TextBoxTest, AReadOnlyBoxTakesKeysButOnlyCodeChangesIt) {
     user::Paste(readOnly, u"pasted");
     EXPECT_EQ(readOnly.Text(), u"kept\r\n");
     EXPECT_EQ(events, (std::vector<std::string>{"area keydown 88 shift 0", "area keypress 120"}));
+}
+
+// Code replaces the end of the text or adds to it in one edit, the caret
+// after it; the box says it took the whole text.
+TEST_F(TextBoxTest, ReplaceTailAndAppendTextChangeTheEndAndLeaveTheCaretAfterIt) {
+    EXPECT_TRUE(readOnly.SetText(u"one\r\n"));
+    readOnly.SetSelStart(0);
+    events.clear();
+    EXPECT_TRUE(readOnly.AppendText(u"two\r\n\0cut"s));
+    EXPECT_EQ(readOnly.Text(), u"one\r\ntwo\r\n");
+    EXPECT_EQ(readOnly.SelStart(), 10);
+    EXPECT_EQ(events, (std::vector<std::string>{"area change to one\r\ntwo\r\n"}));
+    std::u16string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += u"line\r\n";
+    EXPECT_TRUE(readOnly.AppendText(lines));
+    EXPECT_GT(readOnly.FirstVisibleLine(), 20) << "the end in view";
+    events.clear();
+    EXPECT_TRUE(readOnly.ReplaceTail(3, u"!"));
+    EXPECT_EQ(readOnly.Text(), u"one!");
+    EXPECT_EQ(readOnly.SelStart(), 4);
+    EXPECT_TRUE(readOnly.ReplaceTail(99, u"?"));
+    EXPECT_TRUE(readOnly.ReplaceTail(-1, u""));
+    EXPECT_EQ(readOnly.Text(), u"");
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"area change to one!", "area change to one!?", "area change to "}));
+}
+
+// An editable area takes Enter as a line break; read-only, it takes no key
+// until it is editable again.
+TEST_F(TextBoxTest, AnEditableAreaTakesEnterAndSetReadOnlySwitchesEditing) {
+    editable.SetFocus();
+    user::Type(editable, u"a");
+    user::Key(editable, key::Return);
+    user::Type(editable, u"b");
+    EXPECT_EQ(editable.Text(), u"a\r\nb");
+    EXPECT_FALSE(editable.ReadOnly());
+    editable.SetReadOnly(true);
+    EXPECT_TRUE(editable.ReadOnly());
+    user::Type(editable, u"x");
+    user::Key(editable, key::Return);
+    EXPECT_EQ(editable.Text(), u"a\r\nb");
+    EXPECT_TRUE(editable.AppendText(u"c")) << "code still can";
+    editable.SetReadOnly(false);
+    user::Type(editable, u"d");
+    EXPECT_EQ(editable.Text(), u"a\r\nbcd");
 }
 
 TEST_F(TextBoxTest, UnicodeTextSurvivesSetAndTyping) {

@@ -1,5 +1,5 @@
 // Window events: initialise and load inside the first show while hidden,
-// unload on every close, and the end of the program with its last window.
+// unload on every close, and the main window, which closes the others first.
 #include "tests/platform/ContractFixture.h"
 #include "tests/toolkit/User.h"
 
@@ -48,7 +48,7 @@ TEST_F(WindowTest, CloseAndTheCloseBoxRunUnloadThenDestroy) {
     }
 }
 
-TEST_F(WindowTest, AFixedDialogOutlivesTheWindowThatOpenedItAndTheLoopEndsWithTheLast) {
+TEST_F(WindowTest, AFixedDialogOutlivesAWindowThatIsNotTheMainOne) {
     MakeWindow();
     window.Show();
     WindowArgs dialog;
@@ -62,9 +62,30 @@ TEST_F(WindowTest, AFixedDialogOutlivesTheWindowThatOpenedItAndTheLoopEndsWithTh
     DoEvents();
     EXPECT_TRUE(other.IsOpen());
     EXPECT_TRUE(other.IsVisible());
+    EXPECT_EQ(RunMessageLoop(), 0); // returns at once: no main window is open
+}
 
-    other.Close();
-    RunMessageLoop(); // returns: no window is open
+TEST_F(WindowTest, ClosingTheMainWindowClosesTheOthersFirst) {
+    WindowArgs main;
+    main.clientWidth = 4500;
+    main.clientHeight = 3000;
+    main.mainWindow = true;
+    window.Create(main);
+    window.Show();
+    WindowArgs dialog;
+    dialog.clientWidth = 3000;
+    dialog.clientHeight = 2000;
+    dialog.frame = Frame::FixedDialog;
+    other.Create(dialog);
+    other.Show();
+    window.onUnload = [&] {
+        Record("main unloads, the other is " + std::string(other.IsOpen() ? "open" : "closed"));
+    };
+    other.onUnload = [&] { Record("the other unloads"); };
+
+    user::Close(window);
+    EXPECT_TRUE(WaitUntil([&] { return !window.IsOpen(); }));
+    EXPECT_EQ(events, (std::vector<std::string>{"the other unloads", "main unloads, the other is closed"}));
     EXPECT_FALSE(other.IsOpen());
 }
 

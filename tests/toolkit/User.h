@@ -23,16 +23,16 @@ void Key(tk::Control& control, std::int16_t virtualKey, bool shift = false, bool
 // its Click, a list or box takes the focus.
 void Click(tk::Control& control);
 // Picks an item from a drop-down list's open list.
-void Pick(tk::ComboBox& combo, std::int16_t position);
+void Pick(tk::ComboBox& combo, std::int32_t position);
 // Clicks an item of a list box; double-clicks it.
-void Select(tk::ListBox& list, std::int16_t position);
-void DoubleClick(tk::ListBox& list, std::int16_t position);
+void Select(tk::ListBox& list, std::int32_t position);
+void DoubleClick(tk::ListBox& list, std::int32_t position);
 // The context-menu key on the control; in the shortcut menu that opens, the
 // user chooses item `choice` (with the arrow keys and Enter), or dismisses it
 // with Esc for -1.
 void ContextMenuKey(tk::Control& control, std::int16_t choice);
 // A right-click on an item of a list box, then a choice in its menu as above.
-void RightClick(tk::ListBox& list, std::int16_t position, std::int16_t choice);
+void RightClick(tk::ListBox& list, std::int32_t position, std::int16_t choice);
 // Types text at the caret, one key press a character.
 void Type(tk::TextBox& box, std::u16string_view text);
 // Pastes text over the selection.

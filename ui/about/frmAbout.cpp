@@ -5,6 +5,7 @@
 #include "ui/about/AboutTexts.h"
 
 #include <cmath>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -21,10 +22,13 @@ frmAbout* sharedAbout = nullptr;
 frmAbout* closedAbout = nullptr;
 
 // Runs one step of an ignore-and-continue sequence: a failing step is skipped
-// without any report and the caller goes on with the next.
+// without any report and the caller goes on with the next. Running out of
+// memory is no step's failure: it goes on to the program's error report.
 template <class Step> void IgnoreErrors(Step&& step) {
     try {
         step();
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
     }
 }
@@ -163,10 +167,12 @@ void frmAbout::Form_Load() {
 
     IgnoreErrors([&] { ScreenTwips = WholeTwips(tk::ScreenHeight()); });
     IgnoreErrors([&] { WindowTwips = WholeTwips(window.Height()); });
-    IgnoreErrors([&] { window.SetTop(CentredEdge(ScreenTwips, WindowTwips)); });
+    // Centred on the screen the program works on: the monitor of the window
+    // that opened it.
+    IgnoreErrors([&] { window.SetTop(tk::ScreenTop() + CentredEdge(ScreenTwips, WindowTwips)); });
     IgnoreErrors([&] { ScreenTwips = WholeTwips(tk::ScreenWidth()); });
     IgnoreErrors([&] { WindowTwips = WholeTwips(window.Width()); });
-    IgnoreErrors([&] { window.SetLeft(CentredEdge(ScreenTwips, WindowTwips)); });
+    IgnoreErrors([&] { window.SetLeft(tk::ScreenLeft() + CentredEdge(ScreenTwips, WindowTwips)); });
 
     IgnoreErrors([&] {
         if (!services_.random)

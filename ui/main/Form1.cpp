@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -13,10 +15,6 @@ namespace quorvel {
 namespace {
 
 constexpr std::u16string_view kLineBreak = u"\r\n";
-constexpr std::u16string_view kPrivate = u"Private ";
-constexpr std::u16string_view kPublic = u"Public ";
-// Every scope keyword the composer writes, each with its trailing blank.
-constexpr std::u16string_view kScopes[] = {kPrivate, kPublic};
 
 constexpr std::int16_t kEnter = 13; // the character code KeyPress hands over
 
@@ -28,33 +26,6 @@ constexpr tk::Place kCB1{6000, 120, 1935, 315}, kCB2{8040, 120, 1335, 315}, kTex
     kCommand3{8040, 2400, 1335, 255}, kCommand4{8040, 1320, 1335, 255}, kCommand5{8040, 2760, 1335, 255},
     kStatusLine{120, 6375, 9255, 255};
 
-// Every occurrence of `from`, left to right, without overlaps; exact comparison.
-std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to) {
-    std::u16string result;
-    result.reserve(text.size());
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t found = text.find(from, start);
-        if (found == std::u16string_view::npos)
-            break;
-        result.append(text.substr(start, found - start));
-        result.append(to);
-        start = found + from.size();
-    }
-    result.append(text.substr(start));
-    return result;
-}
-
-// The collected text with every scope keyword rewritten to `scope`. The
-// entries' texts hold no keyword, so only the composer's own are touched.
-std::u16string RewriteScope(std::u16string_view text, std::u16string_view scope) {
-    std::u16string result(text);
-    for (const std::u16string_view other : kScopes)
-        if (other != scope)
-            result = ReplaceAll(result, other, scope);
-    return result;
-}
-
 // The first line of an entry's text, as far as a list or a label shows it.
 std::u16string_view FirstLine(std::u16string_view text) {
     return text.substr(0, text.find_first_of(std::u16string_view(u"\r\n\0", 3)));
@@ -65,45 +36,25 @@ std::u16string Number(long value) {
     return std::u16string(digits.begin(), digits.end());
 }
 
-// A line that opens a statement, which takes the scope keyword.
-bool OpensStatement(std::u16string_view line) {
-    for (const std::u16string_view word : {u"Declare ", u"Type ", u"Structure ", u"Const "})
-        if (line.substr(0, word.size()) == word)
-            return true;
-    return false;
-}
+// Sets a flag for as long as it lives, so an error cannot leave it set.
+class Holding {
+  public:
+    explicit Holding(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Holding() { flag_ = false; }
+    Holding(const Holding&) = delete;
+    Holding& operator=(const Holding&) = delete;
+
+  private:
+    bool& flag_;
+};
 
 tk::Place Shifted(tk::Place place, int left, int top, int width, int height) {
     return {place.left + left, place.top + top, place.width + width, place.height + height};
 }
 
-// Appends an entry's text with the scope keyword before every line that opens a
-// statement, and before nothing else: not before an attribute line, an #If line, a
-// member or a comment. A text without such a line (an empty record, the padding
-// entry) gets the keyword in front, unless it is a comment, a directive or an attribute.
-void AppendUnderScope(std::u16string& out, std::u16string_view entry, std::u16string_view scope) {
-    bool scoped = false;
-    std::size_t start = 0;
-    const std::size_t first = out.size();
-    while (start < entry.size()) {
-        std::size_t end = entry.find(kLineBreak, start);
-        end = end == std::u16string_view::npos ? entry.size() : end + kLineBreak.size();
-        const std::u16string_view line = entry.substr(start, end - start);
-        if (OpensStatement(line)) {
-            out.append(scope);
-            scoped = true;
-        }
-        out.append(line);
-        start = end;
-    }
-    const char16_t lead = entry.empty() ? u'\0' : entry[0];
-    if (!scoped && lead != u'\'' && lead != u'#' && lead != u'<')
-        out.insert(first, scope);
-}
-
 } // namespace
 
-Form1::Form1(CatalogReader reader) : catalog(reader), needs(std::move(reader)) {}
+Form1::Form1(CatalogSource source) : catalog(std::move(source)) {}
 
 void Form1::Start() {
     window.Create({.caption = u"API",
@@ -114,7 +65,8 @@ void Form1::Start() {
                    .maximizeBox = true,
                    .minClientWidth = kDesignWidth,
                    .minClientHeight = kDesignHeight + kStatusHeight,
-                   .keyPreview = true});
+                   .keyPreview = true,
+                   .mainWindow = true});
     // The client area as the screen's whole pixels give the design size.
     openWidth_ = window.ScaleWidth();
     openHeight_ = window.ScaleHeight();
@@ -130,7 +82,7 @@ void Form1::CreateControls() {
     tk::Window* const w = &window;
     CB1.Create({w, kCB1, 0});
     CB2.Create({w, kCB2, 1});
-    Text1.Create({{w, kText1, 2}, /*multiLine*/ true, /*verticalScroll*/ true, /*readOnly*/ true});
+    Text1.Create({{w, kText1, 2}, /*multiLine*/ true, /*verticalScroll*/ true});
     LB1.Create({{w, kLB1, 3}, /*integralHeight*/ true});
     Text2.Create({{w, kText2, 4}});
     Option1.AddElement({{w, kPrivateOption, 5}, u"P&rivate", /*selected*/ true});
@@ -149,12 +101,12 @@ void Form1::CreateControls() {
 }
 
 void Form1::HookHandlers() {
-    window.onInitialize = [this] { Form_Initialize(); };
     window.onLoad = [this] { Form_Load(); };
     window.onResize = [this] { Form_Resize(); };
     window.onKeyDown = [this](std::int16_t& keyCode, std::int16_t shift) { Form_KeyDown(keyCode, shift); };
     CB1.onClick = [this] { CB1_Click(); };
     CB2.onClick = [this] { CB2_Click(); };
+    Text1.onChange = [this] { Text1_Change(); };
     Text2.onChange = [this] { Text2_Change(); };
     Text2.onKeyDown = [this](std::int16_t& keyCode, std::int16_t shift) { Text2_KeyDown(keyCode, shift); };
     Text2.onKeyPress = [this](std::int16_t& keyAscii) { Text2_KeyPress(keyAscii); };
@@ -171,12 +123,7 @@ void Form1::HookHandlers() {
     Command5.onClick = [this] { Command5_Click(); };
 }
 
-void Form1::Form_Initialize() {
-    tk::sys::InitCommonControls();
-}
-
 void Form1::Form_Load() {
-    ScopePrefix = kPrivate;
     CatalogLoaded = false;
     // Setting the positions raises the Clicks at once; the guard makes them return.
     CB1.AddItem(u"Declarares");
@@ -188,7 +135,7 @@ void Form1::Form_Load() {
     CB2.AddItem(u"VBA 7");
     CB2.AddItem(u"VB.NET x64");
     CB2.SetListIndex(0);
-    catalog.Build();
+    catalog.Open();
     CatalogLoaded = true;
     CB1_Click();
 }
@@ -224,35 +171,42 @@ void Form1::Form_KeyDown(std::int16_t& keyCode, std::int16_t shift) {
     }
 }
 
+// The list is given the kind's count; it asks the catalogue for the names it
+// shows, so a kind of any size fills at once.
 void Form1::CB1_Click() {
     if (!CatalogLoaded)
         return;
-    // No repaint item by item: drawing is locked for the clear-and-fill and
-    // the list is repainted once afterwards.
-    tk::sys::LockWindowUpdate(LB1.NativeHandle());
-    if (const EntryTable* table = catalog.TableFor(CB1.ListIndex())) {
-        tk::HeldRedraw held(LB1); // the list's scroll bar too, item by item
-        LB1.Clear();
-        std::size_t characters = 0;
-        for (const CatalogEntry& entry : *table)
-            characters += entry.Name.size();
-        LB1.Reserve(static_cast<int>(table->size()), characters);
-        for (const CatalogEntry& entry : *table)
-            LB1.AddItem(entry.Name);
+    const std::int32_t category = CB1.ListIndex();
+    if (Catalog::IsCategory(category)) {
+        const auto kind = static_cast<Category>(category);
+        LB1.SetVirtualItems(catalog.Count(kind), [this, kind](std::int32_t position) {
+            return WidenCatalogBytes(catalog.Name(kind, position));
+        });
     }
-    tk::sys::LockWindowUpdate(nullptr);
-    LB1.Refresh();
     // The text in the search box is looked up in the new list at once.
     if (!Text2.Text().empty())
         SearchShownTable();
     ShowStatus();
 }
 
+// Every entry collected is rendered again in the new dialect, as one step
+// that Undo takes back; typed text stays as it is. Later Adds take the texts
+// of the chosen syntax.
 void Form1::CB2_Click() {
     if (!CatalogLoaded)
         return;
-    catalog.SwitchDialect(CB2.ListIndex());
+    const std::int16_t dialect = CB2.ListIndex();
+    if (!undoing_ && Catalog::IsDialect(dialect) && composition.SetDialect(static_cast<Dialect>(dialect)))
+        ShowComposition();
     ShowStatus();
+}
+
+// What the user typed, pasted or deleted in the composition area becomes
+// typed text of the composition.
+void Form1::Text1_Change() {
+    if (showing_ || !viewWhole_)
+        return;
+    composition.TakeEdit(Text1.Text());
 }
 
 void Form1::Text2_Change() {
@@ -272,18 +226,17 @@ void Form1::Text2_Change() {
 // place.
 void Form1::SearchShownTable() {
     const std::u16string text = Text2.Text();
-    const std::int16_t category = CB1.ListIndex();
-    const EntryTable* table = catalog.TableFor(category);
-    const LetterIndex* letters = catalog.LettersFor(category);
+    const std::int32_t category = CB1.ListIndex();
     std::int32_t found = -1;
-    if (table && letters && !text.empty()) {
-        const std::int32_t mark = FindLetterMark(*letters, text[0]);
+    if (Catalog::IsCategory(category) && !text.empty()) {
+        const auto kind = static_cast<Category>(category);
+        const std::int32_t mark = FindLetterMark(catalog, kind, text[0]);
         if (mark >= 0) {
-            SearchStart = (*letters)[static_cast<std::size_t>(mark)].FirstIndex;
-            found = text.size() < 2 ? SearchStart : FindNameBeginningWith(*table, *letters, text);
+            SearchStart = catalog.Mark(kind, mark).FirstIndex;
+            found = text.size() < 2 ? SearchStart : FindNameBeginningWith(catalog, kind, text);
         }
     }
-    LB1.SetListIndex(found >= 0 && found < LB1.ListCount() ? static_cast<std::int16_t>(found) : -1);
+    LB1.SetListIndex(found >= 0 && found < LB1.ListCount() ? found : -1);
 }
 
 // Up and Down step LB1 by one, Page Up and Page Down by a page, Ctrl+Home and
@@ -291,11 +244,11 @@ void Form1::SearchShownTable() {
 void Form1::Text2_KeyDown(std::int16_t& keyCode, std::int16_t shift) {
     if (keyCode == tk::key::Return)
         enterWithShift_ = (shift & tk::key::ShiftMask) != 0;
-    const std::int16_t selected = LB1.ListIndex();
-    const std::int16_t last = static_cast<std::int16_t>(LB1.ListCount() - 1);
-    const int page = std::max(1, LB1.VisibleRows() - 1); // as the list's own Page keys step
+    const std::int32_t selected = LB1.ListIndex();
+    const std::int32_t last = LB1.ListCount() - 1;
+    const std::int32_t page = std::max(1, LB1.VisibleRows() - 1); // as the list's own Page keys step
     const bool ctrl = (shift & tk::key::CtrlMask) != 0;
-    int to = selected;
+    std::int32_t to = selected;
     switch (keyCode) {
     case tk::key::Down:
         to = selected < last ? selected + 1 : selected;
@@ -304,7 +257,7 @@ void Form1::Text2_KeyDown(std::int16_t& keyCode, std::int16_t shift) {
         to = selected > 0 ? selected - 1 : selected;
         break;
     case tk::key::PageDown:
-        to = std::min<int>(last, std::max<int>(0, selected) + page);
+        to = std::min(last, std::max(0, selected) + page);
         break;
     case tk::key::PageUp:
         to = selected > 0 ? std::max(0, selected - page) : selected;
@@ -319,7 +272,7 @@ void Form1::Text2_KeyDown(std::int16_t& keyCode, std::int16_t shift) {
         return;
     }
     if (to != selected) {
-        LB1.SetListIndex(static_cast<std::int16_t>(to));
+        LB1.SetListIndex(to);
         ShowStatus();
     }
 }
@@ -375,17 +328,68 @@ void Form1::LB1_DblClick() {
     Command4_Click();
 }
 
-// Rewrites every keyword already collected to the chosen one.
+// Every entry collected is rendered again under the chosen keyword; typed
+// text stays as it is.
 void Form1::Option1_Click(std::int16_t index) {
     if (index != 0 && index != 1)
         return;
-    const std::u16string_view scope = index == 0 ? kPrivate : kPublic;
-    if (ScopePrefix != scope)
-        RememberComposition();
-    ScopePrefix = scope;
-    SetComposition(RewriteScope(Text1.Text(), ScopePrefix));
+    if (composition.SetScope(static_cast<Scope>(index)))
+        ShowComposition();
     ShowStatus();
 }
+
+namespace {
+
+std::u16string Counted(std::size_t count, std::u16string_view one, std::u16string_view many) {
+    return Number(static_cast<long>(count)) + u" " + std::u16string(count == 1 ? one : many);
+}
+
+// A text's size as a user counts it: its lines (the last one even without a
+// line break after it) and its characters, "2 lines (57 characters)".
+std::u16string SizeInWords(std::u16string_view text) {
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
+            ++lines;
+    if (!text.empty() && text.back() != u'\n' && text.back() != u'\r')
+        ++lines;
+    return Counted(lines, u"line", u"lines") + u" (" + Counted(text.size(), u"character", u"characters") +
+           u")";
+}
+
+// What the clipboard holds besides text, as a user names it.
+std::u16string OtherInWords(tk::clipboard::Other other) {
+    switch (other) {
+    case tk::clipboard::Other::Picture:
+        return u"a picture";
+    case tk::clipboard::Other::Files:
+        return u"a list of files";
+    case tk::clipboard::Other::Data:
+    case tk::clipboard::Other::Nothing:
+        break;
+    }
+    return u"data of another kind";
+}
+
+// The step of a clipboard operation the system refused.
+std::u16string StepInWords(tk::clipboard::Step step) {
+    switch (step) {
+    case tk::clipboard::Step::Read:
+        return u"read the clipboard's text";
+    case tk::clipboard::Step::Alloc:
+    case tk::clipboard::Step::Lock:
+        return u"make room for the text";
+    case tk::clipboard::Step::Empty:
+        return u"take over the clipboard";
+    case tk::clipboard::Step::Set:
+        return u"put the text on the clipboard";
+    case tk::clipboard::Step::None:
+        break;
+    }
+    return u"use the clipboard";
+}
+
+} // namespace
 
 // A clipboard held open by another program changes nothing; the user is told
 // and the composition stays.
@@ -396,39 +400,125 @@ void Form1::ClipboardBusyMessage(std::u16string_view what) {
     tk::ShowMessage(message, u"API", &window);
 }
 
-// With nothing collected, Copy and Append leave the user's clipboard alone.
-void Form1::Command1_Click() {
-    const std::u16string text = Text1.Text();
-    if (text.empty())
+// Says what a clipboard operation that did not go through left: the clipboard
+// and the composition as they were, and why nothing was `what` ("copied",
+// "appended").
+void Form1::ClipboardFailed(const tk::clipboard::Result& result, std::u16string_view what) {
+    using tk::clipboard::Status;
+    const std::u16string nothing = u"Nothing was " + std::u16string(what);
+    switch (result.status) {
+    case Status::Busy:
+        ShowTransientStatus(nothing + u": another program is using the clipboard.");
+        ClipboardBusyMessage(what);
         return;
-    try {
-        tk::clipboard::SetText(text);
-    } catch (const tk::ClipboardBusy&) {
-        ClipboardBusyMessage(u"copied");
+    case Status::Cancelled:
+        ShowTransientStatus(nothing + u": the wait for the clipboard was cancelled.");
+        return;
+    case Status::NoMemory:
+        ShowTransientStatus(nothing + u": there is not enough memory.");
+        tk::ShowMessage(
+            u"There is not enough memory to put the collected text on the clipboard, so nothing was " +
+                std::u16string(what) + u".\r\nThe collected text is unchanged.",
+            u"API", &window);
+        return;
+    case Status::Refused: {
+        ShowTransientStatus(nothing + u": Windows refused the clipboard.");
+        std::u16string message = u"Windows did not let the program " + StepInWords(result.step) +
+                                 u" (error " + Number(static_cast<long>(result.error)) +
+                                 u"), so nothing was " + std::u16string(what) + u".\r\n";
+        if (result.keptAll)
+            message += u"The clipboard holds what it held before.";
+        else if (result.before.text)
+            message += u"The clipboard holds its text again, but " + OtherInWords(result.before.other) +
+                       u" it held besides is gone.";
+        else
+            message += u"What the clipboard held (" + OtherInWords(result.before.other) + u") is gone.";
+        tk::ShowMessage(message + u" The collected text is unchanged.", u"API", &window);
+        return;
+    }
+    case Status::Done:
+    case Status::Left:
+    case Status::Waiting: // the wait under way says what happens
+        return;
     }
 }
 
-// The collected text starts on a line of its own.
-void Form1::Command2_Click() {
-    const std::u16string text = Text1.Text();
+void Form1::ShowClipboardWait() {
+    ShowTransientStatus(u"Another program is using the clipboard; waiting for it (Esc cancels)...");
+}
+
+// With nothing collected, Copy and Append leave the user's clipboard alone.
+// The status line says what went onto the clipboard.
+void Form1::Command1_Click() {
+    const std::u16string text = composition.Text();
     if (text.empty())
         return;
-    try {
-        std::u16string joined = tk::clipboard::GetText();
-        if (!joined.empty() && joined.back() != u'\n' && joined.back() != u'\r')
-            joined.append(kLineBreak);
-        joined.append(text);
-        tk::clipboard::SetText(joined);
-    } catch (const tk::ClipboardBusy&) {
-        ClipboardBusyMessage(u"appended");
+    const tk::clipboard::Result result = tk::clipboard::Change(
+        [&](const tk::clipboard::Contents&) { return std::optional<std::u16string>(text); },
+        [this] { ShowClipboardWait(); });
+    if (result.status != tk::clipboard::Status::Done)
+        return ClipboardFailed(result, u"copied");
+    std::u16string said = u"Copied " + SizeInWords(text) + u" to the clipboard";
+    if (!result.before.text && result.before.other != tk::clipboard::Other::Nothing)
+        said += u", in place of " + OtherInWords(result.before.other) + u" it held";
+    ShowTransientStatus(said + u".");
+}
+
+// The collected text starts on a line of its own after the clipboard's text,
+// read and written in one go. A clipboard that holds something other than
+// text (a picture, files) cannot take an addition: the user is asked before
+// the collected text replaces it.
+void Form1::Command2_Click() {
+    using tk::clipboard::Other;
+    const std::u16string text = composition.Text();
+    if (text.empty())
+        return;
+    const auto append = [&](bool replaceOther) {
+        return tk::clipboard::Change(
+            [&](const tk::clipboard::Contents& now) -> std::optional<std::u16string> {
+                if (!now.text)
+                    return now.other == Other::Nothing || replaceOther ? std::optional<std::u16string>(text)
+                                                                       : std::nullopt;
+                std::u16string joined = *now.text;
+                if (!joined.empty() && joined.back() != u'\n' && joined.back() != u'\r')
+                    joined.append(kLineBreak);
+                joined.append(text);
+                return joined;
+            },
+            [this] { ShowClipboardWait(); });
+    };
+    tk::clipboard::Result result = append(false);
+    if (result.status == tk::clipboard::Status::Left) {
+        const std::u16string other = OtherInWords(result.before.other);
+        if (!tk::Confirm(u"The clipboard holds " + other +
+                             u", not text, so the collected text cannot be added to it.\r\n"
+                             u"Replace what the clipboard holds with the collected text?",
+                         u"API", &window)) {
+            ShowTransientStatus(u"Nothing was appended: the clipboard keeps " + other + u".");
+            return;
+        }
+        result = append(true);
     }
+    if (result.status != tk::clipboard::Status::Done)
+        return ClipboardFailed(result, u"appended");
+    if (result.before.text && !result.before.text->empty())
+        ShowTransientStatus(u"Appended " + SizeInWords(text) + u"; the clipboard now holds " +
+                            SizeInWords(result.written) + u".");
+    else if (!result.before.text && result.before.other != Other::Nothing)
+        ShowTransientStatus(u"Put " + SizeInWords(text) + u" on the clipboard in place of " +
+                            OtherInWords(result.before.other) + u".");
+    else
+        ShowTransientStatus(u"Appended " + SizeInWords(text) + u" to an empty clipboard.");
+}
+
+// A message for the status line until its next update (ShowStatus) replaces it.
+void Form1::ShowTransientStatus(const std::u16string& message) {
+    StatusLine.SetCaption(message);
 }
 
 void Form1::Command3_Click() {
-    if (!Text1.Text().empty())
-        RememberComposition();
-    SetComposition(u"");
-    Collected.clear();
+    composition.Clear();
+    ShowComposition();
 }
 
 void Form1::Command4_Click() {
@@ -446,10 +536,10 @@ void Form1::AddWithNeeds(bool constants) {
 }
 
 bool Form1::SelectedEntry(EntryRef& entry) const {
-    const std::int16_t selected = LB1.ListIndex();
-    const std::int16_t category = CB1.ListIndex();
-    const EntryTable* table = catalog.TableFor(category);
-    if (selected < 0 || !table || static_cast<std::size_t>(selected) >= table->size())
+    const std::int32_t selected = LB1.ListIndex();
+    const std::int32_t category = CB1.ListIndex();
+    if (selected < 0 || !Catalog::IsCategory(category) ||
+        selected >= catalog.Count(static_cast<Category>(category)))
         return false;
     entry = {static_cast<Category>(category), selected};
     return true;
@@ -457,34 +547,23 @@ bool Form1::SelectedEntry(EntryRef& entry) const {
 
 // Add itself adds what it is asked, as often as asked. Adding with what an
 // entry needs adds nothing that is collected already, the entry included; when
-// every piece is, nothing changes and there is nothing to undo.
+// every piece is, nothing changes and there is nothing to undo. Constants that
+// come together stand together, without an empty line between them.
 void Form1::AddEntries(const std::vector<EntryRef>& entries, bool skipCollected) {
-    std::u16string text = Text1.Text();
-    std::set<EntryRef> collected = Collected;
-    bool added = false;
+    std::set<EntryRef> collected = skipCollected ? composition.Entries() : std::set<EntryRef>{};
+    std::vector<Composition::Piece> pieces;
     for (const EntryRef& e : entries) {
-        const EntryTable* table = catalog.TableFor(static_cast<std::int16_t>(e.kind));
-        if (!table || e.index < 0 || static_cast<std::size_t>(e.index) >= table->size())
+        if (e.index < 0 || e.index >= catalog.Count(e.kind))
             continue;
-        if (!collected.insert(e).second && skipCollected)
+        if (skipCollected && !collected.insert(e).second)
             continue;
-        text.append(ComposePiece((*table)[static_cast<std::size_t>(e.index)]));
-        added = true;
+        if (!pieces.empty() && pieces.back().entry.kind == Category::Constants &&
+            e.kind == Category::Constants)
+            pieces.back().blankLineAfter = false;
+        pieces.push_back(Composition::Entry(e));
     }
-    if (!added)
-        return;
-    RememberComposition();
-    Collected = std::move(collected);
-    SetComposition(text);
-}
-
-// The entry's text under the scope keyword, and the line break that leaves an
-// empty line after it.
-std::u16string Form1::ComposePiece(const CatalogEntry& entry) const {
-    std::u16string piece;
-    AppendUnderScope(piece, entry.Text, ScopePrefix);
-    piece.append(kLineBreak);
-    return piece;
+    if (!pieces.empty())
+        ShowAdded(composition.Append(std::move(pieces)));
 }
 
 void Form1::Command5_Click() {
@@ -492,37 +571,69 @@ void Form1::Command5_Click() {
         showAbout();
 }
 
-// Sets the composition and brings its end into view, where the last piece went.
-void Form1::SetComposition(const std::u16string& text) {
-    Text1.SetText(text);
-    Text1.SetSelStart(static_cast<std::int32_t>(Text1.Text().size()));
+// Text1 takes a text from the program: its Change is no edit of the user's.
+bool Form1::Put(const std::function<bool()>& put) {
+    const Holding showing(showing_);
+    return put();
 }
 
-void Form1::RememberComposition() {
-    UndoSteps.push_back({Text1.Text(), ScopePrefix, Collected});
-    std::size_t characters = 0;
-    for (const Composition& step : UndoSteps)
-        characters += step.text.size();
-    std::size_t drop = 0;
-    while (UndoSteps.size() - drop > kUndoDepth ||
-           (drop + 1 < UndoSteps.size() && characters > kUndoCharacters)) {
-        characters -= UndoSteps[drop].text.size();
-        ++drop;
-    }
-    UndoSteps.erase(UndoSteps.begin(), UndoSteps.begin() + static_cast<std::ptrdiff_t>(drop));
+void Form1::ShowComposition() {
+    const std::u16string& text = composition.Text();
+    const bool whole = Put([&] { return Text1.SetText(text); });
+    Text1.SetSelStart(static_cast<std::int32_t>(text.size()));
+    ViewTook(whole);
 }
 
-void Form1::Undo() {
-    if (UndoSteps.empty())
+// Only the new text goes to the end of Text1, which scrolls it into view.
+void Form1::ShowAdded(std::u16string_view added) {
+    if (!viewWhole_)
+        return ShowComposition();
+    ViewTook(Put([&] { return Text1.AppendText(added); }));
+}
+
+void Form1::ShowChangeFrom(const std::u16string& shown) {
+    if (!viewWhole_)
+        return ShowComposition();
+    const std::u16string& text = composition.Text();
+    const auto common = static_cast<std::size_t>(
+        std::mismatch(text.begin(), text.end(), shown.begin(), shown.end()).first - text.begin());
+    ViewTook(Put([&] {
+        return Text1.ReplaceTail(static_cast<std::int32_t>(common), std::u16string_view(text).substr(common));
+    }));
+}
+
+// A text Text1 refused (too large for it) stays in the composition: Copy and
+// Append take all of it. The user is told once, and Text1 is read-only until
+// it shows the whole composition again, so no edit is made to a part.
+void Form1::ViewTook(bool whole) {
+    if (whole == viewWhole_)
         return;
-    Composition step = std::move(UndoSteps.back());
-    UndoSteps.pop_back();
-    ScopePrefix = step.scopePrefix;
-    Collected = std::move(step.collected);
-    for (std::size_t i = 0; i < std::size(kScopes); ++i)
-        if (kScopes[i] == ScopePrefix && static_cast<std::int16_t>(i) < Option1.Count())
-            Option1.SetValue(static_cast<std::int16_t>(i));
-    SetComposition(step.text);
+    viewWhole_ = whole;
+    Text1.SetReadOnly(!whole);
+    if (!whole)
+        tk::ShowMessage(
+            u"The composition area could not take all of the collected text, so it shows only part "
+            u"of it and cannot be edited for now.\r\nNothing is lost: Copy and Append take the "
+            u"whole collection. Clear or Ctrl+Z make it smaller.",
+            u"API", &window);
+}
+
+// The composition goes back one step; the scope options and the dialect list
+// follow it. Taking back an Add removes only its text from the end.
+void Form1::Undo() {
+    if (!composition.CanUndo())
+        return;
+    const std::u16string shown = composition.Text();
+    composition.Undo();
+    const auto scope = static_cast<std::int16_t>(composition.CurrentScope());
+    if (scope < Option1.Count() && !Option1.Value(scope))
+        Option1.SetValue(scope);
+    const auto dialect = static_cast<std::int16_t>(composition.CurrentDialect());
+    if (dialect != CB2.ListIndex() && dialect < CB2.ListCount()) {
+        const Holding undoing(undoing_);
+        CB2.SetListIndex(dialect); // the catalogue switches with it
+    }
+    ShowChangeFrom(shown);
     ShowStatus();
 }
 
@@ -530,14 +641,13 @@ void Form1::Undo() {
 // the selected entry under the current keyword, or that the search text
 // matches nothing. The label cuts what does not fit with an ellipsis.
 void Form1::ShowStatus() {
-    const std::int16_t count = LB1.ListCount();
+    const std::int32_t count = LB1.ListCount();
     std::u16string status = Number(count) + (count == 1 ? u" name" : u" names");
-    const std::int16_t selected = LB1.ListIndex();
-    const EntryTable* table = catalog.TableFor(CB1.ListIndex());
+    EntryRef entry;
     const std::u16string search = Text2.Text();
-    if (selected >= 0 && table && static_cast<std::size_t>(selected) < table->size()) {
-        status.append(u"  |  ").append(ScopePrefix);
-        status.append(FirstLine((*table)[static_cast<std::size_t>(selected)].Text));
+    if (SelectedEntry(entry)) {
+        status.append(u"  |  ").append(composition.CurrentScopeKeyword());
+        status.append(FirstLine(catalog.EntryText(entry.kind, entry.index, composition.CurrentDialect())));
     } else if (!search.empty()) {
         status.append(u"  |  No name begins with \"").append(FirstLine(search)).append(u"\"");
     }

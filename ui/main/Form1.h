@@ -3,16 +3,16 @@
 // find-as-you-type, and the composition area with its clipboard commands.
 //
 // One handler per control event, named by the control and the event. State
-// lives in the fields below; the catalogue tables are built by the load step.
+// lives in the fields below; the load step opens the catalogue.
 
 #include "catalogue/Catalog.h"
 #include "catalogue/CatalogText.h"
 #include "catalogue/EntryNeeds.h"
 #include "platform/Toolkit.h"
+#include "ui/main/Composition.h"
 
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -20,8 +20,8 @@ namespace quorvel {
 
 class Form1 {
   public:
-    // `reader` gives the catalogue texts: the program's resources, or a test's fixture.
-    explicit Form1(CatalogReader reader);
+    // `source` gives the catalogue texts in place: the program's resources, or a test's fixture.
+    explicit Form1(CatalogSource source);
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
 
@@ -36,7 +36,7 @@ class Form1 {
     tk::ComboBox CB1;        // category: "Declarares", "Constants", "Types"
     tk::ComboBox CB2;        // dialect: "VB 6", "VB.NET", "VBA 7", "VB.NET x64"
     tk::TextBox Text1;       // the composition area
-    tk::ListBox LB1;         // the names of the shown table
+    tk::ListBox LB1;         // the names of the shown kind, drawn from the catalogue
     tk::TextBox Text2;       // the search box
     tk::OptionGroup Option1; // 0 "Private", 1 "Public"
     tk::Button Command1;     // "Copy"
@@ -48,40 +48,27 @@ class Form1 {
 
     Catalog catalog;
     bool CatalogLoaded = false;
-    std::u16string ScopePrefix; // "Private " or "Public "
     // The first entry of the letter group the last search found.
     std::int32_t SearchStart = 0;
 
     // Opens the About window; set by the program (nothing happens while unset).
     std::function<void()> showAbout;
 
-    // What the entries need besides themselves, read on first use.
+    // What the entries need besides themselves, looked up on first use.
     EntryNeeds needs;
-    // The entries in the composition, by kind and table position (a name of
-    // that kind), so that none is added twice.
-    std::set<EntryRef> Collected;
-
-    // The composition as it was before each Add, Clear and scope switch, the
-    // latest last; Ctrl+Z takes the latest back.
-    struct Composition {
-        std::u16string text;
-        std::u16string scopePrefix;
-        std::set<EntryRef> collected;
-    };
-    std::vector<Composition> UndoSteps;
-    // At most this many steps, and this many characters in all (the oldest go
-    // first), so a long session's compositions do not pile up.
-    static constexpr std::size_t kUndoDepth = 50;
-    static constexpr std::size_t kUndoCharacters = std::size_t{1} << 21;
+    // What was collected, under the scope keyword, in the dialect; Text1 shows
+    // its rendering. Its entries are what counts as collected.
+    Composition composition{catalog};
 
     // Handlers. Text2_KeyDown steps LB1 with the arrows, the Page keys and
-    // Ctrl+Home/End; Form_KeyDown takes Ctrl+Z back.
-    void Form_Initialize();
+    // Ctrl+Home/End; Form_KeyDown takes Ctrl+Z back; Text1_Change takes the
+    // user's edits into the composition.
     void Form_Load();
     void Form_Resize();                                            // anchors the controls
     void Form_KeyDown(std::int16_t& keyCode, std::int16_t shift);  // Ctrl+Z undoes
     void CB1_Click();                                              // the list fill
     void CB2_Click();                                              // the dialect switch
+    void Text1_Change();                                           // a hand edit
     void Text2_Change();                                           // find-as-you-type
     void Text2_KeyDown(std::int16_t& keyCode, std::int16_t shift); // steps LB1
     void Text2_KeyPress(std::int16_t& keyAscii);                   // Enter adds
@@ -109,19 +96,38 @@ class Form1 {
     void CreateControls();
     void HookHandlers();
     void ClipboardBusyMessage(std::u16string_view what);
+    void ClipboardFailed(const tk::clipboard::Result& result, std::u16string_view what);
+    void ShowClipboardWait();
+    void ShowTransientStatus(const std::u16string& message);
     void SearchShownTable();
     void ShowStatus();
-    void SetComposition(const std::u16string& text);
-    void RememberComposition();
+    // Text1 shows the whole composition, or what the last Add added to it; the
+    // end in view either way.
+    void ShowComposition();
+    void ShowAdded(std::u16string_view added);
+    // Text1 held `shown`, the rendering before a change: only what differs from
+    // its longest common beginning with the new rendering is replaced.
+    void ShowChangeFrom(const std::u16string& shown);
+    // Runs `put`, which gives Text1 a text and says whether it took all of it.
+    bool Put(const std::function<bool()>& put);
+    // Whether Text1 took the text it was given; see viewWhole_.
+    void ViewTook(bool whole);
     void Undo();
     // The selected entry of the shown table, or false.
     bool SelectedEntry(EntryRef& entry) const;
     // Appends the entries, each as Add composes it, as one step that Undo
     // takes back; with skipCollected, only those not collected yet.
     void AddEntries(const std::vector<EntryRef>& entries, bool skipCollected);
-    std::u16string ComposePiece(const CatalogEntry& entry) const;
     // Enter's KeyPress follows its KeyDown: whether Shift was held with it.
     bool enterWithShift_ = false;
+    // The program is setting Text1, so its Change is not the user's edit.
+    bool showing_ = false;
+    // Undo is putting the dialect list back: the switch is no new step.
+    bool undoing_ = false;
+    // Text1 holds the whole rendering. When it refused a text it holds part of
+    // it; until it takes the whole again it is read-only and every change
+    // sets it whole.
+    bool viewWhole_ = true;
 };
 
 } // namespace quorvel

@@ -14,21 +14,20 @@ TEST_F(MemoryHooksTest, AnErrorEscapingAHandlerIsReportedAndEndsTheProgram) {
     Button button;
     ButtonArgs args;
     args.parent = &window;
-    args.caption = u"Copy";
+    args.caption = u"Go";
     button.Create(args);
-    button.onClick = [] { clipboard::SetText(u"x"); };
+    button.onClick = [] { throw Error(380, u"Invalid property value"); };
     window.Show();
-    memory::SetClipboardBusy(true);
 
     try {
         user::Click(button);
         FAIL() << "the program went on";
     } catch (const memory::ProgramEnded& ended) {
-        EXPECT_EQ(ended.Number(), ClipboardBusy().Number());
+        EXPECT_EQ(ended.Number(), 380);
     }
     ASSERT_EQ(memory::Messages().size(), 1u);
-    EXPECT_NE(memory::Messages()[0].text.find(ClipboardBusy().Description()), std::u16string::npos);
-    EXPECT_EQ(memory::ClipboardText(), std::nullopt);
+    EXPECT_EQ(memory::Messages()[0].text, u"Run-time error '380':\r\n\r\nInvalid property value");
+    EXPECT_EQ(memory::Messages()[0].caption, u"Quorvel");
 }
 
 TEST_F(MemoryHooksTest, AnimateWindowShowsAndHidesTheWindowUnlessItFails) {
@@ -50,26 +49,22 @@ TEST_F(MemoryHooksTest, AnimateWindowShowsAndHidesTheWindowUnlessItFails) {
     EXPECT_EQ(calls[0].flags, 0x60005u);
 }
 
-TEST_F(MemoryHooksTest, TheDrawingLockIsSingleAndEveryCallIsRecordedInOrder) {
+TEST_F(MemoryHooksTest, EveryCallIsRecordedInOrder) {
     MakeWindow();
-    ListBox a, b;
+    ListBox a;
     a.Create({&window, {0, 0, 1500, 1500}, 0});
-    b.Create({&window, {1500, 0, 1500, 1500}, 1});
+    memory::Reset(); // the record starts here, after the toolkit's own set-up
 
-    EXPECT_TRUE(sys::LockWindowUpdate(a.NativeHandle()));
-    EXPECT_FALSE(sys::LockWindowUpdate(b.NativeHandle())); // another window holds the lock
-    EXPECT_EQ(memory::LockedWindow(), a.NativeHandle());
-    EXPECT_TRUE(sys::LockWindowUpdate(nullptr));
     a.Refresh();
     sys::ShellExecuteA(nullptr, "Open", "mailto:someone@example.com", nullptr, nullptr, 1);
 
     const auto& calls = memory::Calls();
-    ASSERT_EQ(calls.size(), 5u);
-    EXPECT_EQ(calls[3].function, "Refresh");
-    EXPECT_EQ(calls[3].handle, a.NativeHandle());
-    EXPECT_EQ(calls[4].file, "mailto:someone@example.com");
-    EXPECT_EQ(calls[4].parameters, std::nullopt);
-    EXPECT_EQ(calls[4].showCommand, 1);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].function, "Refresh");
+    EXPECT_EQ(calls[0].handle, a.NativeHandle());
+    EXPECT_EQ(calls[1].file, "mailto:someone@example.com");
+    EXPECT_EQ(calls[1].parameters, std::nullopt);
+    EXPECT_EQ(calls[1].showCommand, 1);
 }
 
 } // namespace

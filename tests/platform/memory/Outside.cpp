@@ -1,24 +1,9 @@
-// The outside world of the contract tests, in memory: switches of the toolkit.
+// The contract tests' reset, in memory: the toolkit's switches go back.
 #include "tests/platform/ContractFixture.h"
 #include "tests/toolkit/memory/MemoryToolkit.h"
 
 namespace tk::testing {
 
-struct ClipboardHolder::Impl {};
-
-ClipboardHolder::ClipboardHolder() : impl_(nullptr) {
-    memory::SetClipboardBusy(true);
-}
-ClipboardHolder::~ClipboardHolder() {
-    Release();
-}
-void ClipboardHolder::Release() {
-    memory::SetClipboardBusy(false);
-}
-
-void EmptyClipboard() {
-    memory::SetClipboardText(std::nullopt);
-}
 void ResetToolkit() {
     memory::Reset();
 }

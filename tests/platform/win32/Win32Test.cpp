@@ -1,14 +1,16 @@
 // What only the real controls can show: places in pixels at 96 DPI, the
-// frames, no beep on Enter, the clipboard's retry, pictures and drawing.
+// frames, no beep on Enter, pictures and drawing, the message loop's end.
 #include "tests/platform/ContractFixture.h"
 #include "tests/toolkit/User.h"
+#include "tests/toolkit/win32/Pixels.h"
+#include "tests/toolkit/win32/Win32User.h"
 
 #include <windows.h>
 
-#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace tk::testing {
 namespace {
@@ -192,6 +194,71 @@ TEST_F(Win32Test, AHeldListUpdatesItsScrollBarOnlyWhenTheLastHoldEnds) {
     EXPECT_EQ(scrollRange(), 50) << "a failed fill lets the list redraw too";
 }
 
+// The toolkit's list box draws its items itself (an owner-drawn no-data list):
+// beside a plain list box of the system with the same items, font and size it
+// shows the same pixels, selected, focused, unfocused and disabled.
+TEST_F(Win32Test, AListBoxLooksLikeThePlainListBoxOfTheSystem) {
+    MakeWindow();
+    ListBox ours;
+    ours.Create({&window, {120, 120, 2000, 2400}, 0});
+    TextBox elsewhere;
+    TextBoxArgs t;
+    t.parent = &window;
+    t.place = {120, 2640, 1500, 285};
+    elsewhere.Create(t);
+    window.Show();
+    const RECT place = PlaceInParent(ours);
+    HWND plain = CreateWindowExW(
+        WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+        WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS,
+        place.right + 8, place.top, place.right - place.left, place.bottom - place.top, Hwnd(window), nullptr,
+        GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(plain, nullptr);
+    SendMessageW(plain, WM_SETFONT, SendMessageW(Hwnd(ours), WM_GETFONT, 0, 0), TRUE);
+    for (int i = 0; i < 20; ++i) {
+        const std::u16string item = u"Item " + std::u16string(1, static_cast<char16_t>(u'A' + i)) + u" gyp";
+        ours.AddItem(item);
+        SendMessageW(plain, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    }
+    ours.SetListIndex(3);
+    SendMessageW(plain, LB_SETCURSEL, 3, 0);
+    EXPECT_EQ(SendMessageW(Hwnd(ours), LB_GETITEMHEIGHT, 0, 0), SendMessageW(plain, LB_GETITEMHEIGHT, 0, 0));
+
+    elsewhere.SetFocus();
+    DoEvents();
+    EXPECT_TRUE(user::ClientPixels(Hwnd(ours)) == user::ClientPixels(plain)) << "unfocused";
+    ours.SetFocus();
+    DoEvents();
+    const auto focused = user::ClientPixels(Hwnd(ours));
+    SetFocus(plain);
+    DoEvents();
+    EXPECT_TRUE(focused == user::ClientPixels(plain)) << "focused";
+    elsewhere.SetFocus();
+    EnableWindow(Hwnd(ours), FALSE);
+    EnableWindow(plain, FALSE);
+    DoEvents();
+    EXPECT_TRUE(user::ClientPixels(Hwnd(ours)) == user::ClientPixels(plain)) << "disabled";
+    DestroyWindow(plain);
+}
+
+// Other programs read an item with LB_GETTEXT; the system passes texts between
+// processes only for a list whose style says it holds strings.
+TEST_F(Win32Test, AListGivenItsCountAnswersForItsTextsAsAListWithStrings) {
+    MakeWindow();
+    ListBox list;
+    list.Create({&window, {120, 120, 2000, 2400}, 0});
+    window.Show();
+    list.SetVirtualItems(100000, [](std::int32_t p) { return u"name" + std::u16string(p % 5 + 1, u'x'); });
+    const HWND hwnd = Hwnd(list);
+    EXPECT_TRUE(GetWindowLongW(hwnd, GWL_STYLE) & LBS_HASSTRINGS);
+    EXPECT_EQ(SendMessageW(hwnd, LB_GETCOUNT, 0, 0), 100000);
+    EXPECT_EQ(SendMessageW(hwnd, LB_GETTEXTLEN, 99998, 0), 8);
+    wchar_t text[16] = {};
+    EXPECT_EQ(SendMessageW(hwnd, LB_GETTEXT, 99998, reinterpret_cast<LPARAM>(text)), 8);
+    EXPECT_STREQ(text, L"namexxxx");
+    EXPECT_EQ(SendMessageW(hwnd, LB_GETTEXTLEN, 100000, 0), LB_ERR);
+}
+
 TEST_F(Win32Test, EnterInASingleLineBoxOrAListNeverReachesItsClassSoNothingBeeps) {
     MakeWindow();
     ClassSpy<0> editClass(L"EDIT");
@@ -230,16 +297,58 @@ TEST_F(Win32Test, EnterInASingleLineBoxOrAListNeverReachesItsClassSoNothingBeeps
     EXPECT_EQ(list.ListIndex(), 0);
 }
 
-TEST_F(Win32Test, TheClipboardWaitsBrieflyForItsHolder) {
-    ClipboardHolder holder;
-    // Released while the toolkit is still retrying: the write goes through.
-    std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        holder.Release();
-    });
-    EXPECT_NO_THROW(clipboard::SetText(u"late"));
-    release.join();
-    EXPECT_EQ(clipboard::GetText(), u"late");
+// Alt and a letter as the keyboard gives them (Alt down, the letter, Alt up):
+// the button is pressed, the focus stays, and no key leaves the window in the
+// system's menu mode, which would take the keys that follow; a letter no
+// caption underlines only beeps. On a button, the letter alone is enough.
+TEST_F(Win32Test, AccessKeysLeaveNoMenuModeAndTheNextKeysArrive) {
+    MakeWindow();
+    TextBox box;
+    box.Create({{&window, {120, 120, 3000, 285}, 0}});
+    Button copy;
+    ButtonArgs b;
+    b.parent = &window;
+    b.place = {120, 600, 1200, 375};
+    b.tabIndex = 1;
+    b.caption = u"&Copy";
+    copy.Create(b);
+    copy.onClick = [&] { Record("copy"); };
+    window.Show();
+    ASSERT_TRUE(WaitUntil([&] { return box.HasFocus(); }));
+
+    const int menuModes = user::MenuModesEnded();
+    user::Type(box, u"a");
+    user::Key(box, 'C', false, false, /*alt*/ true);
+    user::Type(box, u"b");
+    user::Key(box, 'Q', false, false, true); // no such access key
+    user::Type(box, u"c");
+    EXPECT_EQ(user::MenuModesEnded(), menuModes);
+    EXPECT_EQ(box.Text(), u"abc");
+    EXPECT_TRUE(box.HasFocus());
+    copy.SetFocus();
+    user::Key(copy, 'C');
+    EXPECT_EQ(events, (std::vector<std::string>{"copy", "copy"}));
+}
+
+// The loop runs until the main window closes, and ends with the code the
+// program was told to end with.
+TEST_F(Win32Test, TheMessageLoopEndsWithTheMainWindowAndReturnsItsCode) {
+    WindowArgs main;
+    main.clientWidth = 3000;
+    main.clientHeight = 2000;
+    main.mainWindow = true;
+    window.Create(main);
+    window.Show();
+    PostMessageW(Hwnd(window), WM_CLOSE, 0, 0);
+    EXPECT_EQ(RunMessageLoop(), 0);
+    EXPECT_FALSE(window.IsOpen());
+
+    other.Create(main);
+    other.Show();
+    PostQuitMessage(3);
+    EXPECT_EQ(RunMessageLoop(), 3);
+    EXPECT_TRUE(other.IsOpen());
+    other.Close();
 }
 
 TEST_F(Win32Test, APictureBoxShowsItsJpegAndSizesItselfToIt) {

@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <new>
 #include <set>
+#include <utility>
 
 namespace tk {
 
@@ -64,15 +67,19 @@ struct Control::Impl {
     Window* parent = nullptr;
     Place place, current;
     int tabIndex = 0;
-    // lists
+    // lists: items added, or a count and the function that gives their texts
     std::vector<std::u16string> items;
-    std::int16_t index = -1, top = 0;
+    ListBox::ItemTextFn itemText;
+    std::int32_t virtualCount = 0;
+    std::int32_t index = -1, top = 0;
     int redrawHolds = 0; // BeginUpdate without its EndUpdate yet
     // text boxes
     std::u16string text;
     std::size_t selStart = 0, selLength = 0;
     bool multiLine = false, readOnly = false;
     std::int32_t topLine = 0;
+    // SetText and AppendText refuse to leave more than this in the box (RefuseTextBeyond).
+    std::size_t textLimit = static_cast<std::size_t>(-1);
     bool integralHeight = false, endEllipsis = false;
     // buttons, options, labels
     std::u16string caption;
@@ -89,6 +96,17 @@ struct Control::Impl {
                kind == Kind::Button || kind == Kind::Option;
     }
     int VisibleRows() const { return std::max(1, (Px(place.height) - 4) / memory::kListRowPixels); }
+    std::int32_t ItemCount() const {
+        return itemText ? virtualCount : static_cast<std::int32_t>(items.size());
+    }
+    std::u16string ItemText(std::int32_t position) const {
+        if (position < 0 || position >= ItemCount())
+            return {};
+        if (!itemText)
+            return items[static_cast<std::size_t>(position)];
+        const std::u16string text = itemText(position);
+        return text.substr(0, text.find(u'\0'));
+    }
     // Places a control where it is asked; a list of whole rows is cut to them.
     void MoveTo(const tk::Place& to) {
         place = current = to;
@@ -108,11 +126,18 @@ struct State {
     std::vector<Window*> openOrder;
     std::vector<memory::SysCall> calls;
     std::vector<memory::ShownMessage> messages;
-    float screenWidth = 1024 * 15.0f, screenHeight = 768 * 15.0f;
+    float screenWidth = 1024 * 15.0f, screenHeight = 768 * 15.0f, screenLeft = 0, screenTop = 0;
     bool clipboardBusy = false;
+    int clipboardHeldTries = 0;
+    std::function<void()> whileClipboardWaits;
+    bool clipboardWaiting = false, clipboardWaitCancelled = false;
     std::optional<std::u16string> clipboard;
-    bool animateOk = true, lockOk = true;
-    void* locked = nullptr;
+    clipboard::Other clipboardOther = clipboard::Other::Nothing;
+    clipboard::Step failingStep = clipboard::Step::None;
+    unsigned long failingError = 0;
+    bool confirmAnswer = false;
+    bool commonControlsSetUp = false;
+    bool animateOk = true;
     Window* active = nullptr;
     std::vector<memory::ShownMenu> menus;
     std::int16_t menuChoice = -1; // what the user picks in the next shortcut menu
@@ -202,7 +227,7 @@ void ScrollIntoView(Control::Impl& l) {
     if (l.index < l.top)
         l.top = l.index;
     else if (l.index >= l.top + rows)
-        l.top = static_cast<std::int16_t>(l.index - rows + 1);
+        l.top = l.index - rows + 1;
 }
 
 std::int16_t ToLower(char16_t c) {
@@ -275,11 +300,11 @@ void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
         return;
     }
     case Kind::ListBox: {
-        const int count = static_cast<int>(ci.items.size());
+        const std::int32_t count = ci.ItemCount();
         if (count == 0)
             return;
-        int to = ci.index;
-        const int rows = ci.VisibleRows();
+        std::int32_t to = ci.index;
+        const std::int32_t rows = ci.VisibleRows();
         switch (vk) {
         case key::Up:
             to = std::max(0, ci.index - 1);
@@ -297,14 +322,16 @@ void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
             to = std::max(0, ci.index - (rows - 1));
             break;
         case key::PageDown:
-            to = std::min(count - 1, std::max(0, static_cast<int>(ci.index)) + rows - 1);
+            to = std::min(count - 1, std::max(0, ci.index) + rows - 1);
             break;
         default:
             if (ch > 0x20) {
                 // Type-ahead: the next item beginning with the character.
-                for (int step = 1; step <= count; ++step) {
-                    const int i = (std::max(0, static_cast<int>(ci.index)) + step) % count;
-                    if (!ci.items[i].empty() && ToLower(ci.items[i][0]) == ToLower(ch)) {
+                for (std::int32_t step = 1; step <= count; ++step) {
+                    const std::int32_t i = static_cast<std::int32_t>(
+                        (static_cast<std::int64_t>(std::max(0, ci.index)) + step) % count);
+                    const std::u16string item = ci.ItemText(i);
+                    if (!item.empty() && ToLower(item[0]) == ToLower(ch)) {
                         to = i;
                         break;
                     }
@@ -313,7 +340,7 @@ void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
             break;
         }
         const bool changed = to != ci.index;
-        ci.index = static_cast<std::int16_t>(to);
+        ci.index = to;
         ScrollIntoView(ci);
         if (changed)
             Raise(static_cast<ListBox&>(c).onClick);
@@ -323,8 +350,8 @@ void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
         // A closed list steps with the arrows; as real controls do, it
         // notifies a selection change even when it is at its end already.
         auto& combo = static_cast<ComboBox&>(c);
-        const int count = static_cast<int>(ci.items.size());
-        int to;
+        const std::int32_t count = static_cast<std::int32_t>(ci.items.size());
+        std::int32_t to;
         if (vk == key::Up || vk == key::Left)
             to = std::max(0, ci.index - 1);
         else if (vk == key::Down || vk == key::Right)
@@ -336,7 +363,7 @@ void ControlHandlesKey(Control& c, std::int16_t vk, char16_t ch, bool ctrl) {
         else
             return;
         if (count > 0) {
-            ci.index = static_cast<std::int16_t>(to);
+            ci.index = to;
             Raise(combo.onClick);
         }
         return;
@@ -376,6 +403,26 @@ std::function<void(std::int16_t&)>* KeyPressOf(Control& c) {
     }
 }
 
+// An access key: presses the button, or selects the option, whose caption
+// underlines the letter; the focus stays where it was for a button. False
+// when no caption underlines it.
+bool PressAccessKey(Window::Impl& w, char16_t letter) {
+    for (Control* other : w.controls) {
+        auto& oi = other->impl();
+        if ((oi.kind != Kind::Button && oi.kind != Kind::Option) ||
+            dialog::AccessKeyOf(oi.caption) != dialog::FoldLetter(letter))
+            continue;
+        if (oi.kind == Kind::Option) {
+            w.focused = other;
+            ClickOption(*other);
+        } else {
+            ClickButton(static_cast<Button&>(*other));
+        }
+        return true;
+    }
+    return false;
+}
+
 // One key press as the keyboard delivers it to the focused control, with the
 // window's dialog keys (Tab, Enter, Esc) taken first.
 void DeliverKey(Control& c, std::int16_t vk, bool shift, bool ctrl, char16_t ch, bool alt = false) {
@@ -385,20 +432,13 @@ void DeliverKey(Control& c, std::int16_t vk, bool shift, bool ctrl, char16_t ch,
     auto& w = ci.parent->impl();
     w.focused = &c;
     S().active = ci.parent;
+    if (S().clipboardWaiting && vk == policy::kCancelKey) {
+        S().clipboardWaitCancelled = true; // the wait takes the key
+        return;
+    }
     if (alt) {
-        // Alt and a letter: the button or option whose caption underlines it.
-        for (Control* other : w.controls) {
-            auto& oi = other->impl();
-            if ((oi.kind == Kind::Button || oi.kind == Kind::Option) && dialog::IsAccessKey(oi.caption, vk)) {
-                if (oi.kind == Kind::Option) {
-                    w.focused = other;
-                    ClickOption(*other);
-                } else {
-                    ClickButton(static_cast<Button&>(*other));
-                }
-                break;
-            }
-        }
+        // Alt and a letter; the window beeps at a letter no caption underlines.
+        PressAccessKey(w, static_cast<char16_t>(vk));
         return;
     }
     if (ci.kind == Kind::Option && ci.group && dialog::OptionStep(vk) != 0) {
@@ -438,6 +478,8 @@ void DeliverKey(Control& c, std::int16_t vk, bool shift, bool ctrl, char16_t ch,
         Raise(static_cast<ListBox&>(c).onContextMenu);
         return;
     }
+    if (ch > 0x20 && (ci.kind == Kind::Button || ci.kind == Kind::Option) && PressAccessKey(w, ch))
+        return; // a letter alone on a control that takes no typing
     if (ch != 0) {
         std::int16_t ascii = static_cast<std::int16_t>(ch);
         if (auto* press = KeyPressOf(c))
@@ -477,8 +519,6 @@ void DestroyWindow(Window::Impl& w) {
     w.focused = nullptr;
     auto& order = S().openOrder;
     order.erase(std::remove(order.begin(), order.end(), w.self), order.end());
-    if (S().locked == static_cast<void*>(&w))
-        S().locked = nullptr;
     if (S().active == w.self)
         S().active = order.empty() ? nullptr : order.back();
 }
@@ -525,6 +565,11 @@ void ShowMessage(std::u16string_view text, std::u16string_view caption, Window* 
     S().messages.push_back({CutAtNul(text), CutAtNul(caption), owner});
 }
 
+bool Confirm(std::u16string_view text, std::u16string_view caption, Window* owner) {
+    S().messages.push_back({CutAtNul(text), CutAtNul(caption), owner, /*question*/ true});
+    return S().confirmAnswer;
+}
+
 // ---------------------------------------------------------------- shortcut menus
 
 std::int16_t ShowPopupMenu(Control& owner, const std::vector<std::u16string>& items) {
@@ -551,6 +596,8 @@ Window::~Window() {
 void Window::Create(const WindowArgs& args) {
     if (impl_->created)
         return;
+    if (!std::exchange(S().commonControlsSetUp, true))
+        Log(Call("InitCommonControls"));
     impl_->args = args;
     impl_->args.caption = CutAtNul(args.caption);
     impl_->clientWidth = args.clientWidth;
@@ -569,8 +616,10 @@ void Window::Show() {
         if (std::find(S().openOrder.begin(), S().openOrder.end(), this) == S().openOrder.end()) {
             S().openOrder.push_back(this);
             if (w.args.centerOnShow) {
-                SetLeft(static_cast<float>(Tw(Px(static_cast<int>((ScreenWidth() - Width()) / 2)))));
-                SetTop(static_cast<float>(Tw(Px(static_cast<int>((ScreenHeight() - Height()) / 2)))));
+                SetLeft(ScreenLeft() +
+                        static_cast<float>(Tw(Px(static_cast<int>((ScreenWidth() - Width()) / 2)))));
+                SetTop(ScreenTop() +
+                       static_cast<float>(Tw(Px(static_cast<int>((ScreenHeight() - Height()) / 2)))));
             }
             if (!w.focused) {
                 auto stops = TabStops(w);
@@ -587,6 +636,14 @@ void Window::Close() {
     auto& w = *impl_;
     if (!w.open || w.closing)
         return;
+    if (w.args.mainWindow) {
+        // The other windows go first; each is looked up again, since an unload
+        // step may discard another window object.
+        const std::vector<Window*> others = S().openOrder;
+        for (Window* other : others)
+            if (other != this && Alive(other) && other->IsOpen())
+                other->Close();
+    }
     w.closing = true;
     try {
         Raise(onUnload);
@@ -646,8 +703,9 @@ Control* Window::Focused() const {
     return impl_->open ? impl_->focused : nullptr;
 }
 
-void RunMessageLoop() {
+int RunMessageLoop() {
     // Nothing arrives from outside in memory: every user action has already run.
+    return 0;
 }
 void DoEvents() {}
 
@@ -700,18 +758,18 @@ void ComboBox::AddItem(std::u16string_view item) {
     policy::CheckRoomForItem(ListCount());
     impl_->items.push_back(CutAtNul(item));
 }
-std::int16_t ComboBox::ListCount() const {
-    return static_cast<std::int16_t>(impl_->items.size());
+std::int32_t ComboBox::ListCount() const {
+    return static_cast<std::int32_t>(impl_->items.size());
 }
-std::u16string ComboBox::List(std::int16_t position) const {
+std::u16string ComboBox::List(std::int32_t position) const {
     if (position < 0 || position >= ListCount())
         return {};
     return impl_->items[static_cast<std::size_t>(position)];
 }
-std::int16_t ComboBox::ListIndex() const {
+std::int32_t ComboBox::ListIndex() const {
     return impl_->index;
 }
-void ComboBox::SetListIndex(std::int16_t position) {
+void ComboBox::SetListIndex(std::int32_t position) {
     policy::CheckListIndex(position, ListCount());
     impl_->index = position;
     Raise(onClick);
@@ -727,9 +785,9 @@ void ListBox::Create(const ListBoxArgs& args) {
     impl_->integralHeight = args.integralHeight;
     impl_->MoveTo(args.place);
 }
-void ListBox::Reserve(int items, std::size_t) {
-    if (items > 0)
-        impl_->items.reserve(static_cast<std::size_t>(std::min<int>(items, policy::kMaxItems)));
+void ListBox::Reserve(std::int32_t items, std::size_t) {
+    if (items > 0 && !impl_->itemText)
+        impl_->items.reserve(static_cast<std::size_t>(items));
 }
 void ListBox::BeginUpdate() {
     ++impl_->redrawHolds;
@@ -740,34 +798,42 @@ void ListBox::EndUpdate() {
 }
 void ListBox::Clear() {
     impl_->items.clear();
+    impl_->itemText = nullptr;
+    impl_->virtualCount = 0;
     impl_->index = -1;
     impl_->top = 0;
 }
 void ListBox::AddItem(std::u16string_view item) {
+    if (impl_->itemText)
+        throw policy::InvalidPropertyValue();
     policy::CheckRoomForItem(ListCount());
     impl_->items.push_back(CutAtNul(item));
 }
-std::int16_t ListBox::ListCount() const {
-    return static_cast<std::int16_t>(impl_->items.size());
+void ListBox::SetVirtualItems(std::int32_t count, ItemTextFn text) {
+    policy::CheckItemCount(count);
+    Clear();
+    impl_->virtualCount = count;
+    impl_->itemText = text ? std::move(text) : [](std::int32_t) { return std::u16string(); };
 }
-std::u16string ListBox::List(std::int16_t position) const {
-    if (position < 0 || position >= ListCount())
-        return {};
-    return impl_->items[static_cast<std::size_t>(position)];
+std::int32_t ListBox::ListCount() const {
+    return impl_->ItemCount();
 }
-std::int16_t ListBox::ListIndex() const {
+std::u16string ListBox::List(std::int32_t position) const {
+    return impl_->ItemText(position);
+}
+std::int32_t ListBox::ListIndex() const {
     return impl_->index;
 }
-void ListBox::SetListIndex(std::int16_t position) {
+void ListBox::SetListIndex(std::int32_t position) {
     policy::CheckListIndex(position, ListCount());
     impl_->index = position;
     ScrollIntoView(*impl_);
 }
-std::int16_t ListBox::TopIndex() const {
+std::int32_t ListBox::TopIndex() const {
     return impl_->top;
 }
-std::int16_t ListBox::VisibleRows() const {
-    return static_cast<std::int16_t>(impl_->VisibleRows());
+std::int32_t ListBox::VisibleRows() const {
+    return impl_->VisibleRows();
 }
 void ListBox::Refresh() {
     Log(Call("Refresh", NativeHandle()));
@@ -783,11 +849,35 @@ void TextBox::Create(const TextBoxArgs& args) {
 std::u16string TextBox::Text() const {
     return impl_->text;
 }
-void TextBox::SetText(std::u16string_view text) {
-    impl_->text = CutAtNul(text);
+bool TextBox::SetText(std::u16string_view text) {
+    std::u16string cut = CutAtNul(text);
+    const bool whole = cut.size() <= impl_->textLimit;
+    if (whole)
+        impl_->text = std::move(cut); // a refused text leaves the box as it was
     impl_->selStart = impl_->selLength = 0;
     impl_->topLine = 0; // as an edit control scrolls back to its top
     RaiseChange(*this);
+    return whole;
+}
+bool TextBox::ReplaceTail(std::int32_t position, std::u16string_view text) {
+    auto& b = *impl_;
+    const std::u16string cut = CutAtNul(text);
+    b.text.resize(std::min(b.text.size(), static_cast<std::size_t>(std::max(0, position))));
+    // As an edit control at its limit, it takes what fits.
+    const std::size_t room = b.textLimit > b.text.size() ? b.textLimit - b.text.size() : 0;
+    b.text.append(cut, 0, std::min(room, cut.size()));
+    SetSelStart(static_cast<std::int32_t>(b.text.size()));
+    RaiseChange(*this);
+    return cut.size() <= room;
+}
+bool TextBox::AppendText(std::u16string_view text) {
+    return ReplaceTail(std::numeric_limits<std::int32_t>::max(), text);
+}
+bool TextBox::ReadOnly() const {
+    return impl_->readOnly;
+}
+void TextBox::SetReadOnly(bool readOnly) {
+    impl_->readOnly = readOnly;
 }
 std::int32_t TextBox::SelStart() const {
     return static_cast<std::int32_t>(impl_->selStart);
@@ -810,6 +900,12 @@ void TextBox::SetSelStart(std::int32_t position) {
 std::int32_t TextBox::FirstVisibleLine() const {
     return impl_->topLine;
 }
+
+namespace memory {
+void RefuseTextBeyond(TextBox& box, std::size_t characters) {
+    box.impl().textLimit = characters;
+}
+} // namespace memory
 
 // ---- push button
 
@@ -917,16 +1013,90 @@ Place PictureBox::CurrentPlace() const {
 // ---------------------------------------------------------------- services
 
 namespace clipboard {
-std::u16string GetText() {
-    if (S().clipboardBusy)
-        throw ClipboardBusy();
-    return CutAtNul(S().clipboard.value_or(u"")); // as a real clipboard text ends at its NUL
+
+namespace {
+
+// Waits for a clipboard another program holds, try by try; false when it is
+// still held at the end, or the wait was cancelled (`cancelled` says which).
+bool WaitForClipboard(const std::function<void()>& waiting, bool& cancelled) {
+    auto& s = S();
+    if (!s.clipboardBusy && s.clipboardHeldTries == 0)
+        return true;
+    struct Mark {
+        Mark() {
+            S().clipboardWaiting = true;
+            S().clipboardWaitCancelled = false;
+        }
+        ~Mark() { S().clipboardWaiting = false; }
+    } mark;
+    Raise(waiting);
+    for (int tries = policy::kClipboardPatienceMs / policy::kClipboardRetryMs; tries > 0; --tries) {
+        if (s.whileClipboardWaits) {
+            const auto act = s.whileClipboardWaits;
+            act();
+        }
+        if ((cancelled = s.clipboardWaitCancelled))
+            return false;
+        if (s.clipboardHeldTries > 0)
+            --s.clipboardHeldTries;
+        if (!s.clipboardBusy && s.clipboardHeldTries == 0)
+            return true;
+    }
+    return false;
 }
-void SetText(std::u16string_view text) {
-    if (S().clipboardBusy)
-        throw ClipboardBusy();
-    S().clipboard = CutAtNul(text);
+
+Result Failed(Result result, Step step) {
+    result.status = step == Step::Alloc ? Status::NoMemory : Status::Refused;
+    result.step = step;
+    result.error = step == Step::Alloc ? 0 : S().failingError;
+    return result;
 }
+
+} // namespace
+
+Result Change(const Compose& compose, const std::function<void()>& waiting) {
+    auto& s = S();
+    Result result;
+    if (s.clipboardWaiting) {
+        result.status = Status::Waiting;
+        return result;
+    }
+    bool cancelled = false;
+    if (!WaitForClipboard(waiting, cancelled)) {
+        result.status = cancelled ? Status::Cancelled : Status::Busy;
+        return result;
+    }
+    const Step failing = std::exchange(s.failingStep, Step::None);
+    if (s.clipboard)
+        result.before.text = CutAtNul(*s.clipboard); // as a real clipboard text ends at its NUL
+    result.before.other = s.clipboardOther;
+    if (failing == Step::Read)
+        return Failed(std::move(result), failing);
+    std::optional<std::u16string> next;
+    try {
+        next = compose(result.before);
+    } catch (const std::bad_alloc&) {
+        result.status = Status::NoMemory;
+        return result;
+    }
+    if (!next) {
+        result.status = Status::Left;
+        return result;
+    }
+    if (failing == Step::Alloc || failing == Step::Lock || failing == Step::Empty)
+        return Failed(std::move(result), failing);
+    if (failing == Step::Set) {
+        // Emptied, then refused: the old text is put back, anything else is gone.
+        s.clipboardOther = Other::Nothing;
+        result.keptAll = result.before.other == Other::Nothing;
+        return Failed(std::move(result), failing);
+    }
+    result.written = CutAtNul(*next);
+    s.clipboard = result.written;
+    s.clipboardOther = Other::Nothing;
+    return result;
+}
+
 } // namespace clipboard
 
 float ScreenWidth() {
@@ -935,25 +1105,14 @@ float ScreenWidth() {
 float ScreenHeight() {
     return S().screenHeight;
 }
+float ScreenLeft() {
+    return S().screenLeft;
+}
+float ScreenTop() {
+    return S().screenTop;
+}
 
 namespace sys {
-void InitCommonControls() {
-    Log(Call("InitCommonControls"));
-}
-
-bool LockWindowUpdate(void* nativeHandle) {
-    Log(Call("LockWindowUpdate", nativeHandle));
-    auto& s = S();
-    if (!nativeHandle) {
-        const bool wasLocked = s.locked != nullptr;
-        s.locked = nullptr;
-        return wasLocked;
-    }
-    if (!s.lockOk || (s.locked && s.locked != nativeHandle))
-        return false;
-    s.locked = nativeHandle;
-    return true;
-}
 
 bool AnimateWindow(void* nativeHandle, std::uint32_t milliseconds, std::uint32_t flags) {
     Log(Call("AnimateWindow", nativeHandle, milliseconds, flags));
@@ -993,10 +1152,16 @@ void Reset() {
     s.messages.clear();
     s.screenWidth = 1024 * 15.0f;
     s.screenHeight = 768 * 15.0f;
+    s.screenLeft = s.screenTop = 0;
     s.clipboardBusy = false;
+    s.clipboardHeldTries = 0;
+    s.whileClipboardWaits = nullptr;
     s.clipboard.reset();
-    s.animateOk = s.lockOk = true;
-    s.locked = nullptr;
+    s.clipboardOther = clipboard::Other::Nothing;
+    s.failingStep = clipboard::Step::None;
+    s.confirmAnswer = false;
+    s.commonControlsSetUp = false;
+    s.animateOk = true;
     s.menus.clear();
     s.menuChoice = -1;
 }
@@ -1040,29 +1205,47 @@ Window* WindowFromHandle(void* nativeHandle) {
     return nullptr;
 }
 
-void* LockedWindow() {
-    return S().locked;
-}
-
 void SetScreenSize(float widthTwips, float heightTwips) {
     S().screenWidth = widthTwips;
     S().screenHeight = heightTwips;
 }
 
+void SetScreenPlace(float leftTwips, float topTwips) {
+    S().screenLeft = leftTwips;
+    S().screenTop = topTwips;
+}
+
 void SetClipboardBusy(bool busy) {
     S().clipboardBusy = busy;
+}
+void SetClipboardHeldFor(int tries) {
+    S().clipboardHeldTries = std::max(0, tries);
+}
+void WhileClipboardWaits(std::function<void()> act) {
+    S().whileClipboardWaits = std::move(act);
 }
 std::optional<std::u16string> ClipboardText() {
     return S().clipboard;
 }
 void SetClipboardText(std::optional<std::u16string> text) {
     S().clipboard = std::move(text);
+    S().clipboardOther = clipboard::Other::Nothing;
+}
+void SetClipboardOther(clipboard::Other other) {
+    S().clipboardOther = other;
+}
+clipboard::Other ClipboardOther() {
+    return S().clipboardOther;
+}
+void FailClipboardStep(clipboard::Step step, unsigned long error) {
+    S().failingStep = step;
+    S().failingError = error;
+}
+void SetConfirmAnswer(bool yes) {
+    S().confirmAnswer = yes;
 }
 void SetAnimateWindowResult(bool ok) {
     S().animateOk = ok;
-}
-void SetLockWindowUpdateResult(bool ok) {
-    S().lockOk = ok;
 }
 
 } // namespace memory
@@ -1101,7 +1284,7 @@ void Click(Control& control) {
     }
 }
 
-void Pick(ComboBox& combo, std::int16_t position) {
+void Pick(ComboBox& combo, std::int32_t position) {
     auto& ci = combo.impl();
     policy::CheckItem(position, combo.ListCount());
     if (Alive(ci.parent))
@@ -1113,7 +1296,7 @@ void Pick(ComboBox& combo, std::int16_t position) {
 
 // A click on an item selects it, and the list tells of it even when it was
 // selected already, as a real list does.
-void Select(ListBox& list, std::int16_t position) {
+void Select(ListBox& list, std::int32_t position) {
     auto& ci = list.impl();
     policy::CheckItem(position, list.ListCount());
     if (Alive(ci.parent))
@@ -1124,7 +1307,7 @@ void Select(ListBox& list, std::int16_t position) {
     Raise(list.onClick);
 }
 
-void DoubleClick(ListBox& list, std::int16_t position) {
+void DoubleClick(ListBox& list, std::int32_t position) {
     Select(list, position);
     Raise(list.onDblClick);
 }
@@ -1137,7 +1320,7 @@ void ContextMenuKey(Control& control, std::int16_t choice) {
 
 // The right button on an item selects it, as the left one does, when it was
 // not selected; then the list asks for its menu.
-void RightClick(ListBox& list, std::int16_t position, std::int16_t choice) {
+void RightClick(ListBox& list, std::int32_t position, std::int16_t choice) {
     auto& ci = list.impl();
     policy::CheckItem(position, list.ListCount());
     if (!Alive(ci.parent))

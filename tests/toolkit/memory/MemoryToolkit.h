@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,8 +37,9 @@ class ProgramEnded : public std::exception {
 
 // One call the windows made of the system, or one repaint they asked for.
 struct SysCall {
-    // "InitCommonControls", "LockWindowUpdate", "AnimateWindow", "ShellExecuteA",
-    // or "Refresh" (Window::Refresh or ListBox::Refresh, handle = what was repainted).
+    // "InitCommonControls" (the toolkit, before its first window since Reset),
+    // "AnimateWindow", "ShellExecuteA", or "Refresh"
+    // (Window::Refresh or ListBox::Refresh, handle = what was repainted).
     std::string function;
     void* handle = nullptr; // the window handle passed (the owner for ShellExecuteA)
     std::uint32_t milliseconds = 0;
@@ -47,11 +49,12 @@ struct SysCall {
     int showCommand = 0;
 };
 
-// A message box that ShowMessage or ReportError showed.
+// A message box that ShowMessage, Confirm or ReportError showed.
 struct ShownMessage {
     std::u16string text;
     std::u16string caption;
     Window* owner = nullptr;
+    bool question = false; // Confirm's, answered as SetConfirmAnswer says
 };
 
 // A shortcut menu that ShowPopupMenu showed. The user's choice in it is the
@@ -75,26 +78,40 @@ const std::vector<ShownMenu>& Menus();
 std::vector<Window*> OpenWindows();
 // The open window a native handle belongs to, or null.
 Window* WindowFromHandle(void* nativeHandle);
-// The handle LockWindowUpdate holds locked now, or null.
-void* LockedWindow();
-
 // Whether a list box's redrawing is held (BeginUpdate without its EndUpdate).
 bool RedrawHeld(const ListBox& list);
 
-// The screen size, in twips.
+// The screen size, in twips; and its place among the monitors (0, 0 at first).
 void SetScreenSize(float widthTwips, float heightTwips);
+void SetScreenPlace(float leftTwips, float topTwips);
 
-// The clipboard. Busy: another program holds it open, so both clipboard
-// operations throw ClipboardBusy and change nothing.
+// The clipboard. Busy: another program holds it open, so an operation waits
+// through all its tries and gives up (Busy), changing nothing. Held for some
+// tries: it is let go after that many. Each try of a wait first runs the act
+// given to WhileClipboardWaits: what the user does meanwhile (Esc cancels).
 void SetClipboardBusy(bool busy);
-std::optional<std::u16string> ClipboardText(); // nullopt: it holds no text
-void SetClipboardText(std::optional<std::u16string> text);
+void SetClipboardHeldFor(int tries);
+void WhileClipboardWaits(std::function<void()> act);
+std::optional<std::u16string> ClipboardText();             // nullopt: it holds no text
+void SetClipboardText(std::optional<std::u16string> text); // and nothing else
+// What it holds besides its text, or instead of it.
+void SetClipboardOther(clipboard::Other other);
+clipboard::Other ClipboardOther();
+// The next operation that opens the clipboard fails at this step, as the
+// system would fail it; error is the system's error number it reports.
+void FailClipboardStep(clipboard::Step step, unsigned long error = 5);
 
-// Results the system calls give from now on (true by default). A failing
-// AnimateWindow leaves the window's visibility as it was; a failing
-// LockWindowUpdate locks nothing.
+// The answer the user gives to every question Confirm asks (No at first).
+void SetConfirmAnswer(bool yes);
+
+// The result AnimateWindow gives from now on (true by default). A failing
+// AnimateWindow leaves the window's visibility as it was.
 void SetAnimateWindowResult(bool ok);
-void SetLockWindowUpdateResult(bool ok);
+
+// From now on SetText and AppendText refuse to leave more than `characters`
+// characters in the box, as a control short of memory would: SetText keeps the
+// text as it was, AppendText adds what fits; both then return false.
+void RefuseTextBeyond(TextBox& box, std::size_t characters);
 
 // The frame a window gets around its client area at 96 DPI, in pixels: the
 // outer size is the client size plus these.

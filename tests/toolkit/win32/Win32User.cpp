@@ -2,6 +2,7 @@
 // the way the keyboard and the mouse deliver them, through the toolkit's own
 // message loop. A key's shift state is the thread's keyboard state, set for the
 // key and put back after it, so the loop translates and dispatches it as any.
+#include "tests/toolkit/win32/Win32User.h"
 #include "tests/toolkit/User.h"
 
 #include "platform/shared/Policy.h"
@@ -103,7 +104,7 @@ void ContextMenuKey(Control& control, std::int16_t choice) {
     AnswerNextMenu(choice, [&] { Key(control, key::Apps); });
 }
 
-void RightClick(ListBox& list, std::int16_t position, std::int16_t choice) {
+void RightClick(ListBox& list, std::int32_t position, std::int16_t choice) {
     policy::CheckItem(position, list.ListCount());
     Focus(list);
     const HWND hwnd = Handle(list);
@@ -118,19 +119,74 @@ void RightClick(ListBox& list, std::int16_t position, std::int16_t choice) {
     });
 }
 
+namespace {
+
+int menuModes = 0;
+
+// Should a key leave the thread in menu mode, the menu's own loop would keep
+// every later key: the watch ends it, and counts it.
+void CALLBACK EndMenuMode(HWND, UINT, UINT_PTR, DWORD) {
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    if (GetGUIThreadInfo(GetCurrentThreadId(), &gui) &&
+        (gui.flags & (GUI_INMENUMODE | GUI_SYSTEMMENUMODE | GUI_POPUPMENUMODE))) {
+        ++menuModes;
+        EndMenu();
+    }
+}
+
+// Alt and a key as a quick hand gives them: Alt goes down, the key goes down,
+// Alt comes up before the key does. They go in as input, through the
+// system's own handling of keys, which tracks Alt as for a real keyboard.
+void AltKey(Control& control, std::int16_t virtualKey) {
+    const HWND hwnd = Handle(control);
+    const HWND top = GetAncestor(hwnd, GA_ROOT);
+    SetForegroundWindow(top);
+    SetActiveWindow(top);
+    ::SetFocus(hwnd);
+    const UINT_PTR watch = SetTimer(nullptr, 0, 50, EndMenuMode);
+    INPUT keys[4] = {};
+    const WORD codes[4] = {VK_MENU, static_cast<WORD>(virtualKey), VK_MENU, static_cast<WORD>(virtualKey)};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = codes[i];
+        keys[i].ki.wScan = static_cast<WORD>(MapVirtualKeyW(codes[i], MAPVK_VK_TO_VSC));
+        keys[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(4, keys, sizeof(INPUT));
+    // Until the last key has come through the loop.
+    const DWORD deadline = GetTickCount() + 2000;
+    while (GetKeyState(VK_MENU) < 0 || GetKeyState(virtualKey) < 0) {
+        DoEvents();
+        if (static_cast<LONG>(deadline - GetTickCount()) < 0)
+            break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    DoEvents();
+    EndMenuMode(nullptr, 0, watch, 0);
+    KillTimer(nullptr, watch);
+}
+
+} // namespace
+
+int MenuModesEnded() {
+    return menuModes;
+}
+
 void Key(Control& control, std::int16_t virtualKey, bool shift, bool ctrl, bool alt) {
     const HWND hwnd = Handle(control);
     if (!hwnd)
         return;
+    if (alt) {
+        AltKey(control, virtualKey);
+        return;
+    }
     Focus(control);
-    HeldModifiers held(shift, ctrl, alt);
-    // With Alt down a key comes as a system key.
-    PostMessageW(hwnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(virtualKey),
-                 KeyLParam(virtualKey, false, alt));
+    HeldModifiers held(shift, ctrl);
+    PostMessageW(hwnd, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), KeyLParam(virtualKey, false));
     DoEvents(); // the loop translates the key into its character and delivers both
     if (IsWindow(hwnd))
-        PostMessageW(hwnd, alt ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(virtualKey),
-                     KeyLParam(virtualKey, true, alt));
+        PostMessageW(hwnd, WM_KEYUP, static_cast<WPARAM>(virtualKey), KeyLParam(virtualKey, true));
     DoEvents();
 }
 
@@ -164,7 +220,7 @@ void Click(Control& control) {
     DoEvents();
 }
 
-void Pick(ComboBox& combo, std::int16_t position) {
+void Pick(ComboBox& combo, std::int32_t position) {
     policy::CheckItem(position, combo.ListCount());
     Focus(combo);
     // What a pick from the open list leaves: the new selection, then the
@@ -176,7 +232,7 @@ void Pick(ComboBox& combo, std::int16_t position) {
     DoEvents();
 }
 
-void Select(ListBox& list, std::int16_t position) {
+void Select(ListBox& list, std::int32_t position) {
     policy::CheckItem(position, list.ListCount());
     Focus(list);
     const HWND hwnd = Handle(list);
@@ -186,7 +242,7 @@ void Select(ListBox& list, std::int16_t position) {
     DoEvents();
 }
 
-void DoubleClick(ListBox& list, std::int16_t position) {
+void DoubleClick(ListBox& list, std::int32_t position) {
     if (position < 0 || position >= list.ListCount())
         throw Error(380, u"Invalid property value");
     Focus(list);

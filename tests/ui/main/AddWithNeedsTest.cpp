@@ -67,7 +67,8 @@ TEST_F(AddWithNeeds, TheMenuAddsTheStructuresEachBeforeWhatContainsItThenTheEntr
 
 TEST_F(AddWithNeeds, ConstantsComeGroupedByEnumerationEachOnceBeforeTheEntry) {
     Menu(2, 2, kWithConstants); // WNDCLASS: its own enumerations, then those of WINDOWPLACEMENT
-    EXPECT_EQ(form.Text1.Text(), kPoint + kPlacement + u"Private Const BN_CLICKED = 0\r\n\r\n" +
+    // The constants one Add brings stand together, the empty line after the last.
+    EXPECT_EQ(form.Text1.Text(), kPoint + kPlacement + u"Private Const BN_CLICKED = 0\r\n" +
                                      u"Private Const SW_HIDE = 0\r\n\r\n" + kWndClass);
     // Without constants, a declaration that only takes an enumeration comes alone.
     user::Click(form.Command3);

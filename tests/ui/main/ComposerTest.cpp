@@ -1,7 +1,9 @@
 // The composer: Add selected (button, Enter in the list or the search box),
-// the scope switch, and Copy, Append and Clear with the clipboard.
+// the scope and dialect switches, Copy, Append and Clear with the clipboard,
+// typing in the composition area, and a text the area refuses.
 #include "UiTestSupport.h"
 #include "tests/catalogue/ProgramCatalog.h"
+#include "tests/toolkit/Outside.h"
 #include "tests/toolkit/User.h"
 
 #include "platform/Toolkit.h"
@@ -93,7 +95,7 @@ TEST_F(Composer, TheScopeSwitchRewritesEveryKeywordBothWays) {
 
     user::Click(form.Option1.Element(1));
     EXPECT_TRUE(form.Option1.Value(1));
-    EXPECT_EQ(form.ScopePrefix, u"Public ");
+    EXPECT_EQ(form.composition.CurrentScopeKeyword(), u"Public ");
     EXPECT_EQ(form.Text1.Text(), asPublic);
     Add(1, 5); // added under the new keyword
     EXPECT_EQ(form.Text1.Text(), asPublic + u"Public " + kWmClose + u"\r\n");
@@ -120,15 +122,30 @@ TEST_F(Composer, ClearThenAddStartsAfreshUnderTheCurrentKeyword) {
     EXPECT_EQ(form.Text1.Text(), u"Public " + kBeep + u"\r\n");
 }
 
-TEST_F(Composer, ADialectSwitchLeavesCollectedTextAsItWasAndLaterAdditionsUseTheNewSyntax) {
+// One composition never mixes dialects: a switch renders every entry again,
+// the constants as they were, and Undo takes the switch back with the list.
+TEST_F(Composer, ADialectSwitchRendersEveryEntryInTheNewSyntaxAndUndoTakesItBack) {
     Add(0, 2);
+    Add(1, 5);
+    const std::u16string vb6 = u"Private " + kBeep + u"\r\n" + u"Private " + kWmClose + u"\r\n";
+    const std::u16string net = u"Private " + kBeepNet + u"\r\n" + u"Private " + kWmClose + u"\r\n";
     user::Pick(form.CB2, 1);
-    EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n");
-    user::Select(form.LB1, 2);
-    user::Click(form.Command4);
-    EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeepNet + u"\r\n");
+    EXPECT_EQ(form.Text1.Text(), net);
+    Add(0, 2);
+    EXPECT_EQ(form.Text1.Text(), net + u"Private " + kBeepNet + u"\r\n");
     user::Pick(form.CB2, 0);
-    EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeepNet + u"\r\n");
+    EXPECT_EQ(form.Text1.Text(), vb6 + u"Private " + kBeep + u"\r\n");
+
+    user::Key(form.LB1, 'Z', false, /*ctrl*/ true); // the switch back to VB 6
+    EXPECT_EQ(form.CB2.ListIndex(), 1);
+    EXPECT_EQ(form.Text1.Text(), net + u"Private " + kBeepNet + u"\r\n");
+    user::Select(form.LB1, 2);
+    EXPECT_NE(form.StatusLine.Caption().find(kBeepNet.substr(0, kBeepNet.size() - 2)), std::u16string::npos)
+        << "the catalogue went back with the list";
+    user::Key(form.LB1, 'Z', false, true); // the last Add
+    user::Key(form.LB1, 'Z', false, true); // the switch to VB.NET
+    EXPECT_EQ(form.CB2.ListIndex(), 0);
+    EXPECT_EQ(form.Text1.Text(), vb6);
 }
 
 // The keyword goes before each line that opens a statement and before nothing else:
@@ -174,7 +191,7 @@ TEST(ComposerScope, KeywordBeforeEachStatementLineOnly) {
 // record whose attribute line comes first gets the keyword before its Structure line.
 TEST(ComposerVbNet64, GetWindowTextAndWin32FindDataUnderEitherKeyword) {
     uitest::ResetOutsideWorld();
-    Form1 form{quorvel::testing::ReadProgramCatalogText};
+    Form1 form{quorvel::testing::ReadProgramCatalogBytes};
     form.Start();
     user::Pick(form.CB2, 3);
     form.Text2.SetFocus();
@@ -260,7 +277,7 @@ TEST_P(BusyClipboard, SaysSoAndChangesNothing) {
     Add(0, 2);
     const std::u16string collected = form.Text1.Text();
     {
-        uitest::ClipboardHeld held;
+        outside::ClipboardHolder held;
         EXPECT_NO_THROW(user::Click(button));
         const std::vector<std::u16string> shown = uitest::ShownMessages();
         ASSERT_EQ(shown.size(), 1u);
@@ -279,6 +296,88 @@ INSTANTIATE_TEST_SUITE_P(CopyAndAppend, BusyClipboard, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == 1 ? "Copy" : "Append";
                          });
+
+// The composition area as the user edits it, and as it refuses a text: what
+// is typed there stays as typed through the scope and dialect switches and is
+// what Copy takes; Ctrl+Z takes the typing back as one step; a text the area
+// cannot take is kept whole, and the user is told once.
+const std::u16string kBeepEntry = kBeep + u"\r\n", kBeepNetEntry = kBeepNet + u"\r\n",
+                     kCloseEntry = kWmClose + u"\r\n";
+
+TEST_F(Composer, TypedTextStaysAsTypedThroughBothSwitchesAndCtrlZTakesItBackAtOnce) {
+    Add(0, 2); // Beep
+    Add(1, 5); // WM_CLOSE
+    form.Text1.SetFocus();
+    form.Text1.SetSelStart(static_cast<std::int32_t>(kBeepEntry.size() + 8)); // before WM_CLOSE
+    user::Type(form.Text1, u"' Private, by hand");
+    user::Key(form.Text1, tk::key::Return); // a line break, not a button
+    const std::u16string typed = u"' Private, by hand\r\n";
+    ASSERT_EQ(form.Text1.Text(), u"Private " + kBeepEntry + typed + u"Private " + kCloseEntry);
+
+    user::Click(form.Option1.Element(1));
+    EXPECT_EQ(form.Text1.Text(), u"Public " + kBeepEntry + typed + u"Public " + kCloseEntry);
+    user::Pick(form.CB2, 1);
+    EXPECT_EQ(form.Text1.Text(), u"Public " + kBeepNetEntry + typed + u"Public " + kCloseEntry);
+    user::Click(form.Command1);
+    EXPECT_EQ(tk::clipboard::GetText(), form.Text1.Text());
+    Add(0, 2); // at the end, after what was typed
+    EXPECT_EQ(form.Text1.Text(),
+              u"Public " + kBeepNetEntry + typed + u"Public " + kCloseEntry + u"Public " + kBeepNetEntry);
+
+    user::Key(form.Text1, 'Z', false, /*ctrl*/ true); // the Add
+    user::Key(form.Text1, 'Z', false, /*ctrl*/ true); // the dialect
+    EXPECT_EQ(form.CB2.ListIndex(), 0);
+    user::Key(form.Text1, 'Z', false, /*ctrl*/ true); // the scope
+    EXPECT_EQ(form.Text1.Text(), u"Private " + kBeepEntry + typed + u"Private " + kCloseEntry);
+    user::Key(form.Text1, 'Z', false, /*ctrl*/ true); // all the typing
+    EXPECT_EQ(form.Text1.Text(), u"Private " + kBeepEntry + u"Private " + kCloseEntry);
+    EXPECT_TRUE(form.Option1.Value(0));
+}
+
+// Typing inside an entry makes it the user's text: the switches leave it as
+// it is, and it no longer counts as collected.
+TEST_F(Composer, AnEntryEditedByHandIsTheUsersText) {
+    Add(1, 5);
+    form.Text1.SetFocus();
+    form.Text1.SetSelStart(
+        static_cast<std::int32_t>(std::u16string_view(u"Private Const WM_CLOSE = &H10").size()));
+    user::Type(form.Text1, u" ' mine");
+    user::Click(form.Option1.Element(1));
+    EXPECT_EQ(form.Text1.Text(), u"Private Const WM_CLOSE = &H10 ' mine\r\n\r\n");
+    EXPECT_TRUE(form.composition.Entries().empty());
+}
+
+TEST_F(Composer, ATextTheAreaRefusesIsKeptWholeAndTheUserIsToldOnce) {
+    const std::u16string piece = u"Private " + kBeepEntry;
+    Add(0, 2);
+    uitest::RefuseTextBeyond(form.Text1, piece.size() + 20);
+    user::Click(form.Command4); // the area takes only part of it
+    ASSERT_EQ(uitest::ShownMessages().size(), 1u);
+    EXPECT_NE(uitest::ShownMessages()[0].find(u"Nothing is lost"), std::u16string::npos);
+    EXPECT_TRUE(form.Text1.ReadOnly());
+    user::Click(form.Command1);
+    EXPECT_EQ(tk::clipboard::GetText(), piece + piece);
+
+    user::Click(form.Command4);           // set whole: refused
+    user::Click(form.Option1.Element(1)); // likewise
+    form.Text1.SetFocus();
+    user::Type(form.Text1, u"x"); // read-only: no edit of a part
+    user::Click(form.Command1);
+    std::u16string asPublic = u"Public " + kBeepEntry;
+    EXPECT_EQ(tk::clipboard::GetText(), asPublic + asPublic + asPublic);
+    EXPECT_EQ(uitest::ShownMessages().size(), 1u) << "told once";
+
+    user::Key(form.Text1, 'Z', false, /*ctrl*/ true); // the scope
+    user::Key(form.Text1, 'Z', false, /*ctrl*/ true); // the third Add
+    user::Key(form.Text1, 'Z', false, /*ctrl*/ true); // the second: now it fits
+    EXPECT_EQ(form.Text1.Text(), piece);
+    EXPECT_FALSE(form.Text1.ReadOnly());
+    user::Type(form.Text1, u"x"); // at the end, where the caret waits
+    EXPECT_EQ(form.Text1.Text(), piece + u"x");
+    user::Click(form.Command1);
+    EXPECT_EQ(tk::clipboard::GetText(), piece + u"x");
+    EXPECT_EQ(uitest::ShownMessages().size(), 1u);
+}
 
 } // namespace
 
@@ -355,7 +454,7 @@ TEST_F(ComposerKeys, CtrlZTakesBackAddClearAndTheScopeSwitchSeveralStepsDeep) {
         user::Key(*step.from, 'Z', false, /*ctrl*/ true);
         EXPECT_EQ(form.Text1.Text(), step.text);
         EXPECT_EQ(form.Option1.Value(1), step.isPublic);
-        EXPECT_EQ(form.ScopePrefix, step.isPublic ? u"Public " : u"Private ");
+        EXPECT_EQ(form.composition.CurrentScopeKeyword(), step.isPublic ? u"Public " : u"Private ");
     }
     EXPECT_EQ(form.Text2.Text(), u"Be");
     AddBeep(); // the keyword taken back is the one used
@@ -364,9 +463,9 @@ TEST_F(ComposerKeys, CtrlZTakesBackAddClearAndTheScopeSwitchSeveralStepsDeep) {
 
 TEST_F(ComposerKeys, UndoReachesBackAsManyStepsAsItKeeps) {
     const std::size_t extra = 3;
-    for (std::size_t i = 0; i < Form1::kUndoDepth + extra; ++i)
+    for (std::size_t i = 0; i < quorvel::Composition::kUndoDepth + extra; ++i)
         AddBeep();
-    for (std::size_t i = 0; i < Form1::kUndoDepth + extra; ++i)
+    for (std::size_t i = 0; i < quorvel::Composition::kUndoDepth + extra; ++i)
         user::Key(form.LB1, 'Z', false, true);
     std::u16string left;
     for (std::size_t i = 0; i < extra; ++i)
@@ -412,6 +511,13 @@ TEST_F(ComposerKeys, AccessKeysPressTheButtonsAndChooseTheOptions) {
     user::Key(form.Text2, 'B', false, false, true); // About
     EXPECT_EQ(aboutOpened, 1);
     EXPECT_EQ(form.Text2.Text(), u"Beep") << "an access key types nothing";
+    // Ctrl+Z after an access key, and a letter alone on a button, as in a dialog.
+    user::Key(form.Text2, 'Z', false, /*ctrl*/ true);
+    EXPECT_EQ(form.Text1.Text(), kBeepPiece) << "Ctrl+Z takes the Clear back";
+    form.Command5.SetFocus();
+    user::Key(form.Command5, 'L'); // Clear
+    EXPECT_EQ(form.Text1.Text(), u"");
+    EXPECT_TRUE(form.Command5.HasFocus());
 }
 
 // The option pair is one Tab stop; inside it the arrows move to the other
@@ -431,7 +537,7 @@ TEST_F(ComposerKeys, TheArrowsMoveBetweenTheOptionsAndChooseThem) {
         EXPECT_TRUE(form.Option1.Value(arrow.chosen));
         EXPECT_FALSE(form.Option1.Value(1 - arrow.chosen));
         EXPECT_TRUE(form.Option1.Element(arrow.chosen).HasFocus());
-        EXPECT_EQ(form.ScopePrefix, arrow.chosen == 1 ? u"Public " : u"Private ");
+        EXPECT_EQ(form.composition.CurrentScopeKeyword(), arrow.chosen == 1 ? u"Public " : u"Private ");
         EXPECT_EQ(form.Text1.Text().substr(0, 7), arrow.chosen == 1 ? u"Public " : u"Private");
     }
 }

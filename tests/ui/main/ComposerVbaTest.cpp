@@ -20,16 +20,15 @@ class ComposerVba : public ::testing::Test {
         user::Pick(form.CB2, 2);
     }
     void AddDeclaration(std::u16string_view name) {
-        const auto& table = form.catalog.DeclarationTable;
-        for (std::size_t i = 0; i < table.size(); ++i)
-            if (table[i].Name == name) {
-                user::Select(form.LB1, static_cast<std::int16_t>(i));
+        for (std::int32_t i = 0; i < form.catalog.Count(quorvel::Category::Declarations); ++i)
+            if (quorvel::WidenCatalogBytes(form.catalog.Name(quorvel::Category::Declarations, i)) == name) {
+                user::Select(form.LB1, i);
                 user::Click(form.Command4);
                 return;
             }
         ADD_FAILURE() << "no declaration of that name";
     }
-    Form1 form{quorvel::testing::ReadProgramCatalogText}; // the program's own catalogue
+    Form1 form{quorvel::testing::ReadProgramCatalogBytes}; // the program's own catalogue
 };
 
 const std::u16string kAbortDoc =
@@ -85,21 +84,21 @@ TEST_F(ComposerVba, ABlockGetsTheKeywordBeforeEachDeclareOnlyAndTheSwitchRewrite
 // Records: `Type` lines inside and outside a block get it, members and comments do not;
 // an entry that is only a comment gets no keyword at all.
 TEST_F(ComposerVba, RecordsAndCommentRowsTakeTheKeywordOnlyWhereAStatementOpens) {
-    const auto& types = form.catalog.TypeTable;
-    std::size_t withComment = types.size(), whole = types.size();
-    for (std::size_t i = 0; i < types.size(); ++i) {
-        const std::u16string& t = types[i].Text;
-        if (withComment == types.size() && t.rfind(u"#If Win64 Then\r\n'", 0) == 0)
+    const std::int32_t types = form.catalog.Count(quorvel::Category::Types);
+    std::int32_t withComment = types, whole = types;
+    for (std::int32_t i = 0; i < types; ++i) {
+        const std::u16string t = form.catalog.EntryText(quorvel::Category::Types, i, quorvel::Dialect::VBA7);
+        if (withComment == types && t.rfind(u"#If Win64 Then\r\n'", 0) == 0)
             withComment = i; // 64-bit branch a comment, 32-bit branch a record
-        if (whole == types.size() && t.rfind(u"Type ", 0) == 0 && t.find(u"#If") != std::u16string::npos)
+        if (whole == types && t.rfind(u"Type ", 0) == 0 && t.find(u"#If") != std::u16string::npos)
             whole = i; // a record with a block around some members
     }
-    ASSERT_LT(withComment, types.size());
-    ASSERT_LT(whole, types.size());
+    ASSERT_LT(withComment, types);
+    ASSERT_LT(whole, types);
     user::Pick(form.CB1, 2);
-    for (const std::size_t i : {withComment, whole}) {
+    for (const std::int32_t i : {withComment, whole}) {
         user::Click(form.Command3);
-        user::Select(form.LB1, static_cast<std::int16_t>(i));
+        user::Select(form.LB1, i);
         user::Click(form.Command4);
         const std::u16string text = form.Text1.Text();
         std::size_t keywords = 0, statements = 0;
@@ -119,16 +118,20 @@ TEST_F(ComposerVba, RecordsAndCommentRowsTakeTheKeywordOnlyWhereAStatementOpens)
     }
 }
 
-TEST_F(ComposerVba, TheFirstTwoDialectsComposeAsBefore) {
+// VB 6 then VB.NET and back, on the program's catalogue: every entry reads in
+// the dialect in force.
+TEST_F(ComposerVba, TheFirstTwoDialectsRenderEveryEntryInTheirSyntax) {
+    const std::u16string vb6 = u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc "
+                               u"As Long) As Long\r\n\r\n";
+    const std::u16string net = u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc "
+                               u"As Integer) As Integer\r\n\r\n";
     user::Pick(form.CB2, 0);
     AddDeclaration(u"AbortDoc");
     user::Pick(form.CB2, 1);
     AddDeclaration(u"AbortDoc");
-    EXPECT_EQ(form.Text1.Text(),
-              u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc As Long) As "
-              u"Long\r\n\r\n"
-              u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc As Integer) As "
-              u"Integer\r\n\r\n");
+    EXPECT_EQ(form.Text1.Text(), net + net);
+    user::Pick(form.CB2, 0);
+    EXPECT_EQ(form.Text1.Text(), vb6 + vb6);
 }
 
 } // namespace

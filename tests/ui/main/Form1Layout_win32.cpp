@@ -1,14 +1,16 @@
 // The main window on real controls: every control in its place in pixels,
 // the client area, the frame, centred on the screen, the controls following
-// the window's size, the list's whole rows, and what the status line and the
-// composition show. The screen's DPI is 96 unless QUORVEL_TEST_DPI says
+// the window's size and a change of DPI, the list's whole rows, and what the
+// status line and the composition show. The screen's DPI is 96 unless QUORVEL_TEST_DPI says
 // otherwise (a second run at 144 DPI, tests/ui/at-dpi.sh).
 #include "UiTestSupport.h"
 #include "tests/catalogue/ProgramCatalog.h"
 #include "tests/toolkit/User.h"
+#include "tests/toolkit/win32/Pixels.h"
 
 #include "platform/Twips.h"
 #include "platform/win32/Win32Dpi.h"
+#include "platform/win32/Win32Internal.h"
 
 #include <windows.h>
 
@@ -103,7 +105,7 @@ class Form1Layout : public ::testing::Test {
         GetClientRect(Main(), &client);
         return {client.right, client.bottom};
     }
-    Form1 form{quorvel::testing::ReadProgramCatalogText};
+    Form1 form{quorvel::testing::ReadProgramCatalogBytes};
 };
 
 // Every dialect's name is shown whole in the closed list: its text, in the list's own
@@ -146,6 +148,41 @@ TEST_F(Form1Layout, TheNameListShowsWholeRowsOnly) {
     RECT outer = PlaceInParent(Handle(form.LB1));
     EXPECT_LE(outer.bottom - outer.top, tk::TwipsToPixels(2595, Dpi()));
     EXPECT_GT(outer.bottom - outer.top, tk::TwipsToPixels(2595, Dpi()) - row);
+    // Its rows are a plain list's in its font, though it draws them itself.
+    HWND plain = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | LBS_HASSTRINGS, 0, 0, 100, 100, Main(),
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(plain, WM_SETFONT, SendMessageW(Handle(form.LB1), WM_GETFONT, 0, 0), FALSE);
+    EXPECT_EQ(row, SendMessageW(plain, LB_GETITEMHEIGHT, 0, 0));
+    DestroyWindow(plain);
+}
+
+// The name list draws its names itself (a no-data list), as the system's
+// plain list box draws them at this DPI: one of the same size, font and names
+// in its place, with the same name selected, shows the same pixels.
+TEST_F(Form1Layout, TheNameListLooksLikeAPlainListBoxOfTheSameNames) {
+    const HWND lb1 = Handle(form.LB1);
+    form.LB1.SetListIndex(2);
+    form.Text2.SetFocus();
+    tk::DoEvents();
+    const auto shown = user::ClientPixels(lb1);
+
+    const RECT place = PlaceInParent(lb1);
+    ShowWindow(lb1, SW_HIDE);
+    HWND plain = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                                     LBS_HASSTRINGS,
+                                 place.left, place.top, place.right - place.left, place.bottom - place.top,
+                                 Main(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(plain, nullptr);
+    SendMessageW(plain, WM_SETFONT, SendMessageW(lb1, WM_GETFONT, 0, 0), FALSE);
+    for (std::int32_t i = 0; i < form.LB1.VisibleRows() + 2; ++i)
+        SendMessageW(plain, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(form.LB1.List(i).c_str()));
+    SendMessageW(plain, LB_SETCURSEL, 2, 0);
+    tk::DoEvents();
+    // Its scroll bar differs (it holds only the names shown), outside the client area compared.
+    EXPECT_TRUE(shown == user::ClientPixels(plain)) << "at " << Dpi() << " DPI";
+    DestroyWindow(plain);
+    ShowWindow(lb1, SW_SHOW);
 }
 
 TEST_F(Form1Layout, ResizableFrameWithMaximiseBoxAndTheClientAreaWithTheStatusLine) {
@@ -194,9 +231,45 @@ TEST_F(Form1Layout, AMaximisedWindowFillsTheScreenWithTheControlsAnchored) {
     EXPECT_NEAR(Client().cy - status.bottom, tk::TwipsToPixels(45, Dpi()), 1);
 }
 
+// Moved to a monitor of 144 DPI and back (WM_DPICHANGED, with the rectangle
+// Windows suggests; on a screen at 144 DPI, to 96 and back): the window takes
+// the suggested place, the size the user gave it stays the same in twips (Wine
+// draws the frame at the system's DPI, so the suggested size is put right by
+// the frame's growth), and the controls follow at the new DPI.
+TEST_F(Form1Layout, ADpiChangeTo144AndBackKeepsTheUsersSize) {
+    const SIZE design = Client();
+    const int start = form.window.impl().dpi;
+    user::Resize(form.window, tk::PixelsToTwips(design.cx + 90, start),
+                 tk::PixelsToTwips(design.cy + 60, start));
+    ASSERT_TRUE(
+        uitest::WaitFor([&] { return Client().cx == design.cx + 90 && Client().cy == design.cy + 60; }));
+    const float width = form.window.ScaleWidth(), height = form.window.ScaleHeight();
+    for (const int to : {start == 96 ? 144 : 96, start}) {
+        const int from = form.window.impl().dpi;
+        RECT now{};
+        GetWindowRect(Main(), &now);
+        RECT suggested{now.left, now.top, now.left + MulDiv(now.right - now.left, to, from),
+                       now.top + MulDiv(now.bottom - now.top, to, from)};
+        SendMessageW(Main(), WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+        RECT after{};
+        GetWindowRect(Main(), &after);
+        EXPECT_EQ(after.left, suggested.left) << "at " << to << " DPI";
+        EXPECT_EQ(after.top, suggested.top) << "at " << to << " DPI";
+        const float pixel = tk::PixelsToTwips(1, to); // the size's rounding to whole pixels
+        EXPECT_NEAR(form.window.ScaleWidth(), width, pixel) << "at " << to << " DPI";
+        EXPECT_NEAR(form.window.ScaleHeight(), height, pixel) << "at " << to << " DPI";
+        const RECT copy = PlaceInParent(Handle(form.Command1)),
+                   status = PlaceInParent(Handle(form.StatusLine));
+        EXPECT_NEAR(Client().cx - copy.right, tk::TwipsToPixels(120, to), 1) << "at " << to << " DPI";
+        EXPECT_NEAR(Client().cy - status.bottom, tk::TwipsToPixels(45, to), 1) << "at " << to << " DPI";
+    }
+    EXPECT_EQ(Client().cx, design.cx + 90);
+    EXPECT_EQ(Client().cy, design.cy + 60);
+}
+
 // The status line draws a long entry cut with "..." inside its width.
 TEST_F(Form1Layout, TheStatusLineCutsALongEntryWithAnEllipsisInsideItsWidth) {
-    const quorvel::EntryTable& table = form.catalog.DeclarationTable;
+    const quorvel::EntryTable table = uitest::TableOf(form.catalog, quorvel::Category::Declarations);
     std::size_t longest = 0;
     for (std::size_t p = 0; p < table.size(); ++p)
         if (table[p].Text.size() > table[longest].Text.size())

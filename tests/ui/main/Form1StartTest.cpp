@@ -14,13 +14,13 @@ using uitest::NamesOf;
 
 TEST(Form1Start, OpensWithEveryDeclarationListedNothingSelectedAndTheFocusInCB1) {
     uitest::ResetOutsideWorld();
-    Form1 form{quorvel::testing::ReadProgramCatalogText}; // the program's own catalogue
+    Form1 form{quorvel::testing::ReadProgramCatalogBytes}; // the program's own catalogue
     form.Start();
 
     EXPECT_EQ(form.window.Caption(), u"API");
     EXPECT_TRUE(form.window.IsVisible());
-    ASSERT_FALSE(form.catalog.DeclarationTable.empty());
-    EXPECT_EQ(ItemsOf(form.LB1), NamesOf(form.catalog.DeclarationTable));
+    ASSERT_GT(form.catalog.Count(quorvel::Category::Declarations), 0);
+    EXPECT_EQ(ItemsOf(form.LB1), NamesOf(form.catalog, quorvel::Category::Declarations));
     EXPECT_EQ(form.LB1.ListIndex(), -1);
     EXPECT_EQ(form.CB1.Text(), u"Declarares");
     EXPECT_EQ(form.CB2.Text(), u"VB 6");
@@ -30,7 +30,7 @@ TEST(Form1Start, OpensWithEveryDeclarationListedNothingSelectedAndTheFocusInCB1)
     EXPECT_EQ(form.CB2.List(3), u"VB.NET x64");
     EXPECT_TRUE(form.Option1.Value(0));
     EXPECT_FALSE(form.Option1.Value(1));
-    EXPECT_EQ(form.ScopePrefix, u"Private ");
+    EXPECT_EQ(form.composition.CurrentScopeKeyword(), u"Private ");
     EXPECT_EQ(form.Text1.Text(), u"");
     EXPECT_EQ(form.Text2.Text(), u"");
     EXPECT_TRUE(form.CB1.HasFocus());
@@ -38,16 +38,16 @@ TEST(Form1Start, OpensWithEveryDeclarationListedNothingSelectedAndTheFocusInCB1)
 }
 
 // The Clicks raised while the load step selects the first items come before
-// the catalogue exists and must do nothing: the first read is the build's,
-// the lists are filled and selected by then, and no dialect pass runs.
+// the catalogue is open and must do nothing: the first read is the index's,
+// the lists are filled and selected by then, and then come the texts it names.
 TEST(Form1Start, LoadStepFillsTheListsFirstAndItsClicksDoNothing) {
     uitest::ResetOutsideWorld();
     auto reads = std::make_shared<std::vector<std::string>>();
     Form1* watched = nullptr;
     struct Seen {
-        std::int16_t items = -1, cb1 = -2, cb2 = -2, categories = -1, dialects = -1;
+        std::int32_t items = -1, cb1 = -2, cb2 = -2, categories = -1, dialects = -1;
     } seen;
-    const quorvel::CatalogReader fixture = uitest::FixtureReader(uitest::SmallCatalog(), reads);
+    const quorvel::CatalogSource fixture = uitest::FixtureReader(uitest::SmallCatalog(), reads);
     Form1 form([&](std::string_view type, int id) {
         if (reads->empty()) {
             seen = {watched->LB1.ListCount(), watched->CB1.ListIndex(), watched->CB2.ListIndex(),
@@ -63,22 +63,39 @@ TEST(Form1Start, LoadStepFillsTheListsFirstAndItsClicksDoNothing) {
     EXPECT_EQ(seen.cb2, 0);
     EXPECT_EQ(seen.categories, 3);
     EXPECT_EQ(seen.dialects, 4);
-    const std::vector<std::string> startUpReads = {"CONSTANTS 100",    "CONSTANTS 101", "DECLARATIONS 100",
-                                                   "DECLARATIONS 101", "TYPES 100",     "TYPES 101"};
+    const std::vector<std::string> startUpReads = {"INDEX 100",        "CONSTANTS 100",    "CONSTANTS 101",
+                                                   "DECLARATIONS 100", "DECLARATIONS 101", "NET 100",
+                                                   "NET 101",          "TYPES 100",        "TYPES 101"};
     EXPECT_EQ(*reads, startUpReads);
     EXPECT_EQ(form.LB1.ListCount(), 9);
 }
 
 TEST(Form1Start, AMissingCatalogueTextComesOutOfStartByName) {
     uitest::ResetOutsideWorld();
-    uitest::CatalogTexts texts = uitest::SmallCatalog();
-    texts.erase({"TYPES", 101});
-    Form1 form(uitest::FixtureReader(texts));
+    Form1 form(uitest::Withholding(uitest::FixtureReader(uitest::SmallCatalog()), "TYPES", 101));
     try {
         form.Start();
         FAIL() << "Start() ran without its catalogue";
     } catch (const quorvel::MissingCatalogText& missing) {
         EXPECT_EQ(missing.ResourceName(), "TYPES 101");
+    }
+}
+
+// An index that does not hold together stops the start the same way, by name:
+// the program says its copy is damaged and ends, never runs on it.
+TEST(Form1Start, ADamagedIndexComesOutOfStartByName) {
+    uitest::ResetOutsideWorld();
+    const quorvel::CatalogSource sound = uitest::FixtureReader(uitest::SmallCatalog());
+    std::string index(sound("INDEX", 100));
+    index[4] = '\x7f'; // another version
+    Form1 form([&](std::string_view type, int id) {
+        return type == "INDEX" ? std::string_view(index) : sound(type, id);
+    });
+    try {
+        form.Start();
+        FAIL() << "Start() ran on a damaged index";
+    } catch (const quorvel::DamagedCatalogText& damaged) {
+        EXPECT_EQ(damaged.ResourceName(), "INDEX 100");
     }
 }
 
@@ -88,17 +105,17 @@ class Form1Categories : public ::testing::TestWithParam<std::int16_t> {};
 // nothing selected, even when something was selected before.
 TEST_P(Form1Categories, PickingACategoryListsItsTableInOrderWithNothingSelected) {
     uitest::ResetOutsideWorld();
-    Form1 form{quorvel::testing::ReadProgramCatalogText};
+    Form1 form{quorvel::testing::ReadProgramCatalogBytes};
     form.Start();
     const std::int16_t category = GetParam();
-    const quorvel::EntryTable& table = *form.catalog.TableFor(category);
-    ASSERT_FALSE(table.empty());
+    const auto kind = static_cast<quorvel::Category>(category);
+    ASSERT_GT(form.catalog.Count(kind), 0);
 
     user::Pick(form.CB1, category == 0 ? 1 : 0);
     user::Select(form.LB1, 0);
     user::Pick(form.CB1, category);
 
-    EXPECT_EQ(ItemsOf(form.LB1), NamesOf(table));
+    EXPECT_EQ(ItemsOf(form.LB1), NamesOf(form.catalog, kind));
     EXPECT_EQ(form.LB1.ListIndex(), -1);
 }
 
@@ -167,34 +184,35 @@ TEST_F(SmallForm, TabWalksTheTabOrderFromCB1) {
     EXPECT_EQ(form.window.Focused(), &form.Command5);
 }
 
-// Switching to VB.NET rewrites the declaration and structure texts; switching
-// back gives exactly the start-up texts. Nothing on screen changes.
+// Switching to VB.NET changes the declaration and structure texts Add takes;
+// switching back gives exactly the start-up texts. Nothing on screen changes.
 TEST(Form1Dialect, VBNetAndBackRestoresTheStartUpTextsAndLeavesTheWindowAlone) {
     uitest::ResetOutsideWorld();
-    Form1 form{quorvel::testing::ReadProgramCatalogText};
+    Form1 form{quorvel::testing::ReadProgramCatalogBytes};
     form.Start();
-    const quorvel::Catalog startUp = form.catalog;
+    using quorvel::Category;
+    const auto textsOf = [&](Category kind) {
+        std::vector<std::u16string> texts;
+        for (std::int32_t i = 0; i < form.catalog.Count(kind); ++i)
+            texts.push_back(form.catalog.EntryText(kind, i, form.composition.CurrentDialect()));
+        return texts;
+    };
+    const auto declarations = textsOf(Category::Declarations), constants = textsOf(Category::Constants),
+               types = textsOf(Category::Types);
     user::Type(form.Text2, u"A");
     user::Click(form.Command4);
     const std::u16string collected = form.Text1.Text();
-    const std::int16_t selected = form.LB1.ListIndex();
+    const std::int32_t selected = form.LB1.ListIndex();
     const std::vector<std::u16string> items = ItemsOf(form.LB1);
 
     user::Pick(form.CB2, 1);
-    const auto textsOf = [](const quorvel::EntryTable& table) {
-        std::vector<std::u16string> texts;
-        for (const quorvel::CatalogEntry& entry : table)
-            texts.push_back(entry.Text);
-        return texts;
-    };
-    EXPECT_NE(textsOf(form.catalog.DeclarationTable), textsOf(startUp.DeclarationTable));
-    EXPECT_NE(textsOf(form.catalog.TypeTable), textsOf(startUp.TypeTable));
-    EXPECT_EQ(textsOf(form.catalog.ConstantTable), textsOf(startUp.ConstantTable));
+    EXPECT_NE(textsOf(Category::Declarations), declarations);
+    EXPECT_NE(textsOf(Category::Types), types);
+    EXPECT_EQ(textsOf(Category::Constants), constants);
 
     user::Pick(form.CB2, 0);
-    EXPECT_EQ(textsOf(form.catalog.DeclarationTable), textsOf(startUp.DeclarationTable));
-    EXPECT_EQ(textsOf(form.catalog.TypeTable), textsOf(startUp.TypeTable));
-    EXPECT_EQ(NamesOf(form.catalog.DeclarationTable), NamesOf(startUp.DeclarationTable));
+    EXPECT_EQ(textsOf(Category::Declarations), declarations);
+    EXPECT_EQ(textsOf(Category::Types), types);
     EXPECT_EQ(form.CB2.Text(), u"VB 6");
 
     EXPECT_EQ(ItemsOf(form.LB1), items);

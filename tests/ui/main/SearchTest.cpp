@@ -235,7 +235,7 @@ TEST_F(Search, AfterSteppingTheNextKeySearchesFromTheGroupAgain) {
 // it, found here by a plain walk from the top.
 TEST(SearchOurCatalogue, EveryTableFindsTheFirstNameBeginningWithThePastedText) {
     uitest::ResetOutsideWorld();
-    Form1 form{quorvel::testing::ReadProgramCatalogText};
+    Form1 form{quorvel::testing::ReadProgramCatalogBytes};
     form.Start();
     const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
     const auto firstBeginningWith = [&](const quorvel::EntryTable& table, std::u16string_view prefix) {
@@ -251,7 +251,8 @@ TEST(SearchOurCatalogue, EveryTableFindsTheFirstNameBeginningWithThePastedText) 
     };
     for (std::int16_t category = 0; category < 3; ++category) {
         user::Pick(form.CB1, category);
-        const quorvel::EntryTable& table = *form.catalog.TableFor(category);
+        const quorvel::EntryTable table =
+            uitest::TableOf(form.catalog, static_cast<quorvel::Category>(category));
         const std::size_t stride = table.size() / 40 + 1;
         for (std::size_t p = 0; p < table.size(); p += stride) {
             const std::u16string name = uitest::Shown(table[p].Name);
@@ -281,7 +282,7 @@ namespace {
 // the focus stays in the search box and its text is untouched.
 TEST(SearchPaging, ThePageKeysAndCtrlHomeAndEndMoveTheSelectionFromTheSearchBox) {
     uitest::ResetOutsideWorld();
-    quorvel::Form1 form{quorvel::testing::ReadProgramCatalogText};
+    quorvel::Form1 form{quorvel::testing::ReadProgramCatalogBytes};
     form.Start();
     form.Text2.SetFocus();
     const int page = form.LB1.VisibleRows() - 1;

@@ -64,9 +64,9 @@ TEST_F(StatusLine, SaysWhatAddWouldAddAfterEverySelectionSearchAndSwitch) {
 // ending in "...".
 TEST(StatusLineOurCatalogue, ALongEntryIsCutWithAnEllipsisAndAShortOneIsWhole) {
     uitest::ResetOutsideWorld();
-    Form1 form{quorvel::testing::ReadProgramCatalogText};
+    Form1 form{quorvel::testing::ReadProgramCatalogBytes};
     form.Start();
-    const quorvel::EntryTable& table = form.catalog.DeclarationTable;
+    const quorvel::EntryTable table = uitest::TableOf(form.catalog, quorvel::Category::Declarations);
     std::size_t longest = 0, shortest = 0;
     for (std::size_t p = 0; p < table.size(); ++p) {
         if (table[p].Text.size() > table[longest].Text.size())

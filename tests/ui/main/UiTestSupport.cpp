@@ -1,6 +1,8 @@
 #include "UiTestSupport.h"
 
+#include "catalogue/CatalogIndex.h"
 #include "platform/Toolkit.h"
+#include "tests/catalogue/CatalogFixture.h"
 
 #include <thread>
 
@@ -16,14 +18,30 @@ std::u16string StoredText(std::initializer_list<std::u16string_view> pieces) {
     return text;
 }
 
-quorvel::CatalogReader FixtureReader(CatalogTexts texts, std::shared_ptr<std::vector<std::string>> reads) {
-    return [texts = std::move(texts), reads = std::move(reads)](std::string_view type, int id) {
-        if (reads)
-            reads->push_back(std::string(type) + " " + std::to_string(id));
-        const auto found = texts.find({std::string(type), id});
-        if (found == texts.end())
+quorvel::CatalogSource FixtureReader(CatalogTexts texts, std::shared_ptr<std::vector<std::string>> reads) {
+    using Stored = std::map<std::pair<std::string, int>, std::string>;
+    const auto stored = std::make_shared<Stored>();
+    for (const auto& [key, text] : texts)
+        (*stored)[key] = quorvel::fixture::StoredBytes(text);
+    const auto find = [stored](std::string_view type, int id) -> std::string_view {
+        const auto found = stored->find({std::string(type), id});
+        if (found == stored->end())
             throw quorvel::MissingCatalogText(type, id);
         return found->second;
+    };
+    (*stored)[{"INDEX", 100}] = quorvel::catalog_index::Build(find);
+    return [find, reads = std::move(reads)](std::string_view type, int id) {
+        if (reads)
+            reads->push_back(std::string(type) + " " + std::to_string(id));
+        return find(type, id);
+    };
+}
+
+quorvel::CatalogSource Withholding(quorvel::CatalogSource source, std::string type, int id) {
+    return [source = std::move(source), type = std::move(type), id](std::string_view t, int i) {
+        if (t == type && i == id)
+            throw quorvel::MissingCatalogText(t, i);
+        return source(t, i);
     };
 }
 
@@ -70,21 +88,31 @@ bool WaitFor(const std::function<bool()>& done, double seconds) {
     }
 }
 
-std::vector<std::u16string> NamesOf(const quorvel::EntryTable& table) {
+std::vector<std::u16string> NamesOf(const quorvel::Catalog& catalog, quorvel::Category kind) {
     std::vector<std::u16string> names;
-    names.reserve(table.size());
-    for (const quorvel::CatalogEntry& entry : table)
-        names.push_back(Shown(entry.Name));
+    const std::int32_t count = catalog.Count(kind);
+    names.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i)
+        names.push_back(Shown(quorvel::WidenCatalogBytes(catalog.Name(kind, i))));
     return names;
 }
 
 std::vector<std::u16string> ItemsOf(const tk::ListBox& list) {
     std::vector<std::u16string> items;
-    const std::int16_t count = list.ListCount();
+    const std::int32_t count = list.ListCount();
     items.reserve(static_cast<std::size_t>(count));
-    for (std::int16_t i = 0; i < count; ++i)
+    for (std::int32_t i = 0; i < count; ++i)
         items.push_back(list.List(i));
     return items;
+}
+
+quorvel::EntryTable TableOf(const quorvel::Catalog& catalog, quorvel::Category kind,
+                            quorvel::Dialect dialect) {
+    quorvel::EntryTable table;
+    for (std::int32_t i = 0; i < catalog.Count(kind); ++i)
+        table.push_back(
+            {quorvel::WidenCatalogBytes(catalog.Name(kind, i)), catalog.EntryText(kind, i, dialect), i});
+    return table;
 }
 
 std::u16string Shown(std::u16string_view name) {

@@ -1,10 +1,10 @@
 #pragma once
 // What the main window's tests need around the window: a small catalogue
-// written in the test, and the outside world (another program holding the
-// clipboard, the message boxes the program shows). The same test sources run
+// written in the test, and the message boxes the program shows. The same test sources run
 // natively on the in-memory toolkit and under Wine on real controls; the few
 // things that differ live in UiTestSupport_memory.cpp and _win32.cpp.
 
+#include "catalogue/CatalogTables.h"
 #include "catalogue/CatalogText.h"
 #include "ui/main/Form1.h"
 
@@ -20,16 +20,19 @@
 
 namespace uitest {
 
-// Resource texts by type and id, as the program's reader hands them over.
+// Resource texts by type and id, one character a byte (none beyond 255).
 using CatalogTexts = std::map<std::pair<std::string, int>, std::u16string>;
 
 // Pieces joined as a stored text: each followed by CR LF, then the padding.
 std::u16string StoredText(std::initializer_list<std::u16string_view> pieces);
 
-// A reader over `texts`; a text not among them is missing. `reads`, when
-// given, records every read in order.
-quorvel::CatalogReader FixtureReader(CatalogTexts texts,
+// A source of `texts` as stored bytes, with the index the builder makes of
+// them (INDEX 100); a text not among them is missing. `reads`, when given,
+// records every read in order.
+quorvel::CatalogSource FixtureReader(CatalogTexts texts,
                                      std::shared_ptr<std::vector<std::string>> reads = nullptr);
+// `source` without one of the texts its index names, as in a broken build.
+quorvel::CatalogSource Withholding(quorvel::CatalogSource source, std::string type, int id);
 
 // A small catalogue whose names show the search rules:
 //   declarations  AbortDoc, accept, Beep, CallMsgFilter, CommConfigDialog,
@@ -41,33 +44,35 @@ quorvel::CatalogReader FixtureReader(CatalogTexts texts,
 // VB.NET ones `Declare Function <name> Lib "k32" () As Integer`.
 CatalogTexts SmallCatalog();
 
-// The forms' starting state: the clipboard holds `text`, nothing is busy, no
-// message has been shown. Call at the start of each test.
+// The forms' starting state: nothing is busy, no message has been shown, and
+// questions are answered with No. Call at the start of each test. (Another
+// program holding the clipboard, and the system failing a clipboard step, are
+// in tests/toolkit/Outside.h.)
 void ResetOutsideWorld();
 
-// Holds the clipboard open, as another program would, while it lives.
-class ClipboardHeld {
-  public:
-    ClipboardHeld();
-    ~ClipboardHeld();
-    ClipboardHeld(const ClipboardHeld&) = delete;
-    ClipboardHeld& operator=(const ClipboardHeld&) = delete;
-
-  private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-};
+// From now on the box refuses to hold more than `characters` characters, as
+// a control short of memory would: a text set whole that is longer is refused
+// (the box keeps what it held), a text put at its end is cut to what fits.
+// In memory the toolkit's hook; on real controls the edit control's own limit
+// for what is put at its end, and a procedure between the toolkit and the
+// control that refuses WM_SETTEXT beyond it.
+void RefuseTextBeyond(tk::TextBox& box, std::size_t characters);
 
 // The texts of the message boxes shown since the last ResetOutsideWorld,
-// each answered with OK.
+// each answered with OK, or a question with the answer set here.
 std::vector<std::u16string> ShownMessages();
+void AnswerQuestionsWith(bool yes);
 
 // Pumps pending window messages until `done` holds or `seconds` pass.
 bool WaitFor(const std::function<bool()>& done, double seconds = 5.0);
 
-// The names of a table, and the items of a list, for comparing the two.
-std::vector<std::u16string> NamesOf(const quorvel::EntryTable& table);
+// The names of a kind, as a list shows them, and the items of a list, for
+// comparing the two.
+std::vector<std::u16string> NamesOf(const quorvel::Catalog& catalog, quorvel::Category kind);
 std::vector<std::u16string> ItemsOf(const tk::ListBox& list);
+// A kind of the catalogue as a whole table: each entry's name and its text in `dialect`.
+quorvel::EntryTable TableOf(const quorvel::Catalog& catalog, quorvel::Category kind,
+                            quorvel::Dialect dialect = quorvel::Dialect::VB6);
 
 // Names as LB1 shows them: cut at the first NUL.
 std::u16string Shown(std::u16string_view name);

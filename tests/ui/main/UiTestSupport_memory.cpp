@@ -5,17 +5,12 @@
 
 namespace uitest {
 
-struct ClipboardHeld::Impl {};
-
-ClipboardHeld::ClipboardHeld() {
-    tk::memory::SetClipboardBusy(true);
-}
-ClipboardHeld::~ClipboardHeld() {
-    tk::memory::SetClipboardBusy(false);
-}
-
 void ResetOutsideWorld() {
     tk::memory::Reset();
+}
+
+void RefuseTextBeyond(tk::TextBox& box, std::size_t characters) {
+    tk::memory::RefuseTextBeyond(box, characters);
 }
 
 std::vector<std::u16string> ShownMessages() {
@@ -23,6 +18,10 @@ std::vector<std::u16string> ShownMessages() {
     for (const tk::memory::ShownMessage& message : tk::memory::Messages())
         texts.push_back(message.text);
     return texts;
+}
+
+void AnswerQuestionsWith(bool yes) {
+    tk::memory::SetConfirmAnswer(yes);
 }
 
 } // namespace uitest

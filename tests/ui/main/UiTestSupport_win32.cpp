@@ -1,11 +1,13 @@
-// The outside world on real windows: a thread that holds the clipboard open,
-// and a thread that reads and answers the program's message boxes, since a
-// message box waits for the user.
+// The outside world on real windows: a thread that reads and answers the
+// program's message boxes, since a message box waits for the user.
 #include "UiTestSupport.h"
+
+#include "platform/win32/Win32Internal.h"
 
 #include <windows.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -15,6 +17,7 @@ namespace {
 
 std::mutex messagesLock;
 std::vector<std::u16string> messages;
+std::atomic<bool> answerYes{false};
 
 // Answers every message box of this process with OK, after noting its text.
 BOOL CALLBACK AnswerMessageBox(HWND window, LPARAM) {
@@ -31,8 +34,9 @@ BOOL CALLBACK AnswerMessageBox(HWND window, LPARAM) {
         messages.emplace_back(reinterpret_cast<const char16_t*>(text));
     }
     // SendMessage waits until the box has taken the answer, so the box is
-    // never read twice.
-    SendMessageW(window, WM_COMMAND, IDOK, 0);
+    // never read twice. A question has Yes and No in place of OK.
+    const bool question = GetDlgItem(window, IDYES) != nullptr;
+    SendMessageW(window, WM_COMMAND, question ? (answerYes ? IDYES : IDNO) : IDOK, 0);
     return TRUE;
 }
 
@@ -48,38 +52,46 @@ void StartMessageAnswerer() {
     });
 }
 
-} // namespace
-
-struct ClipboardHeld::Impl {
-    std::atomic<bool> opened{false};
-    std::atomic<bool> release{false};
-    std::thread holder;
+// The edit controls that refuse long texts: the procedure the toolkit called
+// after its own before, and the limit.
+struct Refusing {
+    WNDPROC next = nullptr;
+    std::size_t characters = 0;
 };
+std::map<HWND, Refusing> refusing;
 
-// Another thread's open clipboard keeps this thread's windows out of it, as
-// another program's would.
-ClipboardHeld::ClipboardHeld() : impl_(std::make_unique<Impl>()) {
-    impl_->holder = std::thread([impl = impl_.get()] {
-        while (!OpenClipboard(nullptr))
-            Sleep(5);
-        impl->opened = true;
-        while (!impl->release)
-            Sleep(5);
-        CloseClipboard();
-    });
-    while (!impl_->opened)
-        Sleep(1);
+LRESULT CALLBACK RefusingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const Refusing r = refusing.at(hwnd);
+    if (msg == WM_SETTEXT && lParam &&
+        static_cast<std::size_t>(lstrlenW(reinterpret_cast<const wchar_t*>(lParam))) > r.characters)
+        return FALSE;
+    if (msg == WM_NCDESTROY)
+        refusing.erase(hwnd);
+    return CallWindowProcW(r.next, hwnd, msg, wParam, lParam);
 }
 
-ClipboardHeld::~ClipboardHeld() {
-    impl_->release = true;
-    impl_->holder.join();
+} // namespace
+
+void RefuseTextBeyond(tk::TextBox& box, std::size_t characters) {
+    tk::Control::Impl& control = box.impl();
+    SendMessageW(control.hwnd, EM_SETLIMITTEXT, characters, 0);
+    if (control.classProc != RefusingProc) {
+        refusing[control.hwnd] = {control.classProc, characters};
+        control.classProc = RefusingProc;
+    } else {
+        refusing[control.hwnd].characters = characters;
+    }
 }
 
 void ResetOutsideWorld() {
     StartMessageAnswerer();
+    answerYes = false;
     std::lock_guard<std::mutex> hold(messagesLock);
     messages.clear();
+}
+
+void AnswerQuestionsWith(bool yes) {
+    answerYes = yes;
 }
 
 std::vector<std::u16string> ShownMessages() {

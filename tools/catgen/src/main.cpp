@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "index.hpp"
 #include "metadata.hpp"
 #include "names.hpp"
 #include "needs.hpp"
@@ -1055,6 +1056,7 @@ void Generator::Write(const std::string& outDir) {
   WriteCatalogueFile(std::filesystem::path(outDir) / "NEEDS_100.txt", declarationNeeds);
   WriteCatalogueFile(std::filesystem::path(outDir) / "NEEDS_101.txt", typeNeeds);
 
+  WriteIndex(outDir);
 }
 
 void Generator::PrintReport() {
