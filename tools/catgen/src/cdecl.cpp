@@ -7,12 +7,13 @@
 #include <functional>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace catgen::c {
 
 namespace {
 
-bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+bool IsIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$'; }
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -39,57 +40,6 @@ std::string Collapse(std::string_view s) {
   return out;
 }
 
-const char* const kPunct3[] = {"...", "<<=", ">>=", "->*"};
-const char* const kPunct2[] = {"->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=", "&&", "||", "::",
-                               "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "##"};
-
-// One token at `i` (not a blank or a line break); advances `i` past it.
-Token LexToken(std::string_view s, size_t& i) {
-  const size_t n = s.size(), start = i;
-  const char c = s[i];
-  Token t;
-  auto quoted = [&](char q) {
-    ++i;
-    while (i < n && s[i] != q && s[i] != '\n') i += (s[i] == '\\' && i + 1 < n) ? 2 : 1;
-    if (i < n && s[i] == q) ++i;
-  };
-  if (IsIdentStart(c)) {
-    while (i < n && IsIdentChar(s[i])) ++i;
-    std::string_view word = s.substr(start, i - start);
-    if (i < n && (s[i] == '"' || s[i] == '\'') && (word == "L" || word == "u" || word == "U" || word == "u8")) {
-      const char q = s[i];
-      quoted(q);
-      t.kind = q == '"' ? TokenKind::String : TokenKind::Char;
-    } else {
-      t.kind = TokenKind::Identifier;
-    }
-  } else if ((c >= '0' && c <= '9') || (c == '.' && i + 1 < n && s[i + 1] >= '0' && s[i + 1] <= '9')) {
-    // A preprocessing number: digits, letters, dots, and signs after an exponent.
-    ++i;
-    while (i < n) {
-      const char d = s[i];
-      if ((d == '+' || d == '-') && (s[i - 1] == 'e' || s[i - 1] == 'E' || s[i - 1] == 'p' || s[i - 1] == 'P')) ++i;
-      else if (IsIdentChar(d) || d == '.') ++i;
-      else break;
-    }
-    t.kind = TokenKind::Number;
-  } else if (c == '"' || c == '\'') {
-    quoted(c);
-    t.kind = c == '"' ? TokenKind::String : TokenKind::Char;
-  } else {
-    t.kind = TokenKind::Punct;
-    size_t len = 1;
-    for (const char* p : kPunct3)
-      if (s.compare(i, 3, p) == 0) len = 3;
-    if (len == 1)
-      for (const char* p : kPunct2)
-        if (s.compare(i, 2, p) == 0) len = 2;
-    i += len;
-  }
-  t.text = s.substr(start, i - start);
-  return t;
-}
-
 bool IsCallingConvention(std::string_view w, Convention* out) {
   if (w == "__stdcall__" || w == "stdcall" || w == "__stdcall") *out = Convention::Stdcall;
   else if (w == "__cdecl__" || w == "cdecl" || w == "__cdecl") *out = Convention::Cdecl;
@@ -110,25 +60,91 @@ const char* ConventionText(Convention c) {
   return "";
 }
 
-bool IsBuiltinWord(std::string_view w) {
-  return w == "void" || w == "char" || w == "short" || w == "int" || w == "long" || w == "float" ||
-         w == "double" || w == "signed" || w == "unsigned" || w == "_Bool" || w == "__int128" ||
-         w == "_Complex" || w == "__complex__" || w == "__signed__" || w == "__signed";
+
+// What keywords of declarations a word is, looked up once per identifier token.
+enum Word : uint8_t {
+  kStorage = 1, kQualifier = 2, kBuiltin = 4, kConvention = 8, kConst = 16, kVolatile = 32, kAttribute = 64,
+};
+
+uint8_t WordOf(std::string_view w) {
+  static const std::unordered_map<std::string_view, uint8_t> words = [] {
+    std::unordered_map<std::string_view, uint8_t> m;
+    for (const char* k : {"typedef", "extern", "static", "inline", "__inline", "__inline__", "register", "auto",
+                          "_Noreturn", "__thread", "_Thread_local", "__extension__"})
+      m[k] |= kStorage;
+    for (const char* k : {"const", "__const", "__const__"}) m[k] |= kQualifier | kConst;
+    for (const char* k : {"volatile", "__volatile", "__volatile__"}) m[k] |= kQualifier | kVolatile;
+    for (const char* k : {"restrict", "__restrict", "__restrict__", "_Atomic", "__unaligned", "__ptr32", "__ptr64"})
+      m[k] |= kQualifier;
+    for (const char* k : {"void", "char", "short", "int", "long", "float", "double", "signed", "unsigned", "_Bool",
+                          "__int128", "_Complex", "__complex__", "__signed__", "__signed"})
+      m[k] |= kBuiltin;
+    for (const char* k : {"__stdcall__", "stdcall", "__stdcall", "__cdecl__", "cdecl", "__cdecl", "__fastcall__",
+                          "fastcall", "__fastcall", "__thiscall__", "thiscall", "__thiscall"})
+      m[k] |= kConvention;
+    for (const char* k : {"__attribute__", "__attribute", "__declspec"}) m[k] |= kAttribute;
+    return m;
+  }();
+  auto it = words.find(w);
+  return it == words.end() ? 0 : it->second;
 }
 
-bool IsQualifier(std::string_view w) {
-  return w == "const" || w == "__const" || w == "__const__" || w == "volatile" || w == "__volatile" ||
-         w == "__volatile__" || w == "restrict" || w == "__restrict" || w == "__restrict__" || w == "_Atomic" ||
-         w == "__unaligned" || w == "__ptr32" || w == "__ptr64";
-}
+bool IsBuiltinWord(std::string_view w) { return WordOf(w) & kBuiltin; }
+bool IsQualifier(std::string_view w) { return WordOf(w) & kQualifier; }
 
-bool IsConstWord(std::string_view w) { return w == "const" || w == "__const" || w == "__const__"; }
-bool IsVolatileWord(std::string_view w) { return w == "volatile" || w == "__volatile" || w == "__volatile__"; }
 
-bool IsStorageWord(std::string_view w) {
-  return w == "typedef" || w == "extern" || w == "static" || w == "inline" || w == "__inline" ||
-         w == "__inline__" || w == "register" || w == "auto" || w == "_Noreturn" || w == "__thread" ||
-         w == "_Thread_local" || w == "__extension__";
+// One token at `i` (not a blank or a line break); advances `i` past it.
+Token LexToken(std::string_view s, size_t& i) {
+  const size_t n = s.size(), start = i;
+  const char c = s[i];
+  Token t;
+  auto quoted = [&](char q) {
+    ++i;
+    while (i < n && s[i] != q && s[i] != '\n') i += (s[i] == '\\' && i + 1 < n) ? 2 : 1;
+    if (i < n && s[i] == q) ++i;
+  };
+  if (IsIdentStart(c)) {
+    while (i < n && IsIdentChar(s[i])) ++i;
+    std::string_view word = s.substr(start, i - start);
+    if (i < n && (s[i] == '"' || s[i] == '\'') && (word == "L" || word == "u" || word == "U" || word == "u8")) {
+      const char q = s[i];
+      quoted(q);
+      t.kind = q == '"' ? TokenKind::String : TokenKind::Char;
+    } else {
+      t.kind = TokenKind::Identifier;
+      t.word = WordOf(word);
+    }
+  } else if ((c >= '0' && c <= '9') || (c == '.' && i + 1 < n && s[i + 1] >= '0' && s[i + 1] <= '9')) {
+    // A preprocessing number: digits, letters, dots, and signs after an exponent.
+    ++i;
+    while (i < n) {
+      const char d = s[i];
+      if ((d == '+' || d == '-') && (s[i - 1] == 'e' || s[i - 1] == 'E' || s[i - 1] == 'p' || s[i - 1] == 'P')) ++i;
+      else if (IsIdentChar(d) || d == '.') ++i;
+      else break;
+    }
+    t.kind = TokenKind::Number;
+  } else if (c == '"' || c == '\'') {
+    quoted(c);
+    t.kind = c == '"' ? TokenKind::String : TokenKind::Char;
+  } else {
+    // Punctuators of two and three characters: `...`, `->`, `<<=`, `::`, `&&`, `!=` ...
+    t.kind = TokenKind::Punct;
+    const char next = i + 1 < n ? s[i + 1] : '\0', after = i + 2 < n ? s[i + 2] : '\0';
+    size_t len = 1;
+    switch (c) {
+      case '.': len = next == '.' && after == '.' ? 3 : 1; break;
+      case '<': case '>': len = next == c ? (after == '=' ? 3 : 2) : next == '=' ? 2 : 1; break;
+      case '-': len = next == '>' ? (after == '*' ? 3 : 2) : (next == '-' || next == '=') ? 2 : 1; break;
+      case '+': case '&': case '|': len = (next == c || next == '=') ? 2 : 1; break;
+      case ':': case '#': len = next == c ? 2 : 1; break;
+      case '=': case '!': case '*': case '/': case '%': case '^': len = next == '=' ? 2 : 1; break;
+      default: break;
+    }
+    i += len;
+  }
+  t.text = s.substr(start, i - start);
+  return t;
 }
 
 struct Attributes {
@@ -168,6 +184,7 @@ Arithmetic ArithmeticOf(std::string_view base) {
 
 std::vector<Token> Tokenize(std::string_view text) {
   std::vector<Token> out;
+  out.reserve(text.size() / 8);
   size_t i = 0;
   bool lineStart = true;
   while (i < text.size()) {
@@ -396,8 +413,10 @@ class Parser {
     return pos_ + k < tokens_.size() ? tokens_[pos_ + k] : end;
   }
   bool Is(std::string_view s, size_t k = 0) const {
-    const Token& t = Peek(k);
-    return t.kind != TokenKind::String && t.kind != TokenKind::Char && t.text == s && pos_ + k < tokens_.size();
+    if (pos_ + k >= tokens_.size()) return false;
+    const Token& t = tokens_[pos_ + k];
+    if (t.text.size() != s.size() || t.text[0] != s[0]) return false;
+    return t.kind != TokenKind::String && t.kind != TokenKind::Char && t.text == s;
   }
   bool AtEnd() const { return pos_ >= tokens_.size(); }
   void Advance() {
@@ -455,9 +474,9 @@ class Parser {
 
   // `__attribute__((...))`, `__declspec(...)`: what the generator needs of them.
   bool TryAttribute(Attributes& a) {
-    if (!(Is("__attribute__") || Is("__attribute") || Is("__declspec"))) {
+    if (!(Peek().word & kAttribute)) {
       Convention cc;
-      if (Peek().kind == TokenKind::Identifier && IsCallingConvention(Peek().text, &cc)) {
+      if ((Peek().word & kConvention) && IsCallingConvention(Peek().text, &cc)) {
         a.convention = cc;
         Advance();
         return true;
@@ -483,7 +502,7 @@ class Parser {
   void SkipAsmLabel() {
     while (Is("__asm__") || Is("__asm") || Is("asm")) {
       Advance();
-      while (IsQualifier(Peek().text) || Is("goto")) Advance();
+      while ((Peek().word & kQualifier) || Is("goto")) Advance();
       if (Is("(")) SkipGroup();
     }
   }
@@ -516,7 +535,7 @@ class Parser {
   bool IsTypeStart(const Token& t) const {
     if (t.kind != TokenKind::Identifier) return false;
     const std::string_view w = t.text;
-    return IsBuiltinWord(w) || IsQualifier(w) || IsStorageWord(w) || w == "struct" || w == "union" ||
+    return (t.word & (kBuiltin | kQualifier | kStorage)) || w == "struct" || w == "union" ||
            w == "enum" || w == "__typeof__" || w == "__typeof" || w == "typeof" ||
            out_.typedefIndex_.count(w) || w == "__builtin_va_list";
   }
@@ -530,20 +549,20 @@ class Parser {
         s.any = true;
         continue;
       }
-      if (IsStorageWord(w)) {
+      if (t.word & kStorage) {
         if (w == "typedef") s.isTypedef = true;
         if (w == "static") s.isStatic = true;
         s.any = true;
         Advance();
-      } else if (IsQualifier(w)) {
-        if (IsConstWord(w)) s.isConst = true;
-        if (IsVolatileWord(w)) s.isVolatile = true;
+      } else if (t.word & kQualifier) {
+        if (t.word & kConst) s.isConst = true;
+        if (t.word & kVolatile) s.isVolatile = true;
         s.any = true;
         Advance();
       } else if ((w == "_Complex" || w == "__complex__") && !s.base.empty()) {
         s.base += " _Complex";  // `_Float16 _Complex`
         Advance();
-      } else if (IsBuiltinWord(w) && s.base.empty()) {
+      } else if ((t.word & kBuiltin) && s.base.empty()) {
         s.builtin = s.any = true;
         if (w == "long") ++s.nLong;
         else if (w == "short") ++s.nShort;
@@ -794,9 +813,9 @@ class Parser {
         Derived p;
         Advance();
         for (;;) {
-          if (Peek().kind == TokenKind::Identifier && IsQualifier(Peek().text)) {
-            if (IsConstWord(Peek().text)) p.isConst = true;
-            if (IsVolatileWord(Peek().text)) p.isVolatile = true;
+          if (Peek().word & kQualifier) {
+            if (Peek().word & kConst) p.isConst = true;
+            if (Peek().word & kVolatile) p.isVolatile = true;
             Advance();
           } else if (!TryAttribute(d.attrs)) {
             break;
@@ -819,7 +838,7 @@ class Parser {
                  next.text == "__attribute__" || next.text == "__declspec" ||
                  (next.kind == TokenKind::Identifier && !IsTypeStart(next));
         Convention cc;
-        if (next.kind == TokenKind::Identifier && IsCallingConvention(next.text, &cc)) nested = true;
+        if ((next.word & kConvention) && IsCallingConvention(next.text, &cc)) nested = true;
       }
       if (nested) {
         Advance();
@@ -831,7 +850,7 @@ class Parser {
         inner = std::move(in.ops);
         if (in.attrs.convention != Convention::None) d.attrs.convention = in.attrs.convention;
       }
-    } else if (Peek().kind == TokenKind::Identifier && !IsQualifier(Peek().text)) {
+    } else if (Peek().kind == TokenKind::Identifier && !(Peek().word & kQualifier)) {
       d.name = std::string(Peek().text);
       d.file = Peek().file;
       d.line = Peek().line;
@@ -1027,8 +1046,8 @@ class Parser {
   Declarations& out_;
   std::vector<Token> tokens_;
   size_t pos_ = 0;
-  std::map<std::string, int, std::less<>> fileIndex_;
-  std::map<std::string, size_t, std::less<>> liveMacros_;
+  Declarations::Index<int> fileIndex_;
+  Declarations::Index<size_t> liveMacros_;
   std::vector<PackOp> packOps_;
   size_t nextPack_ = 0;
   int pack_ = 0;

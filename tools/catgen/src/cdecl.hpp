@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "metadata.hpp"
@@ -16,12 +17,13 @@ namespace catgen::c {
 
 // ---- Tokens -------------------------------------------------------------------------
 
-enum class TokenKind { Identifier, Number, String, Char, Punct };
+enum class TokenKind : uint8_t { Identifier, Number, String, Char, Punct };
 
 struct Token {
   std::string_view text;
   TokenKind kind = TokenKind::Punct;
-  int file = -1;  // index into Declarations::Files(), from the line markers
+  uint8_t word = 0;  // for an identifier, which keywords of declarations it is (the reader's own use)
+  int file = -1;     // index into Declarations::Files(), from the line markers
   int line = 0;
 };
 
@@ -215,8 +217,15 @@ class Declarations {
   std::vector<Record> records_;
   std::vector<Enum> enums_;
   std::vector<Macro> macros_;  // every object-like definition; `alive_` says which stand
-  std::map<std::string, size_t, std::less<>> functionIndex_, typedefIndex_, recordIndex_, enumIndex_, macroIndex_;
-  std::map<std::string, std::pair<size_t, size_t>, std::less<>> enumeratorIndex_;
+  // Hash maps that a string_view finds without a copy.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  template <class T>
+  using Index = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
+  Index<size_t> functionIndex_, typedefIndex_, recordIndex_, enumIndex_, macroIndex_;
+  Index<std::pair<size_t, size_t>> enumeratorIndex_;
   std::vector<std::string> problems_;
 };
 
