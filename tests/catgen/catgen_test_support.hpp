@@ -5,19 +5,28 @@
 #include <memory>
 #include <string>
 
+#include <filesystem>
+
+#include "c_probe.hpp"
 #include "cdecl.hpp"
 #include "metadata.hpp"
+#include "missing.hpp"
 #include "toolchain.hpp"
 
-// A check whose tool or input is missing skips, except in a build configured with
-// QUORVEL_REQUIRE_CHECKS=ON (scripts/test), where it fails and says what is missing.
-#ifdef QV_REQUIRE_CHECKS
-#define QV_MISSING(what) FAIL() << what << " (missing tools and inputs fail this build: QUORVEL_REQUIRE_CHECKS)"
-#else
-#define QV_MISSING(what) GTEST_SKIP() << what
-#endif
-
 namespace catgen::c {
+
+// What a test of the real headers lacks: the mingw-w64 C compiler of `arch`, and the
+// metadata folder when `metadata` is asked for; "" when nothing is missing.
+inline std::string MissingInputs(const std::string& arch, bool metadata) {
+  int status = -1;
+  catalogue_data::RunCommand(arch + "-w64-mingw32-gcc --version >/dev/null 2>&1", &status);
+  if (status != 0)
+    return arch + "-w64-mingw32-gcc (Debian gcc-mingw-w64-" + (arch == "i686" ? "i686" : "x86-64") +
+           "-posix) is not installed";
+  if (metadata && !std::filesystem::is_directory(std::string(QV_METADATA_DIR) + "/api"))
+    return std::string("metadata folder ") + QV_METADATA_DIR + " is absent (set QUORVEL_METADATA_DIR)";
+  return "";
+}
 
 // The catalogue headers read from the preprocessor of `arch` ("i686" or "x86_64").
 inline const Declarations& CatalogueDeclarations(const std::string& arch) {

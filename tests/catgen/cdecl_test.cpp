@@ -491,8 +491,7 @@ std::vector<AuxPrototype> AuxPrototypes(const std::string& text) {
 }
 
 void CheckAgainstTheCompiler(const ProbeTarget& target) {
-  if (!catalogue_data::CrossCompilerAvailable())
-    QV_MISSING("i686-w64-mingw32-gcc (Debian gcc-mingw-w64-i686-posix) is not installed");
+  if (const std::string missing = MissingInputs(target.arch, false); !missing.empty()) QV_MISSING(missing);
   const std::string include = target.arch == "i686" ? QV_MINGW_INCLUDE_DIR : "";
   const Declarations& d = CatalogueDeclarations(target.arch);
   EXPECT_TRUE(d.Problems().empty()) << d.Problems().size() << " declarations not read, the first: " << d.Problems()[0];
@@ -550,10 +549,7 @@ TEST(CDeclarationsOfTheCatalogueHeaders, ReadEveryPrototypeAsTheX86_64CompilerRe
 }
 
 TEST(CDeclarationsOfTheCatalogueHeaders, ListTheHandlesTheMetadataFlattens) {
-  if (!catalogue_data::CrossCompilerAvailable())
-    QV_MISSING("i686-w64-mingw32-gcc (Debian gcc-mingw-w64-i686-posix) is not installed");
-  if (!std::filesystem::is_directory(std::string(QV_METADATA_DIR) + "/api"))
-    QV_MISSING("metadata folder " << QV_METADATA_DIR << " is absent (set QUORVEL_METADATA_DIR)");
+  if (const std::string missing = MissingInputs("i686", true); !missing.empty()) QV_MISSING(missing);
   const std::vector<FlattenedHandle> list = FlattenedHandles(CatalogueMetadata().Namespaces(), CatalogueDeclarations("i686"));
   std::map<std::string, std::string> found;  // "function index" -> "cType (pointers)"
   std::map<std::string, int> parametersPerDll;

@@ -328,10 +328,8 @@ int StackBytes(const Json& t, const Json& doc, const std::vector<Namespace>& met
 }
 
 TEST(GdiPlusNamespaceOfTheHeaders, HoldsEveryFlatFunctionWithTheImportLibrarysArgumentBytes) {
-  if (!catalogue_data::CrossCompilerAvailable())
-    QV_MISSING("i686-w64-mingw32-gcc (Debian gcc-mingw-w64-i686-posix) is not installed");
-  if (!std::filesystem::is_directory(std::string(QV_METADATA_DIR) + "/api"))
-    QV_MISSING("metadata folder " << QV_METADATA_DIR << " is absent (set QUORVEL_METADATA_DIR)");
+  for (const char* arch : {"i686", "x86_64"})
+    if (const std::string missing = catgen::c::MissingInputs(arch, true); !missing.empty()) QV_MISSING(missing);
   const Result& r = RealNamespace();
   const Json& functions = r.ns.doc["Functions"];
 
@@ -411,10 +409,8 @@ void CheckReferences(const Json& t, const Json& doc, const std::vector<Namespace
 }
 
 TEST(GdiPlusNamespaceOfTheHeaders, HoldsWhatVbProgramsCallWithNamesFromTheWrappers) {
-  if (!catalogue_data::CrossCompilerAvailable())
-    QV_MISSING("i686-w64-mingw32-gcc (Debian gcc-mingw-w64-i686-posix) is not installed");
-  if (!std::filesystem::is_directory(std::string(QV_METADATA_DIR) + "/api"))
-    QV_MISSING("metadata folder " << QV_METADATA_DIR << " is absent (set QUORVEL_METADATA_DIR)");
+  for (const char* arch : {"i686", "x86_64"})
+    if (const std::string missing = catgen::c::MissingInputs(arch, true); !missing.empty()) QV_MISSING(missing);
   const Result& r = RealNamespace();
   const Json& doc = r.ns.doc;
   const std::map<std::string, std::vector<std::string>> functions = {

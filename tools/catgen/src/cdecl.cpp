@@ -464,6 +464,16 @@ class Parser {
     } while (depth > 0 && !AtEnd());
   }
 
+  // The expression from here to the first `end1` or `end2` outside brackets, as written.
+  std::string ExpressionUpTo(std::string_view end1, std::string_view end2) {
+    const size_t start = pos_;
+    while (!Is(end1) && !Is(end2) && !AtEnd()) {
+      if (Is("(") || Is("[") || Is("{")) SkipGroup();
+      else Advance();
+    }
+    return Slice(start, pos_);
+  }
+
   // The text of tokens [from, to) as written, blanks collapsed.
   std::string Slice(size_t from, size_t to) const {
     if (from >= to) return "";
@@ -690,12 +700,7 @@ class Parser {
         }
         if (Is(":")) {
           Advance();
-          const size_t start = pos_;
-          while (!Is(",") && !Is(";") && !AtEnd()) {
-            if (Is("(")) SkipGroup();
-            else Advance();
-          }
-          f.bits = Slice(start, pos_);
+          f.bits = ExpressionUpTo(",", ";");
         }
         while (TryAttribute(attrs)) {
         }
@@ -736,12 +741,7 @@ class Parser {
       }
       if (Is("=")) {
         Advance();
-        const size_t start = pos_;
-        while (!Is(",") && !Is("}") && !AtEnd()) {
-          if (Is("(")) SkipGroup();
-          else Advance();
-        }
-        e.value = Slice(start, pos_);
+        e.value = ExpressionUpTo(",", "}");
       }
       values.push_back(std::move(e));
       if (Is(",")) Advance();
@@ -862,14 +862,9 @@ class Parser {
     for (;;) {
       if (Is("[")) {
         Advance();
-        const size_t start = pos_;
-        while (!Is("]") && !AtEnd()) {
-          if (Is("(") || Is("[")) SkipGroup();
-          else Advance();
-        }
         Derived a;
         a.kind = Derived::Array;
-        a.size = Slice(start, pos_);
+        a.size = ExpressionUpTo("]", "]");
         Expect("]");
         suffixes.push_back(std::move(a));
       } else if (Is("(")) {
@@ -991,10 +986,7 @@ class Parser {
       }
       if (Is("=")) {
         Advance();
-        while (!Is(",") && !Is(";") && !AtEnd()) {
-          if (Is("(") || Is("{") || Is("[")) SkipGroup();
-          else Advance();
-        }
+        ExpressionUpTo(",", ";");  // an initializer
       }
       if (d.name.empty()) Fail("a declaration without a name");
       if (s.isTypedef) {
