@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
         Headers() = catgen::Preprocess(std::string(catgen::kCatalogueDefines) + catgen::CatalogueIncludes(),
                                        catgen::ProbeTarget{}, "");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "cannot preprocess the catalogue headers (i686-w64-mingw32-gcc): %s\n", e.what());
+        std::fprintf(stderr, "cannot preprocess the catalogue headers (i686-w64-mingw32-gcc): %s\n",
+                     e.what());
         return 1;
     }
     std::printf("catalogue headers, preprocessed for i686: %zu bytes\n", Headers().size());

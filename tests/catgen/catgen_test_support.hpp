@@ -1,11 +1,10 @@
 // What the generator's tests share: the catalogue headers as each mingw-w64 compiler
 // preprocesses them and the metadata, each read once.
 #pragma once
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-
-#include <filesystem>
 
 #include "c_probe.hpp"
 #include "cdecl.hpp"

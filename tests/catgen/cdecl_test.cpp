@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -50,8 +50,11 @@ void GetName(unsigned short name[32], char **out);
     const char* file;
   };
   const Case cases[] = {
-      {"SQLAllocHandle", "short", Convention::Stdcall,
-       {"short | HandleType", "SQLHANDLE | InputHandle", "SQLHANDLE * | OutputHandle"}, "/inc/sql.h"},
+      {"SQLAllocHandle",
+       "short",
+       Convention::Stdcall,
+       {"short | HandleType", "SQLHANDLE | InputHandle", "SQLHANDLE * | OutputHandle"},
+       "/inc/sql.h"},
       {"SQLFreeStmt", "short", Convention::Stdcall, {"SQLHSTMT", "unsigned short"}, "/inc/sql.h"},
       {"printf", "int", Convention::Cdecl, {"const char * | _Format"}, "/inc/stdio.h"},
       {"rand", "int", Convention::None, {}, "/inc/stdio.h"},
@@ -59,7 +62,9 @@ void GetName(unsigned short name[32], char **out);
       {"Twice", "int", Convention::Stdcall, {"int | x"}, "/inc/stdio.h"},
       // A function returning a function pointer: the convention belongs to the outer function.
       {"GetHook", "long (*)(int, long)", Convention::Stdcall, {"int | which"}, "/inc/stdio.h"},
-      {"qsort", "void", Convention::None,
+      {"qsort",
+       "void",
+       Convention::None,
        {"void * | _Base", "unsigned int | _N", "int (__cdecl *)(const void *, const void *) | _PtFuncCompare"},
        "/inc/stdio.h"},
       {"GetName", "void", Convention::None, {"unsigned short [32] | name", "char ** | out"}, "/inc/stdio.h"},
@@ -203,7 +208,8 @@ struct Later { int again; };
   EXPECT_EQ(o->pack, 8);
   EXPECT_EQ(d.File(o->file), "/inc/winnt.h");
   std::vector<std::string> fields;
-  for (const Field& f : o->fields) fields.push_back(f.type.Spelling() + " " + f.name + (f.bits.empty() ? "" : ":" + f.bits));
+  for (const Field& f : o->fields)
+    fields.push_back(f.type.Spelling() + " " + f.name + (f.bits.empty() ? "" : ":" + f.bits));
   ASSERT_EQ(fields.size(), 9u);
   EXPECT_EQ(fields[0], "unsigned long Internal");
   EXPECT_EQ(fields[1].rfind("union <anonymous ", 0), 0u) << fields[1];  // the anonymous union, unnamed
@@ -287,15 +293,15 @@ enum Status { Ok, GenericError, Later = 10, AfterLater, FromMacro = PixelFormatA
   struct Case {
     const char* expression;
     bool ok;
-    int64_t value;      // read as its C type: signed or unsigned
+    int64_t value;  // read as its C type: signed or unsigned
     bool isUnsigned;
     int width;
   };
   const Case cases[] = {
       {"0x10", true, 16, false, 32},
       {"-1", true, -1, false, 32},
-      {"0x80000000", true, 0x80000000ll, true, 32},  // hex that int cannot hold is unsigned
-      {"2147483648", true, 2147483648ll, false, 64}, // decimal goes to long long instead
+      {"0x80000000", true, 0x80000000ll, true, 32},   // hex that int cannot hold is unsigned
+      {"2147483648", true, 2147483648ll, false, 64},  // decimal goes to long long instead
       {"1 << 31", true, INT32_MIN, false, 32},
       {"(DWORD)-1", true, 0xFFFFFFFFll, true, 32},
       {"(BYTE)0x1FF", true, 255, false, 32},
@@ -369,7 +375,9 @@ void __attribute__((__stdcall__)) K32Close(HINF h);
   const Json voidPtr = Json::parse(R"({"Kind":"PointerTo","Child":{"Kind":"Native","Name":"Void"}})");
   const Json voidPtrPtr = Json{{"Kind", "PointerTo"}, {"Child", voidPtr}};
   const Json i16 = Json::parse(R"({"Kind":"Native","Name":"Int16"})");
-  auto param = [](const char* name, const Json& type) { return Json{{"Name", name}, {"Type", type}, {"Attrs", Json::array()}}; };
+  auto param = [](const char* name, const Json& type) {
+    return Json{{"Name", name}, {"Type", type}, {"Attrs", Json::array()}};
+  };
   auto function = [](const char* name, const char* dll, const Json& result, std::vector<Json> params) {
     return Json{{"Name", name}, {"DllImport", dll}, {"ReturnType", result}, {"Params", params}};
   };
@@ -428,10 +436,14 @@ std::string NormalizeSpelling(const std::string& spelling) {
     }
   }
   static const std::pair<const char*, const char*> phrases[] = {
-      {" __stdcall ", " "},  {" __cdecl ", " "},
-      {" long long unsigned int ", " unsigned long long "}, {" long long int ", " long long "},
-      {" long unsigned int ", " unsigned long "},           {" short unsigned int ", " unsigned short "},
-      {" short int ", " short "},                           {" long int ", " long "},
+      {" __stdcall ", " "},
+      {" __cdecl ", " "},
+      {" long long unsigned int ", " unsigned long long "},
+      {" long long int ", " long long "},
+      {" long unsigned int ", " unsigned long "},
+      {" short unsigned int ", " unsigned short "},
+      {" short int ", " short "},
+      {" long int ", " long "},
   };
   for (const auto& [from, to] : phrases)
     for (size_t at; (at = words.find(from)) != std::string::npos;) words.replace(at, std::strlen(from), to);
@@ -464,7 +476,8 @@ std::vector<AuxPrototype> AuxPrototypes(const std::string& text) {
     }
     if (start == std::string::npos || start < 2 || decl[start - 1] != ' ') continue;
     size_t nameEnd = start - 1, nameStart = nameEnd;
-    while (nameStart > 0 && (std::isalnum(static_cast<unsigned char>(decl[nameStart - 1])) || decl[nameStart - 1] == '_'))
+    while (nameStart > 0 &&
+           (std::isalnum(static_cast<unsigned char>(decl[nameStart - 1])) || decl[nameStart - 1] == '_'))
       --nameStart;
     if (nameStart == nameEnd) continue;  // a function returning a function pointer
     AuxPrototype p;
@@ -550,7 +563,8 @@ TEST(CDeclarationsOfTheCatalogueHeaders, ReadEveryPrototypeAsTheX86_64CompilerRe
 
 TEST(CDeclarationsOfTheCatalogueHeaders, ListTheHandlesTheMetadataFlattens) {
   if (const std::string missing = MissingInputs("i686", true); !missing.empty()) QV_MISSING(missing);
-  const std::vector<FlattenedHandle> list = FlattenedHandles(CatalogueMetadata().Namespaces(), CatalogueDeclarations("i686"));
+  const std::vector<FlattenedHandle> list =
+      FlattenedHandles(CatalogueMetadata().Namespaces(), CatalogueDeclarations("i686"));
   std::map<std::string, std::string> found;  // "function index" -> "cType (pointers)"
   std::map<std::string, int> parametersPerDll;
   for (const FlattenedHandle& h : list) {
@@ -559,12 +573,9 @@ TEST(CDeclarationsOfTheCatalogueHeaders, ListTheHandlesTheMetadataFlattens) {
     EXPECT_FALSE(Declarations::IsGenericPointer(h.handle)) << h.function;
   }
   const std::map<std::string, std::string> expected = {
-      {"SQLAllocHandle 1", "SQLHANDLE (0)"},
-      {"SQLAllocHandle 2", "SQLHANDLE * (1)"},
-      {"SQLFreeStmt 0", "SQLHSTMT (0)"},
-      {"SetupCloseInfFile 0", "HINF (0)"},
-      {"SetupOpenInfFileA -1", "HINF (0)"},
-      {"InternetCloseHandle 0", "HINTERNET (0)"},
+      {"SQLAllocHandle 1", "SQLHANDLE (0)"},   {"SQLAllocHandle 2", "SQLHANDLE * (1)"},
+      {"SQLFreeStmt 0", "SQLHSTMT (0)"},       {"SetupCloseInfFile 0", "HINF (0)"},
+      {"SetupOpenInfFileA -1", "HINF (0)"},    {"InternetCloseHandle 0", "HINTERNET (0)"},
       {"ScriptShape 1", "SCRIPT_CACHE * (1)"},
   };
   for (const auto& [key, spelled] : expected) EXPECT_EQ(found[key], spelled) << key;

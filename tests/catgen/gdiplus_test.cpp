@@ -130,7 +130,7 @@ Sources FixtureSources() {
 std::vector<Namespace> FixtureMetadata() {
   auto type = [](const char* name, const char* kind) { return Json{{"Name", name}, {"Kind", kind}}; };
   Namespace foundation{"Foundation", Json{{"Types", Json::array({type("BOOL", "NativeTypedef"), type("POINT", "Struct"),
-                                                                type("PATHDATA", "Struct")})}}};
+                                                                 type("PATHDATA", "Struct")})}}};
   Namespace gdi{"Graphics.Gdi", Json{{"Types", Json::array({type("HDC", "NativeTypedef")})}}};
   Namespace com{"System.Com", Json{{"Types", Json::array({type("IStream", "Com")})}}};
   return {foundation, gdi, com};
@@ -159,8 +159,7 @@ TEST(GdiPlusNamespace, ReadsEachFlatFunctionWithTheMetadatasTypes) {
   };
   const Case cases[] = {
       // Text is PWSTR; an object GDI+ makes is a handle, and a pointer to one is where it goes.
-      {"GdipLoadImageFromFile",
-       {"filename: Foundation.PWSTR In,Const", "image: Graphics.GdiPlus.GpImage* Out"}},
+      {"GdipLoadImageFromFile", {"filename: Foundation.PWSTR In,Const", "image: Graphics.GdiPlus.GpImage* Out"}},
       // Names from the C++ wrapper's call, and by type where it passes no name (0, NULL).
       {"GdipDrawImageI",
        {"graphics: Graphics.GdiPlus.GpGraphics In", "image: Graphics.GdiPlus.GpImage In", "x: Int32 In",
@@ -194,7 +193,9 @@ TEST(GdiPlusNamespace, ReadsEachFlatFunctionWithTheMetadatasTypes) {
   EXPECT_EQ(r.cxxNames.at("GdiplusStartup"), "Gdiplus::GdiplusStartup");
   EXPECT_EQ(r.cxxNames.at("GdipDrawPoint"), "Gdiplus::DllExports::GdipDrawPoint");
   EXPECT_EQ(r.ns.doc["UnicodeAliases"], Json::array({"GdipFont"}));
-  auto noted = [&](const std::string& line) { return std::find(r.notes.begin(), r.notes.end(), line) != r.notes.end(); };
+  auto noted = [&](const std::string& line) {
+    return std::find(r.notes.begin(), r.notes.end(), line) != r.notes.end();
+  };
   EXPECT_TRUE(noted("left out: GdipNotStdcall: not stdcall"));
   EXPECT_TRUE(noted("declared only by the C++ headers (references read as pointers): GdipDrawPoint"));
   EXPECT_TRUE(noted("named by type (no wrapper names them): GdipDrawImageI: int drawImageAbort"));
@@ -248,7 +249,8 @@ TEST(GdiPlusNamespace, GivesItsRecordsEnumerationsObjectsAndConstantsInTheMetada
   ASSERT_NE(hook, nullptr);
   EXPECT_EQ(hook->at("Kind"), "FunctionPointer");
   EXPECT_EQ(Params(*hook), std::vector<std::string>{"token: UIntPtr* In,Out"});
-  EXPECT_EQ(Show(Find(types, "GdiplusStartupOutput")->at("Fields")[0]["Type"]), "Graphics.GdiPlus.NotificationHookProc");
+  EXPECT_EQ(Show(Find(types, "GdiplusStartupOutput")->at("Fields")[0]["Type"]),
+            "Graphics.GdiPlus.NotificationHookProc");
 
   const Json& constants = r.ns.doc["Constants"];
   ASSERT_EQ(constants.size(), 3u);  // not WINGDIPAPI, which is no value
@@ -293,8 +295,10 @@ std::map<std::string, int> Exports(const std::string& nm, const std::string& lib
     std::string address, type, symbol;
     if (!(fields >> address >> type >> symbol) || type != "T") continue;
     const size_t at = symbol.rfind('@');
-    if (symbol[0] == '_' && at != std::string::npos) exports[symbol.substr(1, at - 1)] = std::stoi(symbol.substr(at + 1));
-    else exports[symbol] = -1;
+    if (symbol[0] == '_' && at != std::string::npos)
+      exports[symbol.substr(1, at - 1)] = std::stoi(symbol.substr(at + 1));
+    else
+      exports[symbol] = -1;
   }
   return exports;
 }
@@ -351,7 +355,8 @@ TEST(GdiPlusNamespaceOfTheHeaders, HoldsEveryFlatFunctionWithTheImportLibrarysAr
   const std::string lib86 = std::string(QV_MINGW_LIB_DIR) + "/libgdiplus.a";
   const std::string lib64 =
       Trimmed(catalogue_data::RunCommand("x86_64-w64-mingw32-gcc -print-file-name=libgdiplus.a 2>/dev/null"));
-  const std::map<std::string, int> x86 = Exports("i686-w64-mingw32-nm", lib86), x64 = Exports("x86_64-w64-mingw32-nm", lib64);
+  const std::map<std::string, int> x86 = Exports("i686-w64-mingw32-nm", lib86),
+                                   x64 = Exports("x86_64-w64-mingw32-nm", lib64);
   ASSERT_GT(x86.size(), 600u) << lib86;
   ASSERT_GT(x64.size(), 600u) << lib64;
   const std::set<std::string> undeclared = {"GdipGetMetafileHeaderFromWmf"};
@@ -366,7 +371,8 @@ TEST(GdiPlusNamespaceOfTheHeaders, HoldsEveryFlatFunctionWithTheImportLibrarysAr
       continue;
     }
     int sum = 0;
-    for (const Json& p : (*f)["Params"]) sum += StackBytes(p["Type"], r.ns.doc, catgen::c::CatalogueMetadata().Namespaces());
+    for (const Json& p : (*f)["Params"])
+      sum += StackBytes(p["Type"], r.ns.doc, catgen::c::CatalogueMetadata().Namespaces());
     EXPECT_EQ(sum, bytes) << name << ": the parameters take " << sum << " bytes, the export " << bytes;
   }
   // Every function here is exported by one of the libraries but three the headers declare
@@ -374,8 +380,10 @@ TEST(GdiPlusNamespaceOfTheHeaders, HoldsEveryFlatFunctionWithTheImportLibrarysAr
   std::vector<std::string> neither, x64Only;
   for (const Json& f : functions) {
     const std::string name = f["Name"];
-    if (!x86.count(name) && !x64.count(name)) neither.push_back(name);
-    else if (!x86.count(name)) x64Only.push_back(name);
+    if (!x86.count(name) && !x64.count(name))
+      neither.push_back(name);
+    else if (!x86.count(name))
+      x64Only.push_back(name);
   }
   EXPECT_EQ(neither, (std::vector<std::string>{"GdipFontCollectionEnumerable", "GdipFontCollectionEnumerate",
                                                "GdipSetImageAttributesICMMode"}));
@@ -437,9 +445,9 @@ TEST(GdiPlusNamespaceOfTheHeaders, HoldsWhatVbProgramsCallWithNamesFromTheWrappe
   std::vector<std::string> input;
   for (const Json& field : Find(doc["Types"], "GdiplusStartupInput")->at("Fields"))
     input.push_back(field["Name"].get<std::string>() + ": " + Show(field["Type"]));
-  EXPECT_EQ(input, (std::vector<std::string>{"GdiplusVersion: UInt32", "DebugEventCallback: Graphics.GdiPlus.DebugEventProc",
-                                             "SuppressBackgroundThread: Foundation.BOOL",
-                                             "SuppressExternalCodecs: Foundation.BOOL"}));
+  EXPECT_EQ(input, (std::vector<std::string>{
+                       "GdiplusVersion: UInt32", "DebugEventCallback: Graphics.GdiPlus.DebugEventProc",
+                       "SuppressBackgroundThread: Foundation.BOOL", "SuppressExternalCodecs: Foundation.BOOL"}));
   EXPECT_EQ(Find(doc["Types"], "GdiplusStartupOutput")->at("Fields").size(), 2u);
   const Json* status = Find(doc["Types"], "Status");
   ASSERT_NE(status, nullptr);
@@ -450,7 +458,8 @@ TEST(GdiPlusNamespaceOfTheHeaders, HoldsWhatVbProgramsCallWithNamesFromTheWrappe
   EXPECT_EQ(Find(doc["Constants"], "PropertyTagJPEGQuality")->at("ValueType"), "UInt32");
 
   for (const char* kind : {"Functions", "Types"})
-    for (const Json& item : doc[kind]) CheckReferences(item, doc, catgen::c::CatalogueMetadata().Namespaces(), item["Name"]);
+    for (const Json& item : doc[kind])
+      CheckReferences(item, doc, catgen::c::CatalogueMetadata().Namespaces(), item["Name"]);
   std::cout << r.functions << " functions, " << doc["Types"].size() << " types, " << doc["Constants"].size()
             << " constants; parameters named by the C++ wrappers: " << r.parametersNamedByWrappers
             << ", by their type: " << r.parametersNamedByType << "\n";

@@ -41,29 +41,44 @@ std::string Collapse(std::string_view s) {
 }
 
 bool IsCallingConvention(std::string_view w, Convention* out) {
-  if (w == "__stdcall__" || w == "stdcall" || w == "__stdcall") *out = Convention::Stdcall;
-  else if (w == "__cdecl__" || w == "cdecl" || w == "__cdecl") *out = Convention::Cdecl;
-  else if (w == "__fastcall__" || w == "fastcall" || w == "__fastcall") *out = Convention::Fastcall;
-  else if (w == "__thiscall__" || w == "thiscall" || w == "__thiscall") *out = Convention::Thiscall;
-  else return false;
+  if (w == "__stdcall__" || w == "stdcall" || w == "__stdcall")
+    *out = Convention::Stdcall;
+  else if (w == "__cdecl__" || w == "cdecl" || w == "__cdecl")
+    *out = Convention::Cdecl;
+  else if (w == "__fastcall__" || w == "fastcall" || w == "__fastcall")
+    *out = Convention::Fastcall;
+  else if (w == "__thiscall__" || w == "thiscall" || w == "__thiscall")
+    *out = Convention::Thiscall;
+  else
+    return false;
   return true;
 }
 
 const char* ConventionText(Convention c) {
   switch (c) {
-    case Convention::Stdcall: return "__stdcall";
-    case Convention::Cdecl: return "__cdecl";
-    case Convention::Fastcall: return "__fastcall";
-    case Convention::Thiscall: return "__thiscall";
-    case Convention::None: break;
+    case Convention::Stdcall:
+      return "__stdcall";
+    case Convention::Cdecl:
+      return "__cdecl";
+    case Convention::Fastcall:
+      return "__fastcall";
+    case Convention::Thiscall:
+      return "__thiscall";
+    case Convention::None:
+      break;
   }
   return "";
 }
 
-
 // What keywords of declarations a word is, looked up once per identifier token.
 enum Word : uint8_t {
-  kStorage = 1, kQualifier = 2, kBuiltin = 4, kConvention = 8, kConst = 16, kVolatile = 32, kAttribute = 64,
+  kStorage = 1,
+  kQualifier = 2,
+  kBuiltin = 4,
+  kConvention = 8,
+  kConst = 16,
+  kVolatile = 32,
+  kAttribute = 64,
 };
 
 uint8_t WordOf(std::string_view w) {
@@ -92,7 +107,6 @@ uint8_t WordOf(std::string_view w) {
 bool IsBuiltinWord(std::string_view w) { return WordOf(w) & kBuiltin; }
 bool IsQualifier(std::string_view w) { return WordOf(w) & kQualifier; }
 
-
 // One token at `i` (not a blank or a line break); advances `i` past it.
 Token LexToken(std::string_view s, size_t& i) {
   const size_t n = s.size(), start = i;
@@ -119,9 +133,12 @@ Token LexToken(std::string_view s, size_t& i) {
     ++i;
     while (i < n) {
       const char d = s[i];
-      if ((d == '+' || d == '-') && (s[i - 1] == 'e' || s[i - 1] == 'E' || s[i - 1] == 'p' || s[i - 1] == 'P')) ++i;
-      else if (IsIdentChar(d) || d == '.') ++i;
-      else break;
+      if ((d == '+' || d == '-') && (s[i - 1] == 'e' || s[i - 1] == 'E' || s[i - 1] == 'p' || s[i - 1] == 'P'))
+        ++i;
+      else if (IsIdentChar(d) || d == '.')
+        ++i;
+      else
+        break;
     }
     t.kind = TokenKind::Number;
   } else if (c == '"' || c == '\'') {
@@ -133,13 +150,35 @@ Token LexToken(std::string_view s, size_t& i) {
     const char next = i + 1 < n ? s[i + 1] : '\0', after = i + 2 < n ? s[i + 2] : '\0';
     size_t len = 1;
     switch (c) {
-      case '.': len = next == '.' && after == '.' ? 3 : 1; break;
-      case '<': case '>': len = next == c ? (after == '=' ? 3 : 2) : next == '=' ? 2 : 1; break;
-      case '-': len = next == '>' ? (after == '*' ? 3 : 2) : (next == '-' || next == '=') ? 2 : 1; break;
-      case '+': case '&': case '|': len = (next == c || next == '=') ? 2 : 1; break;
-      case ':': case '#': len = next == c ? 2 : 1; break;
-      case '=': case '!': case '*': case '/': case '%': case '^': len = next == '=' ? 2 : 1; break;
-      default: break;
+      case '.':
+        len = next == '.' && after == '.' ? 3 : 1;
+        break;
+      case '<':
+      case '>':
+        len = next == c ? (after == '=' ? 3 : 2) : next == '=' ? 2 : 1;
+        break;
+      case '-':
+        len = next == '>' ? (after == '*' ? 3 : 2) : (next == '-' || next == '=') ? 2 : 1;
+        break;
+      case '+':
+      case '&':
+      case '|':
+        len = (next == c || next == '=') ? 2 : 1;
+        break;
+      case ':':
+      case '#':
+        len = next == c ? 2 : 1;
+        break;
+      case '=':
+      case '!':
+      case '*':
+      case '/':
+      case '%':
+      case '^':
+        len = next == '=' ? 2 : 1;
+        break;
+      default:
+        break;
     }
     i += len;
   }
@@ -165,18 +204,30 @@ struct Arithmetic {
 Arithmetic ArithmeticOf(std::string_view base) {
   Arithmetic a;
   a.ok = true;
-  if (base == "float") a.isFloat = true;
-  else if (base == "double" || base == "long double") a.isFloat = true, a.bits = 64;
-  else if (base == "char" || base == "signed char") a.bits = 8;
-  else if (base == "unsigned char") a.bits = 8, a.isUnsigned = true;
-  else if (base == "_Bool") a.bits = 1, a.isUnsigned = true;
-  else if (base == "short") a.bits = 16;
-  else if (base == "unsigned short") a.bits = 16, a.isUnsigned = true;
-  else if (base == "int" || base == "long") a.bits = 32;
-  else if (base == "unsigned int" || base == "unsigned long") a.bits = 32, a.isUnsigned = true;
-  else if (base == "long long") a.bits = 64;
-  else if (base == "unsigned long long") a.bits = 64, a.isUnsigned = true;
-  else a.ok = false;
+  if (base == "float")
+    a.isFloat = true;
+  else if (base == "double" || base == "long double")
+    a.isFloat = true, a.bits = 64;
+  else if (base == "char" || base == "signed char")
+    a.bits = 8;
+  else if (base == "unsigned char")
+    a.bits = 8, a.isUnsigned = true;
+  else if (base == "_Bool")
+    a.bits = 1, a.isUnsigned = true;
+  else if (base == "short")
+    a.bits = 16;
+  else if (base == "unsigned short")
+    a.bits = 16, a.isUnsigned = true;
+  else if (base == "int" || base == "long")
+    a.bits = 32;
+  else if (base == "unsigned int" || base == "unsigned long")
+    a.bits = 32, a.isUnsigned = true;
+  else if (base == "long long")
+    a.bits = 64;
+  else if (base == "unsigned long long")
+    a.bits = 64, a.isUnsigned = true;
+  else
+    a.ok = false;
   return a;
 }
 
@@ -250,8 +301,10 @@ std::string Type::Spelling() const {
         break;
       case Derived::Function: {
         const std::string cc = d.convention == Convention::None ? "" : std::string(ConventionText(d.convention)) + " ";
-        if (afterPointer) decl = "(" + cc + decl + ")";
-        else decl = cc + decl;
+        if (afterPointer)
+          decl = "(" + cc + decl + ")";
+        else
+          decl = cc + decl;
         std::string params;
         for (const Param& p : d.params) params += (params.empty() ? "" : ", ") + p.type.Spelling();
         if (d.variadic) params += params.empty() ? "..." : ", ...";
@@ -266,7 +319,8 @@ std::string Type::Spelling() const {
 }
 
 int64_t Value::Signed() const {
-  return width == 32 ? static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(bits))) : static_cast<int64_t>(bits);
+  return width == 32 ? static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(bits)))
+                     : static_cast<int64_t>(bits);
 }
 
 uint64_t Value::Unsigned() const { return width == 32 ? (bits & 0xFFFFFFFFull) : bits; }
@@ -353,7 +407,8 @@ class Parser {
       return;
     }
     auto word = [&](std::string_view w) {
-      return d.size() >= w.size() && d.compare(0, w.size(), w) == 0 && (d.size() == w.size() || !IsIdentChar(d[w.size()]));
+      return d.size() >= w.size() && d.compare(0, w.size(), w) == 0 &&
+             (d.size() == w.size() || !IsIdentChar(d[w.size()]));
     };
     if (word("define")) {
       size_t a = 6;
@@ -397,8 +452,10 @@ class Parser {
     } else if (args[0] == "push" || args[0] == "pop") {
       op.kind = args[0] == "push" ? PackOp::Push : PackOp::Pop;
       for (size_t i = 1; i < args.size(); ++i) {
-        if (IsIdentStart(args[i][0]) && !liveMacros_.count(std::string(args[i]))) op.id = std::string(args[i]);
-        else op.value = number(args[i]);
+        if (IsIdentStart(args[i][0]) && !liveMacros_.count(std::string(args[i])))
+          op.id = std::string(args[i]);
+        else
+          op.value = number(args[i]);
       }
     } else {
       op.kind = PackOp::Set;
@@ -457,8 +514,10 @@ class Parser {
     do {
       const std::string_view t = Peek().text;
       if (Peek().kind == TokenKind::Punct) {
-        if (t == "(" || t == "[" || t == "{") ++depth;
-        else if (t == ")" || t == "]" || t == "}") --depth;
+        if (t == "(" || t == "[" || t == "{")
+          ++depth;
+        else if (t == ")" || t == "]" || t == "}")
+          --depth;
       }
       Advance();
     } while (depth > 0 && !AtEnd());
@@ -468,8 +527,10 @@ class Parser {
   std::string ExpressionUpTo(std::string_view end1, std::string_view end2) {
     const size_t start = pos_;
     while (!Is(end1) && !Is(end2) && !AtEnd()) {
-      if (Is("(") || Is("[") || Is("{")) SkipGroup();
-      else Advance();
+      if (Is("(") || Is("[") || Is("{"))
+        SkipGroup();
+      else
+        Advance();
     }
     return Slice(start, pos_);
   }
@@ -500,9 +561,12 @@ class Parser {
     for (size_t i = start; i < pos_; ++i) {
       const std::string_view w = tokens_[i].text;
       Convention cc;
-      if (IsCallingConvention(w, &cc)) a.convention = cc;
-      else if (w == "__dllimport__" || w == "dllimport") a.dllimport = true;
-      else if (w == "__packed__" || w == "packed") a.packed = true;
+      if (IsCallingConvention(w, &cc))
+        a.convention = cc;
+      else if (w == "__dllimport__" || w == "dllimport")
+        a.dllimport = true;
+      else if (w == "__packed__" || w == "packed")
+        a.packed = true;
       else if ((w == "__aligned__" || w == "aligned") && i + 2 < pos_ && tokens_[i + 1].text == "(")
         a.aligned = std::atoi(std::string(tokens_[i + 2].text).c_str());
     }
@@ -545,9 +609,9 @@ class Parser {
   bool IsTypeStart(const Token& t) const {
     if (t.kind != TokenKind::Identifier) return false;
     const std::string_view w = t.text;
-    return (t.word & (kBuiltin | kQualifier | kStorage)) || w == "struct" || w == "union" ||
-           w == "enum" || w == "__typeof__" || w == "__typeof" || w == "typeof" ||
-           out_.typedefIndex_.count(w) || w == "__builtin_va_list";
+    return (t.word & (kBuiltin | kQualifier | kStorage)) || w == "struct" || w == "union" || w == "enum" ||
+           w == "__typeof__" || w == "__typeof" || w == "typeof" || out_.typedefIndex_.count(w) ||
+           w == "__builtin_va_list";
   }
 
   bool Specifiers(Specs& s) {
@@ -574,18 +638,30 @@ class Parser {
         Advance();
       } else if ((t.word & kBuiltin) && s.base.empty()) {
         s.builtin = s.any = true;
-        if (w == "long") ++s.nLong;
-        else if (w == "short") ++s.nShort;
-        else if (w == "signed" || w == "__signed__" || w == "__signed") s.isSigned = true;
-        else if (w == "unsigned") s.isUnsigned = true;
-        else if (w == "char") s.hasChar = true;
-        else if (w == "int") s.hasInt = true;
-        else if (w == "void") s.hasVoid = true;
-        else if (w == "float") s.hasFloat = true;
-        else if (w == "double") s.hasDouble = true;
-        else if (w == "_Bool") s.hasBool = true;
-        else if (w == "__int128") s.hasInt128 = true;
-        else s.hasComplex = true;
+        if (w == "long")
+          ++s.nLong;
+        else if (w == "short")
+          ++s.nShort;
+        else if (w == "signed" || w == "__signed__" || w == "__signed")
+          s.isSigned = true;
+        else if (w == "unsigned")
+          s.isUnsigned = true;
+        else if (w == "char")
+          s.hasChar = true;
+        else if (w == "int")
+          s.hasInt = true;
+        else if (w == "void")
+          s.hasVoid = true;
+        else if (w == "float")
+          s.hasFloat = true;
+        else if (w == "double")
+          s.hasDouble = true;
+        else if (w == "_Bool")
+          s.hasBool = true;
+        else if (w == "__int128")
+          s.hasInt128 = true;
+        else
+          s.hasComplex = true;
         Advance();
       } else if ((w == "struct" || w == "union" || w == "enum") && s.base.empty() && !s.builtin) {
         s.base = Tagged();
@@ -744,8 +820,10 @@ class Parser {
         e.value = ExpressionUpTo(",", "}");
       }
       values.push_back(std::move(e));
-      if (Is(",")) Advance();
-      else if (!Is("}")) Fail("expected ',' or '}' in an enumeration");
+      if (Is(","))
+        Advance();
+      else if (!Is("}"))
+        Fail("expected ',' or '}' in an enumeration");
     }
     Advance();
     Enum& en = out_.enums_[index];
@@ -948,8 +1026,10 @@ class Parser {
     }
     if (Is("_Static_assert") || Is("__asm__") || Is("__asm") || Is("asm")) {
       while (!Is(";") && !AtEnd()) {
-        if (Is("(")) SkipGroup();
-        else Advance();
+        if (Is("("))
+          SkipGroup();
+        else
+          Advance();
       }
       Advance();
       return;
@@ -1074,7 +1154,9 @@ const T* Find(const std::vector<T>& items, const Index& index, std::string_view 
 }
 }  // namespace
 
-const Function* Declarations::FindFunction(std::string_view name) const { return Find(functions_, functionIndex_, name); }
+const Function* Declarations::FindFunction(std::string_view name) const {
+  return Find(functions_, functionIndex_, name);
+}
 const Typedef* Declarations::FindTypedef(std::string_view name) const { return Find(typedefs_, typedefIndex_, name); }
 const Record* Declarations::FindRecord(std::string_view tag) const { return Find(records_, recordIndex_, tag); }
 const Enum* Declarations::FindEnum(std::string_view tag) const { return Find(enums_, enumIndex_, tag); }
@@ -1199,9 +1281,12 @@ std::optional<Value> Literal(std::string_view text) {
   int longs = 0;
   while (!s.empty()) {
     const char c = s.back();
-    if (c == 'u' || c == 'U') u = true;
-    else if (c == 'l' || c == 'L') ++longs;
-    else break;
+    if (c == 'u' || c == 'U')
+      u = true;
+    else if (c == 'l' || c == 'L')
+      ++longs;
+    else
+      break;
     s.pop_back();
   }
   if (s.size() > 3 && (s.compare(s.size() - 3, 3, "i64") == 0 || s.compare(s.size() - 3, 3, "I64") == 0)) {
@@ -1210,14 +1295,20 @@ std::optional<Value> Literal(std::string_view text) {
   }
   int base = 10;
   size_t at = 0;
-  if (hex) base = 16, at = 2;
-  else if (s.size() > 1 && s[0] == '0' && (s[1] == 'b' || s[1] == 'B')) base = 2, at = 2;
-  else if (s.size() > 1 && s[0] == '0') base = 8, at = 1;
+  if (hex)
+    base = 16, at = 2;
+  else if (s.size() > 1 && s[0] == '0' && (s[1] == 'b' || s[1] == 'B'))
+    base = 2, at = 2;
+  else if (s.size() > 1 && s[0] == '0')
+    base = 8, at = 1;
   if (at >= s.size() && base != 8) return std::nullopt;
   uint64_t value = 0;
   for (size_t i = at; i < s.size(); ++i) {
     const char c = s[i];
-    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : 99;
     if (digit >= base) return std::nullopt;
     value = value * base + digit;
   }
@@ -1239,12 +1330,18 @@ std::optional<Value> CharLiteral(std::string_view text) {
   uint64_t v = static_cast<unsigned char>(body[0]);
   if (body[0] == '\\' && body.size() > 1) {
     const char e = body[1];
-    if (e == 'n') v = '\n';
-    else if (e == 't') v = '\t';
-    else if (e == 'r') v = '\r';
-    else if (e == '0' || (e >= '1' && e <= '7')) v = std::strtoul(std::string(body.substr(1)).c_str(), nullptr, 8);
-    else if (e == 'x') v = std::strtoul(std::string(body.substr(2)).c_str(), nullptr, 16);
-    else v = static_cast<unsigned char>(e);
+    if (e == 'n')
+      v = '\n';
+    else if (e == 't')
+      v = '\t';
+    else if (e == 'r')
+      v = '\r';
+    else if (e == '0' || (e >= '1' && e <= '7'))
+      v = std::strtoul(std::string(body.substr(1)).c_str(), nullptr, 8);
+    else if (e == 'x')
+      v = std::strtoul(std::string(body.substr(2)).c_str(), nullptr, 16);
+    else
+      v = static_cast<unsigned char>(e);
   }
   return MakeInt(v, 32, false);
 }
@@ -1254,8 +1351,10 @@ std::optional<Value> CharLiteral(std::string_view text) {
 void Balance(Value& a, Value& b) {
   const int width = std::max(a.width, b.width);
   bool isUnsigned;
-  if (a.width == b.width) isUnsigned = a.isUnsigned || b.isUnsigned;
-  else isUnsigned = a.width > b.width ? a.isUnsigned : b.isUnsigned;
+  if (a.width == b.width)
+    isUnsigned = a.isUnsigned || b.isUnsigned;
+  else
+    isUnsigned = a.width > b.width ? a.isUnsigned : b.isUnsigned;
   a = MakeInt(a.isUnsigned ? a.Unsigned() : static_cast<uint64_t>(a.Signed()), width, isUnsigned);
   b = MakeInt(b.isUnsigned ? b.Unsigned() : static_cast<uint64_t>(b.Signed()), width, isUnsigned);
 }
@@ -1273,7 +1372,9 @@ class Evaluator {
   }
 
  private:
-  bool Is(std::string_view s) const { return pos_ < t_.size() && t_[pos_].kind == TokenKind::Punct && t_[pos_].text == s; }
+  bool Is(std::string_view s) const {
+    return pos_ < t_.size() && t_[pos_].kind == TokenKind::Punct && t_[pos_].text == s;
+  }
 
   std::optional<Value> Conditional() {
     auto c = Binary(0);
@@ -1289,8 +1390,8 @@ class Evaluator {
 
   static int Precedence(std::string_view op) {
     static const std::map<std::string_view, int> table = {
-        {"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5},  {"==", 6}, {"!=", 6}, {"<", 7},  {">", 7},
-        {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9},  {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10}};
+        {"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5}, {"==", 6}, {"!=", 6}, {"<", 7},  {">", 7},
+        {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9}, {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10}};
     auto it = table.find(op);
     return it == table.end() ? 0 : it->second;
   }
@@ -1453,10 +1554,14 @@ std::optional<Value> Declarations::EvaluateTokens(const std::vector<Token>& toke
       if (IsQualifier(w.text)) continue;
       if (IsBuiltinWord(w.text)) {
         builtin = true;
-        if (w.text == "unsigned") isUnsigned = true;
-        else if (w.text == "signed") isSigned = true;
-        else if (w.text == "long") ++longs;
-        else if (w.text != "int") word = std::string(w.text);
+        if (w.text == "unsigned")
+          isUnsigned = true;
+        else if (w.text == "signed")
+          isSigned = true;
+        else if (w.text == "long")
+          ++longs;
+        else if (w.text != "int")
+          word = std::string(w.text);
       } else {
         if (!t.base.empty()) return Arithmetic{};
         t.base = std::string(w.text);
@@ -1533,7 +1638,8 @@ std::vector<FlattenedHandle> FlattenedHandles(const std::vector<Namespace>& name
       };
       consider(-1, fn["ReturnType"], cf->result, "");
       for (size_t i = 0; i < cf->params.size(); ++i)
-        consider(static_cast<int>(i), fn["Params"][i]["Type"], cf->params[i].type, fn["Params"][i]["Name"].get<std::string>());
+        consider(static_cast<int>(i), fn["Params"][i]["Type"], cf->params[i].type,
+                 fn["Params"][i]["Name"].get<std::string>());
     }
   }
   return out;

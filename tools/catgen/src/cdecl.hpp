@@ -112,9 +112,9 @@ struct Record {
   bool isUnion = false;
   bool complete = false;  // a definition was read (else only declared: incomplete)
   std::vector<Field> fields;
-  int pack = 0;          // `#pragma pack` in effect at the definition, 0 when none
-  bool packed = false;   // __attribute__((packed))
-  int aligned = 0;       // __attribute__((aligned(n)))
+  int pack = 0;         // `#pragma pack` in effect at the definition, 0 when none
+  bool packed = false;  // __attribute__((packed))
+  int aligned = 0;      // __attribute__((aligned(n)))
   int file = -1;
 };
 
@@ -139,9 +139,9 @@ struct Macro {
 // An integer or floating value of a C constant expression, with its C type.
 struct Value {
   bool isFloat = false;
-  double real = 0;        // isFloat
-  uint64_t bits = 0;      // the value's bits, `width` of them significant
-  int width = 32;         // 32 or 64 (a float is 32, a double 64)
+  double real = 0;    // isFloat
+  uint64_t bits = 0;  // the value's bits, `width` of them significant
+  int width = 32;     // 32 or 64 (a float is 32, a double 64)
   bool isUnsigned = false;
   int64_t Signed() const;     // the bits read as the signed type of `width`
   uint64_t Unsigned() const;  // the bits read as the unsigned type of `width`

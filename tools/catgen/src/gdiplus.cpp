@@ -33,7 +33,8 @@ Json Native(const char* name) { return Json{{"Kind", "Native"}, {"Name", name}};
 Json PointerTo(Json child) { return Json{{"Kind", "PointerTo"}, {"Child", std::move(child)}}; }
 Json ApiRef(const std::string& name, const std::string& api, const char* target = "Default",
             Json parents = Json::array()) {
-  return Json{{"Kind", "ApiRef"}, {"Name", name}, {"TargetKind", target}, {"Api", api}, {"Parents", std::move(parents)}};
+  return Json{
+      {"Kind", "ApiRef"}, {"Name", name}, {"TargetKind", target}, {"Api", api}, {"Parents", std::move(parents)}};
 }
 
 bool IsUpperWord(const std::string& s) {
@@ -49,7 +50,8 @@ bool IsUpperWord(const std::string& s) {
 std::string WithoutGdiPlusPrefix(const std::string& s) {
   for (const char* prefix : {"CGp", "Gp"}) {
     const size_t n = std::char_traits<char>::length(prefix);
-    if (s.size() > n && s.compare(0, n, prefix) == 0 && std::isupper(static_cast<unsigned char>(s[n]))) return s.substr(n);
+    if (s.size() > n && s.compare(0, n, prefix) == 0 && std::isupper(static_cast<unsigned char>(s[n])))
+      return s.substr(n);
   }
   return s;
 }
@@ -95,8 +97,10 @@ class WrapperNames {
           if (depth == 0) break;
           --depth;
         }
-        if (t == "," && depth == 0) args.emplace_back();
-        else args.back().push_back(tokens[j]);
+        if (t == "," && depth == 0)
+          args.emplace_back();
+        else
+          args.back().push_back(tokens[j]);
       }
       std::vector<std::string>& names = names_[function];
       if (names.size() < args.size()) names.resize(args.size());
@@ -138,7 +142,8 @@ class WrapperNames {
     if (at >= arg.size() || arg[at].kind != TokenKind::Identifier) return "";
     std::string name(arg[at].text);
     const std::string_view next = at + 1 < arg.size() ? arg[at + 1].text : "";
-    if (name == "this" && next == "->" && at + 2 < arg.size()) name = std::string(arg[at + 2].text);
+    if (name == "this" && next == "->" && at + 2 < arg.size())
+      name = std::string(arg[at + 2].text);
     else if (next == "." && at + 2 < arg.size() && !(at + 3 < arg.size() && arg[at + 3].text == "("))
       name += std::string(arg[at + 2].text);  // `destRect.X` -> destRectX
     if (name == "__null" || name == "NULL" || name == "TRUE" || name == "FALSE" || c_.FindEnumerator(name) ||
@@ -262,10 +267,12 @@ class Builder {
 
   static std::optional<Json> NativeOf(const std::string& builtin) {
     static const std::map<std::string, const char*> natives = {
-        {"void", "Void"},           {"char", "Byte"},         {"signed char", "SByte"},
-        {"unsigned char", "Byte"},  {"short", "Int16"},       {"unsigned short", "UInt16"},
-        {"int", "Int32"},           {"long", "Int32"},        {"unsigned int", "UInt32"},
-        {"unsigned long", "UInt32"}, {"long long", "Int64"}, {"unsigned long long", "UInt64"},
+        {"void", "Void"},           {"char", "Byte"},
+        {"signed char", "SByte"},   {"unsigned char", "Byte"},
+        {"short", "Int16"},         {"unsigned short", "UInt16"},
+        {"int", "Int32"},           {"long", "Int32"},
+        {"unsigned int", "UInt32"}, {"unsigned long", "UInt32"},
+        {"long long", "Int64"},     {"unsigned long long", "UInt64"},
         {"float", "Single"},        {"double", "Double"},
     };
     auto it = natives.find(builtin);
@@ -336,7 +343,10 @@ class Builder {
     auto it = metadataTypes_.find(name);
     if (it == metadataTypes_.end()) return std::nullopt;
     const std::string& kind = it->second.second;
-    return ApiRef(name, it->second.first, kind == "Com" ? "Com" : kind == "FunctionPointer" ? "FunctionPointer" : "Default");
+    return ApiRef(name, it->second.first,
+                  kind == "Com"               ? "Com"
+                  : kind == "FunctionPointer" ? "FunctionPointer"
+                                              : "Default");
   }
 
   std::optional<Json> BaseRef(const std::string& base, std::string* why) {
@@ -362,8 +372,8 @@ class Builder {
           *why = current + " by value";
           return std::nullopt;
         }
-        if (r.derived.empty() && (r.base.rfind("struct ", 0) == 0 || r.base.rfind("union ", 0) == 0 ||
-                                  r.base.rfind("enum ", 0) == 0))
+        if (r.derived.empty() &&
+            (r.base.rfind("struct ", 0) == 0 || r.base.rfind("union ", 0) == 0 || r.base.rfind("enum ", 0) == 0))
           return BaseRef(r.base, why);
         if (r.derived.size() == 2 && r.derived[0].kind == Derived::Pointer && r.derived[1].kind == Derived::Function) {
           callbacks_.insert(current);
@@ -375,7 +385,7 @@ class Builder {
           return ApiRef(current, kNamespace);
         }
         if (!t->type.derived.empty()) return Ref(t->type, why);  // ColorChannelLUT: BYTE[256]
-        current = t->type.base;  // REAL, ARGB, PixelFormat: on to the scalar
+        current = t->type.base;                                  // REAL, ARGB, PixelFormat: on to the scalar
         continue;
       }
       if (auto m = MetadataRef(current)) return m;
@@ -398,16 +408,18 @@ class Builder {
   // object (`GpBitmap **`) is where the function puts one it makes; other pointers to
   // data may be read and written. Values, objects and interfaces are In.
   Json ParamAttrs(const Type& t, const Json& ref) const {
-    if (t.derived.empty() || t.derived[0].kind != Derived::Pointer) return Json::array({"In"});
-    auto isObject = [&](const Json& r) {
-      return r.is_object() && r["Kind"] == "ApiRef" &&
-             ((r["Api"] == kNamespace && objects_.count(r["Name"].get<std::string>())) || r["TargetKind"] == "Com");
-    };
-    if (isObject(ref)) return Json::array({"In"});
-    const Type inner = t.Inner();
+    const bool text =
+        ref["Kind"] == "ApiRef" && ref["Api"] == "Foundation" && (ref["Name"] == "PWSTR" || ref["Name"] == "PSTR");
+    if (ref["Kind"] != "PointerTo" && !text) return Json::array({"In"});
+    // A typedef of a pointer (LPBYTE) is read through.
+    const Type inner = (t.derived.empty() ? c86_.Resolve(t) : t).Inner();
     const bool isConst = inner.derived.empty() ? inner.isConst : inner.derived[0].isConst;
     if (isConst) return Json::array({"In", "Const"});
-    if (ref["Kind"] == "PointerTo" && isObject(ref["Child"])) return Json::array({"Out"});
+    const Json& child = ref.contains("Child") ? ref["Child"] : ref;
+    const bool toObject = child["Kind"] == "ApiRef" &&
+                          ((child["Api"] == kNamespace && objects_.count(child["Name"].get<std::string>())) ||
+                           child["TargetKind"] == "Com");
+    if (!text && toObject) return Json::array({"Out"});
     return Json::array({"In", "Out"});
   }
 
@@ -450,9 +462,9 @@ class Builder {
     }
     std::optional<Json> params = Params(f.name, f.params, why, true);
     if (!params) return nullptr;
-    return Json{{"Name", f.name},       {"SetLastError", false},   {"DllImport", "gdiplus.dll"},
+    return Json{{"Name", f.name},        {"SetLastError", false},        {"DllImport", "gdiplus.dll"},
                 {"ReturnType", *result}, {"ReturnAttrs", Json::array()}, {"Architectures", Json::array()},
-                {"Platform", nullptr},  {"Attrs", Json::array()}, {"Params", *params}};
+                {"Platform", nullptr},   {"Attrs", Json::array()},       {"Params", *params}};
   }
 
   // Where each C++ declaration of a flat function sits (`Gdiplus::DllExports::`), and the
@@ -482,7 +494,8 @@ class Builder {
       } else if (t.kind == TokenKind::Punct && t.text == ";") {
         declarationStart = i + 1;
       } else if (atNamespaceScope && t.kind == TokenKind::Identifier && i + 1 < cxxTokens_.size() &&
-                 cxxTokens_[i + 1].text == "(" && (t.text.rfind("Gdip", 0) == 0) && !result_.cxxNames.count(std::string(t.text))) {
+                 cxxTokens_[i + 1].text == "(" && (t.text.rfind("Gdip", 0) == 0) &&
+                 !result_.cxxNames.count(std::string(t.text))) {
         std::string qualified;
         for (const std::string& s : scopes)
           if (!s.empty()) qualified += s + "::";
@@ -516,7 +529,8 @@ class Builder {
       // Both architectures' headers must declare it alike.
       const c::Function* g = c64_.FindFunction(f.name);
       bool same = g && g->params.size() == f.params.size();
-      for (size_t i = 0; same && i < f.params.size(); ++i) same = g->params[i].type.Spelling() == f.params[i].type.Spelling();
+      for (size_t i = 0; same && i < f.params.size(); ++i)
+        same = g->params[i].type.Spelling() == f.params[i].type.Spelling();
       if (!same) result_.notes.push_back("declared otherwise by the x86-64 headers: " + f.name);
     }
     for (c::Function& f : CxxOnly(names)) {
@@ -566,17 +580,23 @@ class Builder {
       std::string why;
       if (!typeName.empty()) type = BaseRef(typeName, &why);
       if (!type || (*type)["Kind"] != "Native") {
-        if (v->isFloat) type = Native(v->width == 32 ? "Single" : "Double");
-        else if (v->width == 64) type = Native(v->isUnsigned ? "UInt64" : "Int64");
-        else type = Native(v->isUnsigned ? "UInt32" : "Int32");
+        if (v->isFloat)
+          type = Native(v->width == 32 ? "Single" : "Double");
+        else if (v->width == 64)
+          type = Native(v->isUnsigned ? "UInt64" : "Int64");
+        else
+          type = Native(v->isUnsigned ? "UInt32" : "Int32");
       }
       const std::string native = (*type)["Name"].get<std::string>();
       Json value;
-      if (v->isFloat) value = v->real;
-      else if (native.rfind("UInt", 0) == 0 || native == "Byte") value = v->Unsigned();
-      else value = v->Signed();
-      out.push_back(Json{{"Name", m->name}, {"Type", *type}, {"ValueType", native}, {"Value", value},
-                         {"Attrs", Json::array()}});
+      if (v->isFloat)
+        value = v->real;
+      else if (native.rfind("UInt", 0) == 0 || native == "Byte")
+        value = v->Unsigned();
+      else
+        value = v->Signed();
+      out.push_back(
+          Json{{"Name", m->name}, {"Type", *type}, {"ValueType", native}, {"Value", value}, {"Attrs", Json::array()}});
     }
     return out;
   }
@@ -593,12 +613,15 @@ class Builder {
         return nullptr;
       }
       if (value->Signed() > INT32_MAX || (value->isUnsigned && value->Unsigned() > INT32_MAX)) isUnsigned = true;
-      values.push_back(Json{{"Name", v.name}, {"Value", value->isUnsigned ? static_cast<int64_t>(value->Unsigned()) : value->Signed()}});
+      values.push_back(Json{{"Name", v.name},
+                            {"Value", value->isUnsigned ? static_cast<int64_t>(value->Unsigned()) : value->Signed()}});
     }
     const bool flags = (name.size() > 5 && name.compare(name.size() - 5, 5, "Flags") == 0) ||
                        (name.size() > 7 && name.compare(name.size() - 7, 7, "Options") == 0);
-    return Json{{"Name", name},   {"Architectures", Json::array()}, {"Platform", nullptr}, {"Kind", "Enum"},
-                {"Flags", flags}, {"Scoped", false}, {"Values", values}, {"IntegerBase", isUnsigned ? "UInt32" : "Int32"}};
+    return Json{{"Name", name},        {"Architectures", Json::array()},
+                {"Platform", nullptr}, {"Kind", "Enum"},
+                {"Flags", flags},      {"Scoped", false},
+                {"Values", values},    {"IntegerBase", isUnsigned ? "UInt32" : "Int32"}};
   }
 
   // The fields of a record, its anonymous members as nested types named as the metadata
@@ -659,15 +682,26 @@ class Builder {
     std::optional<Json> ret = Ref(result, why);
     std::optional<Json> params = ret ? Params(name, f.params, why, false) : std::nullopt;
     if (!params) return nullptr;
-    return Json{{"Name", name},         {"Architectures", Json::array()}, {"Platform", nullptr},
-                {"Kind", "FunctionPointer"}, {"SetLastError", false},     {"ReturnType", *ret},
-                {"ReturnAttrs", Json::array()}, {"Attrs", Json::array()}, {"Params", *params}};
+    return Json{{"Name", name},
+                {"Architectures", Json::array()},
+                {"Platform", nullptr},
+                {"Kind", "FunctionPointer"},
+                {"SetLastError", false},
+                {"ReturnType", *ret},
+                {"ReturnAttrs", Json::array()},
+                {"Attrs", Json::array()},
+                {"Params", *params}};
   }
 
   static Json PointerTypedef(const std::string& name, const Json& freeFunc) {
-    return Json{{"Name", name},         {"Architectures", Json::array()}, {"Platform", nullptr},
-                {"Kind", "NativeTypedef"}, {"AlsoUsableFor", nullptr},    {"Def", Native("IntPtr")},
-                {"FreeFunc", freeFunc}, {"InvalidHandleValue", nullptr}};
+    return Json{{"Name", name},
+                {"Architectures", Json::array()},
+                {"Platform", nullptr},
+                {"Kind", "NativeTypedef"},
+                {"AlsoUsableFor", nullptr},
+                {"Def", Native("IntPtr")},
+                {"FreeFunc", freeFunc},
+                {"InvalidHandleValue", nullptr}};
   }
 
   Json Types() {
@@ -685,14 +719,18 @@ class Builder {
       if (it == recordNames_.end()) continue;
       std::string why;
       std::optional<Json> j = RecordJson(r, it->second, Json::array(), &why);
-      if (!j) result_.notes.push_back("left out: record " + it->second + ": " + why);
-      else out.push_back(std::move(*j));
+      if (!j)
+        result_.notes.push_back("left out: record " + it->second + ": " + why);
+      else
+        out.push_back(std::move(*j));
     }
     for (const std::string& name : std::set<std::string>(callbacks_)) {
       std::string why;
       Json j = FunctionPointerJson(name, &why);
-      if (j.is_null()) result_.notes.push_back("left out: callback " + name + ": " + why);
-      else out.push_back(std::move(j));
+      if (j.is_null())
+        result_.notes.push_back("left out: callback " + name + ": " + why);
+      else
+        out.push_back(std::move(j));
     }
     for (const std::string& name : opaquePointers_) out.push_back(PointerTypedef(name, nullptr));
     // Every object of the headers, with the function that frees it where one takes it alone
@@ -714,7 +752,8 @@ class Builder {
     for (const Json& f : functions) names.insert(f["Name"].get<std::string>());
     Json out = Json::array();
     for (const std::string& n : names)
-      if (n.size() > 1 && n.back() == 'A' && names.count(n.substr(0, n.size() - 1) + "W")) out.push_back(n.substr(0, n.size() - 1));
+      if (n.size() > 1 && n.back() == 'A' && names.count(n.substr(0, n.size() - 1) + "W"))
+        out.push_back(n.substr(0, n.size() - 1));
     return out;
   }
 
@@ -722,8 +761,8 @@ class Builder {
   std::vector<Token> cxxTokens_;
   WrapperNames wrappers_;
   std::map<std::string, std::pair<std::string, std::string>> metadataTypes_;  // name -> (namespace, kind)
-  std::map<std::string, std::string> metadataLower_;  // lower-case name -> "Foundation.POINT"
-  std::map<std::string, std::string> recordNames_, enumNames_;  // "struct Rect" -> "GpRect"
+  std::map<std::string, std::string> metadataLower_;                          // lower-case name -> "Foundation.POINT"
+  std::map<std::string, std::string> recordNames_, enumNames_;                // "struct Rect" -> "GpRect"
   std::set<std::string> objects_, callbacks_, opaquePointers_;
   std::map<std::string, std::vector<std::string>> typeNamed_;  // function -> its parameters named by type
   Result result_;
