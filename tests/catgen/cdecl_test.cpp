@@ -357,6 +357,15 @@ int ok3(void);
   EXPECT_EQ(d.Problems()[2], "/inc/bad.h:5: expected a declaration at '}'");
   for (const char* name : {"ok1", "ok2", "body", "ok3"}) EXPECT_NE(d.FindFunction(name), nullptr) << name;
   EXPECT_EQ(d.FindFunction("broken"), nullptr);
+
+  // Nesting no header has is refused, not followed until the stack runs out.
+  const std::string deep = "int " + std::string(100000, '(') + "*p" + std::string(100000, ')') + ";\nint after(void);\n";
+  const Declarations nested(deep);
+  ASSERT_EQ(nested.Problems().size(), 1u);
+  EXPECT_NE(nested.Problems()[0].find("nested too deeply"), std::string::npos) << nested.Problems()[0];
+  EXPECT_NE(nested.FindFunction("after"), nullptr);
+  EXPECT_FALSE(nested.Evaluate(std::string(100000, '(') + "1" + std::string(100000, ')')));
+  EXPECT_FALSE(nested.Evaluate(std::string(100000, '-') + "1"));
 }
 
 TEST(CDeclarations, ListsTheHandlesAFixtureNamespaceFlattens) {

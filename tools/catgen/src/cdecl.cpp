@@ -739,6 +739,7 @@ class Parser {
   }
 
   void RecordBody(size_t index, Attributes before) {
+    const Nest nest(*this);
     const int pack = pack_;
     const int file = Peek().file;
     Expect("{");
@@ -846,6 +847,7 @@ class Parser {
 
   // The parameters of a function declarator, after its '('.
   Derived Parameters() {
+    const Nest nest(*this);
     Derived f;
     f.kind = Derived::Function;
     Expect("(");
@@ -881,7 +883,18 @@ class Parser {
     }
   }
 
+  // Declarators, records and parameter lists nest; input nested deeper than any header is
+  // refused before the stack runs out.
+  struct Nest {
+    Parser& p;
+    explicit Nest(Parser& parser) : p(parser) {
+      if (++p.nesting_ > 200) p.Fail("declarations nested too deeply");
+    }
+    ~Nest() { --p.nesting_; }
+  };
+
   Declarator ParseDeclarator(bool abstractAllowed) {
+    const Nest nest(*this);
     Declarator d;
     d.file = Peek().file;
     d.line = Peek().line;
@@ -981,6 +994,7 @@ class Parser {
     try {
       Declaration();
     } catch (const ParseError&) {
+      nesting_ = 0;
       Recover(start);
     }
   }
@@ -1126,6 +1140,7 @@ class Parser {
   std::vector<std::pair<std::string, int>> packStack_;
   int anonymous_ = 0;
   int openBlocks_ = 0;  // C++ linkage and namespace blocks open
+  int nesting_ = 0;     // declarators, records and parameter lists being read
 };
 
 // ---- Declarations ---------------------------------------------------------------------------
@@ -1475,7 +1490,12 @@ class Evaluator {
   }
 
   std::optional<Value> Unary() {
-    if (pos_ >= t_.size()) return std::nullopt;
+    // Each unary operator and parenthesis goes one level deeper; input this deep is no header's.
+    if (pos_ >= t_.size() || ++depth_ > 256) return std::nullopt;
+    struct Leave {
+      int& depth;
+      ~Leave() { --depth; }
+    } leave{depth_};
     const Token& t = t_[pos_];
     if (t.kind == TokenKind::Punct && (t.text == "-" || t.text == "+" || t.text == "~" || t.text == "!")) {
       ++pos_;
@@ -1495,6 +1515,7 @@ class Evaluator {
         auto v = Unary();
         if (!v) return std::nullopt;
         if (cast.isFloat) return MakeFloat(AsDouble(*v), cast.bits);
+        if (v->isFloat && !(v->real > -9.2e18 && v->real < 9.2e18)) return std::nullopt;  // no integer holds it
         uint64_t bits = v->isFloat ? static_cast<uint64_t>(static_cast<int64_t>(v->real))
                                    : (v->isUnsigned ? v->Unsigned() : static_cast<uint64_t>(v->Signed()));
         if (cast.bits == 1) return MakeInt(bits != 0, 32, false);
@@ -1524,6 +1545,7 @@ class Evaluator {
   const Names& names_;
   const Cast& cast_;
   size_t pos_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace
