@@ -4,7 +4,6 @@
 // declare and decides nothing about VB; the generator's checks and rules use it.
 #pragma once
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
