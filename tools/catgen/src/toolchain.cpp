@@ -216,19 +216,30 @@ void FindFlattenedHandles(const std::vector<Token>& code, HeaderFacts& facts) {
   }
 }
 
-HeaderFacts ScanHeaders(const std::string& includeFolder) {
-  char path[] = "/tmp/catgen-headers-XXXXXX.c";
-  int fd = mkstemps(path, 2);
+std::string Preprocess(const std::string& source, const ProbeTarget& target, const std::string& includeFolder) {
+  char cPath[] = "/tmp/catgen-headers-XXXXXX.c", cxxPath[] = "/tmp/catgen-headers-XXXXXX.cpp";
+  char* path = target.cxx ? cxxPath : cPath;
+  int fd = mkstemps(path, target.cxx ? 4 : 2);
   if (fd < 0) throw std::runtime_error("cannot create a temporary file");
-  std::string prelude = kCatalogueDefines;
-  prelude += CatalogueIncludes();
-  if (write(fd, prelude.data(), prelude.size()) != ssize_t(prelude.size())) throw std::runtime_error("write failed");
+  const bool written = write(fd, source.data(), source.size()) == ssize_t(source.size());
   close(fd);
-  std::string command = "i686-w64-mingw32-gcc -E -dD -isystem '" + includeFolder + "' '" + path + "'";
+  if (!written) {
+    std::remove(path);
+    throw std::runtime_error("write failed");
+  }
+  std::string command = target.arch + "-w64-mingw32-" + (target.cxx ? "g++ -std=c++17" : "gcc") + " -E -dD" +
+                        (includeFolder.empty() ? "" : " -isystem '" + includeFolder + "'") + " '" + path + "'";
   int status = 0;
   const std::string text = RunCommand(command, &status);
   std::remove(path);
   if (status != 0) throw std::runtime_error("the preprocessor failed: " + command);
+  return text;
+}
+
+HeaderFacts ScanHeaders(const std::string& includeFolder) {
+  std::string prelude = kCatalogueDefines;
+  prelude += CatalogueIncludes();
+  const std::string text = Preprocess(prelude, ProbeTarget{}, includeFolder);
 
   HeaderFacts facts;
   std::map<std::string, std::string> macros;  // name -> body, as last defined

@@ -58,6 +58,10 @@ struct ProbeTarget {
 std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines,
                                             const ProbeTarget& target = {});
 
+// The preprocessor's output of `source` (`-E -dD`: line markers and #define lines kept)
+// for `target`, with `includeFolder` (when not empty) searched as a system folder.
+std::string Preprocess(const std::string& source, const ProbeTarget& target, const std::string& includeFolder);
+
 // C++ probe lines on the parameters of the declared function `function`, as the headers'
 // prototype has them: that their widths in bytes are `widths` (one line for them all);
 // that parameter `index` (from 0) is not `bytes` wide (a failing line names C's width).
