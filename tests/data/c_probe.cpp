@@ -10,32 +10,6 @@
 
 namespace catalogue_data {
 
-namespace {
-// The headers a VB programmer's C counterpart would include for these DLLs.
-const char* const kHeaders[] = {
-    "winsock2.h",      "ws2tcpip.h",   "windows.h",        "commctrl.h",  "commdlg.h",   "shellapi.h",
-    "shlobj.h",        "shlwapi.h",    "wininet.h",        "lm.h",        "psapi.h",     "winspool.h",
-    "mmsystem.h",      "imm.h",        "lzexpand.h",       "winnetwk.h",  "oleauto.h",   "winver.h",
-    "urlmon.h",        "winternl.h",   "dwmapi.h",         "uxtheme.h",   "shellscalingapi.h",
-    "iphlpapi.h",      "setupapi.h",   "cfgmgr32.h",       "dbghelp.h",   "wtsapi32.h",  "bcrypt.h",
-    "ncrypt.h",        "security.h",   "wincred.h",        "wintrust.h",  "softpub.h",   "mscat.h",
-    "userenv.h",       "powrprof.h",   "hidsdi.h",         "hidpi.h",     "ras.h",       "raserror.h",
-    "windns.h",        "wlanapi.h",    "pdh.h",            "mmreg.h",     "msacm.h",     "vfw.h",
-    "GL/gl.h",         "GL/glu.h",     "oledlg.h",         "sql.h",       "sqlext.h",    "icm.h",
-    "winevt.h",        "msi.h",        "msiquery.h",       "winldap.h",   "tapi.h",      "ntsecapi.h",
-    "usp10.h",         "winscard.h",   "physicalmonitorenumerationapi.h", "highlevelmonitorconfigurationapi.h",
-    "bluetoothapis.h", "winusb.h",     "ktmw32.h",         "authz.h",     "virtdisk.h",  "restartmanager.h",
-    "mprapi.h",        "dhcpcsdk.h",   "fwpmu.h",          "tlhelp32.h",  "evntrace.h",  "dsgetdc.h",
-    "dsrole.h",        "imagehlp.h",   "ws2spi.h",         "olectl.h",    "winineti.h",  "icmpapi.h",
-    "mmddk.h",         "evntprov.h",   "davclnt.h",        "mapi.h",      "winsnmp.h",   "snmp.h",
-    "mgmtapi.h",       "ntdsapi.h",    "esent.h",          "p2p.h",       "wct.h",       "schannel.h",
-    "sddl.h",          "aclapi.h",     "winefs.h",         "propvarutil.h", "propsys.h", "tdh.h",
-    "newdev.h",        "slpublic.h",   "stddef.h"};
-}  // namespace
-
-const char* const kWinHttpClashes[] = {"INTERNET_SCHEME", "LPINTERNET_SCHEME", "URL_COMPONENTS", "LPURL_COMPONENTS",
-                                       "URL_COMPONENTSW", "LPURL_COMPONENTSW", "HTTP_VERSION_INFO", "LPHTTP_VERSION_INFO"};
-
 std::string RunCommand(const std::string& command, int* status) {
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {};
@@ -55,17 +29,12 @@ bool CrossCompilerAvailable() {
 }
 
 std::string HeaderPrelude() {
-  std::string source =
-      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
-  for (const char* h : kHeaders) source += std::string("#include <") + h + ">\n";
-  // winhttp.h last: its typedefs that clash with wininet.h's are renamed while it is
-  // read, and its INTERNET_SCHEME_* macros dropped, so the shared names stay wininet's.
-  for (const char* n : kWinHttpClashes) source += std::string("#define ") + n + " WinHttp_" + n + "\n";
-  source += "#include <winhttp.h>\n";
-  for (const char* n : kWinHttpClashes) source += std::string("#undef ") + n + "\n";
-  for (const char* n : {"INTERNET_SCHEME_HTTP", "INTERNET_SCHEME_HTTPS", "INTERNET_SCHEME_FTP", "INTERNET_SCHEME_SOCKS"})
-    source += std::string("#undef ") + n + "\n";
-  return source;
+  // The generator's own header set (tools/catgen/headers/catalogue.h), read as it is.
+  std::ifstream in(QV_HEADER_SET, std::ios::binary);
+  if (!in) return "#error cannot read the header set " QV_HEADER_SET "\n";
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str() + "#include <stddef.h>\n";
 }
 
 ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch, const char* cxxPrelude) {

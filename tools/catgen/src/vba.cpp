@@ -511,9 +511,7 @@ std::string Run(const std::string& command, int* status) {
 // x86-64 (C++ compiles them together; winddi.h, werapi.h, perflib.h, prnasnot.h and
 // mschapp.h do not).
 std::string X64Headers() {
-  std::string text =
-      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
-  text += CatalogueIncludes();
+  std::string text = CataloguePrelude();
   for (const char* h : {"ntsecapi.h", "evntrace.h", "aclapi.h",   "lmdfs.h",    "ws2spi.h",  "wincred.h",
                         "tlhelp32.h", "dsgetdc.h",  "winsafer.h", "winineti.h", "olectl.h",  "evntprov.h",
                         "appmgmt.h",  "winnls32.h", "davclnt.h",  "mmddk.h",    "winsplp.h", "wct.h",
@@ -530,9 +528,7 @@ std::map<const Json*, std::string> X64LayoutsTheCompilerContradicts(const Metada
   std::map<const Json*, std::string> nsOf;
   for (const auto& ns : x86.Namespaces())
     for (const auto& t : ns.doc["Types"]) nsOf[&t] = ns.name;
-  std::string source =
-      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
-  source += CatalogueIncludes();
+  std::string source = CataloguePrelude();
   source += "#include <stddef.h>\n";
   const size_t firstLine = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;
   std::vector<const Json*> owner;
