@@ -8,16 +8,21 @@
 // whether the header set declares it: a C++ probe has each compiler name the
 // prototype's calling convention and widths. For the structures and constants it counts
 // the names the set declares, as the generator's own scan of the headers reads them.
-// With --candidates it lists, for the callable functions the set lacks, the headers
-// whose text names them, the most first.
+// With --candidates it lists the headers whose text names what the set lacks, the most
+// first. With --base OTHER_SET it says what the set changes of OTHER_SET's meaning: a
+// macro OTHER_SET defines that the set defines otherwise or drops, and a macro the set
+// adds under a name that OTHER_SET declares (which would turn the probes' lines on that
+// name into something else).
 //
-// usage: catgen-headers METADATA_DIR HEADER_SET I686_LIB_DIR X86_64_LIB_DIR INCLUDE_DIR [--candidates]
+// usage: catgen-headers METADATA_DIR HEADER_SET I686_LIB_DIR X86_64_LIB_DIR INCLUDE_DIR
+//                       [--candidates] [--base OTHER_SET]
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -313,10 +318,37 @@ std::map<std::string, Prototype> Prototypes(const std::string& compiler, const s
   return result;
 }
 
+// The integer value of each object-like macro, as the compiler reads it after `prelude`:
+// `QvValue<(long long)(NAME)> qv_3;` fails naming `QvValue<42>`. A macro that is no
+// integer constant (a string, a type, a GUID) has no value here.
+std::map<std::string, long long> MacroValues(const std::string& compiler, const std::string& prelude,
+                                             const std::vector<std::string>& names) {
+  std::string source = prelude + "\ntemplate <long long V> struct QvValue;\n";
+  const size_t first = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;
+  for (size_t i = 0; i < names.size(); ++i)
+    source += "QvValue<(long long)(" + names[i] + ")> qv_" + std::to_string(i) + ";\n";
+  TempSource file(source, ".cpp");
+  const std::string out = Run(compiler + " -std=c++17 -fsyntax-only -w -fmax-errors=0 -fno-diagnostics-show-caret '" +
+                              file.path + "' 2>&1");
+  std::map<std::string, long long> values;
+  const std::string marker = file.path + ":";
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const size_t v = line.find("QvValue<");
+    if (line.rfind(marker, 0) != 0 || v == std::string::npos || line.find("incomplete type") == std::string::npos) continue;
+    const size_t number = std::strtoul(line.c_str() + marker.size(), nullptr, 10);
+    if (number >= first && number - first < names.size())
+      values[names[number - first]] = std::strtoll(line.c_str() + v + 8, nullptr, 10);
+  }
+  return values;
+}
+
 // The header of the set (an #include line of the set's own text) through which each
 // file was first read, from the preprocessor's line markers: `# 1 "path" 1` enters a
-// file, `# 12 "path" 2` returns to one.
-std::map<std::string, std::string> TopLevelHeaders(const std::string& includeDir, const std::string& prelude) {
+// file, `# 12 "path" 2` returns to one. `reads` counts every file each header of the set
+// enters, read before or not (a header without an include guard is read again).
+std::map<std::string, std::string> TopLevelHeaders(const std::string& includeDir, const std::string& prelude,
+                                                   std::map<std::string, int>& reads) {
   TempSource file(prelude, ".c");
   int status = 0;
   const std::string text = Run("i686-w64-mingw32-gcc -E -isystem '" + includeDir + "' '" + file.path + "' 2>/dev/null", &status);
@@ -338,6 +370,7 @@ std::map<std::string, std::string> TopLevelHeaders(const std::string& includeDir
       std::string name = stack[1];
       if (name.rfind(includeDir + "/", 0) == 0) name.erase(0, includeDir.size() + 1);
       top.emplace(path, name);
+      if (flags.find(" 1") == 0) ++reads[name];
     }
   }
   return top;
@@ -381,11 +414,19 @@ struct Tally {
 
 int Main(int argc, char** argv) {
   if (argc < 6) {
-    std::cerr << "usage: catgen-headers METADATA_DIR HEADER_SET I686_LIB_DIR X86_64_LIB_DIR INCLUDE_DIR [--candidates]\n";
+    std::cerr << "usage: catgen-headers METADATA_DIR HEADER_SET I686_LIB_DIR X86_64_LIB_DIR INCLUDE_DIR "
+                 "[--candidates] [--base OTHER_SET]\n";
     return 2;
   }
   const std::string metadataDir = argv[1], headerSet = argv[2], includeDir = argv[5];
-  const bool candidates = argc > 6 && std::string(argv[6]) == "--candidates";
+  bool candidates = false;
+  std::string baseSet;
+  for (int i = 6; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--candidates") candidates = true;
+    else if (a == "--base" && i + 1 < argc) baseSet = argv[++i];
+    else throw std::runtime_error("unknown argument " + a);
+  }
   const std::string prelude = ReadText(headerSet) + "#include <stddef.h>\n";
   if (prelude.size() < 30) throw std::runtime_error("cannot read the header set " + headerSet);
 
@@ -624,7 +665,8 @@ int Main(int argc, char** argv) {
   // What each header of the set adds: the reached names first declared in the files
   // that were first read through it. A header that adds nothing has no place in the set.
   {
-    const auto top = TopLevelHeaders(includeDir, prelude);
+    std::map<std::string, int> reads;  // header -> files it enters
+    const auto top = TopLevelHeaders(includeDir, prelude, reads);
     std::map<std::string, std::array<int, 3>> adds;
     std::vector<std::string> order;
     std::istringstream in(prelude);
@@ -650,10 +692,80 @@ int Main(int argc, char** argv) {
     std::map<std::string, int> files;  // header -> files first read through it
     for (const auto& [file, header] : top) ++files[header];
     std::printf("\n## What each header of the set adds (first declared through it)\n\n"
-                "A header that reads no file first is included already by one before it.\n\n"
-                "| header | files first read | functions | structures | constants |\n|---|---|---|---|---|\n");
+                "A header that reads no file is included already by one before it.\n\n"
+                "| header | files read (first) | functions | structures | constants |\n|---|---|---|---|---|\n");
     for (const auto& h : order)
-      std::printf("| %s | %d | %d | %d | %d |\n", h.c_str(), files[h], adds[h][0], adds[h][1], adds[h][2]);
+      std::printf("| %s | %d (%d) | %d | %d | %d |\n", h.c_str(), reads[h], files[h], adds[h][0], adds[h][1], adds[h][2]);
+  }
+
+  if (!baseSet.empty()) {
+    const std::set<std::string> metadataNames(names.begin(), names.end());
+    std::set<std::string> memberNames;
+    std::function<void(const Json&)> members = [&](const Json& t) {
+      if (t.contains("Fields"))
+        for (const auto& f : t["Fields"]) memberNames.insert(f["Name"].get<std::string>());
+      if (t.contains("NestedTypes"))
+        for (const auto& n : t["NestedTypes"]) members(n);
+    };
+    for (const auto& ns : md.Namespaces())
+      for (const auto& t : ns.doc["Types"])
+        if (t["Kind"] == "Struct" || t["Kind"] == "Union") members(t);
+    const std::string base = ReadText(baseSet) + "#include <stddef.h>\n";
+    std::printf("\n## What the set changes of %s\n\n", baseSet.c_str());
+    const std::string compilers[] = {gxx86, gxx64};
+    for (const auto& compiler : compilers) {
+      auto macros = [&](const std::string& text) {
+        TempSource file(text, ".cpp");
+        std::map<std::string, std::string> m;
+        std::istringstream in(Run(compiler + " -std=c++17 -E -dM -w '" + file.path + "' 2>/dev/null"));
+        for (std::string line; std::getline(in, line);) {
+          if (line.rfind("#define ", 0) != 0) continue;
+          size_t end = 8;
+          while (end < line.size() && IsIdentChar(line[end])) ++end;
+          m[line.substr(8, end - 8)] = line.substr(end);
+        }
+        return m;
+      };
+      const auto before = macros(base), after = macros(prelude);
+      const HeaderView baseView = View(compiler, base, {});
+      std::vector<std::string> changed, dropped, shadowing, objectLike;
+      for (const auto& [name, body] : before) {
+        auto it = after.find(name);
+        if (it == after.end()) dropped.push_back(name);
+        else if (it->second != body) changed.push_back(name);
+      }
+      // A macro spelled otherwise may still keep its value: `_HRESULT_TYPEDEF_(0x88990011)`
+      // and `0x88990011` are one constant (VB's constants are 32-bit). Only another value
+      // changes a row.
+      for (const auto& n : changed)
+        if (before.at(n).empty() || before.at(n)[0] != '(') objectLike.push_back(n);
+      const auto valuesBefore = MacroValues(compiler, base, objectLike), valuesAfter = MacroValues(compiler, prelude, objectLike);
+      std::vector<std::string> sameValue, otherValue, otherText;
+      for (const auto& n : changed) {
+        auto b = valuesBefore.find(n), a = valuesAfter.find(n);
+        // The same 32 bits are the same constant: `(HRESULT)0x88990011` is negative, `0x88990011` not.
+        if (b != valuesBefore.end() && a != valuesAfter.end())
+          ((b->second & 0xFFFFFFFFll) == (a->second & 0xFFFFFFFFll) ? sameValue : otherValue).push_back(n);
+        else
+          otherText.push_back(n);
+      }
+      // Only the metadata's own names matter: a parameter name the base uses is no row, but
+      // a member name is (the layout probes name members).
+      for (const auto& [name, body] : after)
+        if (!before.count(name) && baseView.identifiers.count(name) &&
+            (metadataNames.count(name) || structs.count(name) || constants.count(name) || memberNames.count(name)))
+          shadowing.push_back(name);
+      auto list = [](const std::vector<std::string>& v) {
+        std::string text;
+        for (size_t i = 0; i < v.size() && i < 40; ++i) text += (i ? ", " : "") + v[i];
+        return v.empty() ? std::string("none") : std::to_string(v.size()) + " (" + text + (v.size() > 40 ? ", ..." : "") + ")";
+      };
+      std::printf("%s: macros spelled otherwise with the same value %s; with another value %s; other macros "
+                  "defined otherwise (not integer constants) %s; dropped %s; new macros named as a metadata name (a "
+                  "function, structure, constant or member) the base declares %s.\n\n",
+                  compiler.substr(0, compiler.find(' ')).c_str(), list(sameValue).c_str(), list(otherValue).c_str(),
+                  list(otherText).c_str(), list(dropped).c_str(), list(shadowing).c_str());
+    }
   }
 
   if (candidates) {
@@ -690,16 +802,18 @@ int Main(int argc, char** argv) {
       }
       std::printf("| %s | %zu | %zu | %zu | %s |\n", h.c_str(), k[0], k[1], k[2], text.c_str());
     }
-    std::set<std::string> nowhere;
-    for (const auto& [n, kind] : wanted)
-      if (kind == 0) nowhere.insert(n);
-    for (const auto& [h, s] : byHeader)
-      for (const auto& n : s) nowhere.erase(n);
-    std::printf("\nCallable functions no header names: %zu", nowhere.size());
-    size_t i = 0;
-    for (const auto& n : nowhere)
-      if (i++ < 12) std::printf("%s%s", i == 1 ? " (" : ", ", n.c_str());
-    std::printf("%s\n", nowhere.empty() ? "" : ", ...)");
+    // What no header of this mingw-w64 names at all: no header set can reach it.
+    std::set<std::string> named;
+    for (const auto& [h, s] : byHeader) named.insert(s.begin(), s.end());
+    const char* const kinds[] = {"Callable functions", "Structures", "Constants"};
+    for (int kind = 0; kind < 3; ++kind) {
+      std::vector<std::string> nowhere;
+      for (const auto& [n, k] : wanted)
+        if (k == kind && !named.count(n)) nowhere.push_back(n);
+      std::printf("\n%s no header names: %zu", kinds[kind], nowhere.size());
+      for (size_t i = 0; i < nowhere.size() && i < 12; ++i) std::printf("%s%s", i == 0 ? " (" : ", ", nowhere[i].c_str());
+      std::printf("%s\n", nowhere.empty() ? "" : ", ...)");
+    }
   }
   return 0;
 }
