@@ -567,7 +567,7 @@ int Main(int argc, char** argv) {
   std::map<std::string, std::set<std::string>> renamed;  // DLL -> import libraries named otherwise
   for (const auto& f : functions)
     for (const Export* x : {&f.x86, &f.x64})
-      if (x->reach == Reach::Direct && x->lib != DllColumn(DllKey(f.dll)).substr(0, DllColumn(DllKey(f.dll)).find('.')))
+      if (x->reach == Reach::Direct && DllKey(f.dll) != x->lib + ".dll")
         renamed[DllKey(f.dll)].insert("lib" + x->lib + ".a" + (x == &f.x86 ? " (x86)" : " (x64)"));
   std::cout << "\n## DLLs whose import library is named otherwise\n\n| DLL | import library |\n|---|---|\n";
   for (const auto& [dll, libs] : renamed) {
