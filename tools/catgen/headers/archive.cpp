@@ -172,9 +172,11 @@ ImportArchive ReadImportArchive(const std::string& path) {
       e.data = std::none_of(o.symbols.begin(), o.symbols.end(),
                             [&](const Symbol& t) { return t.external && t.section > 0 && t.name == decorated; });
       e.dll = dllOf(index, 2);
-      // By ordinal: no hint/name entry (.idata$6) and the lookup entry's top bit set.
+      // By ordinal: the lookup entry's top bit set and no hint/name entry (.idata$6 absent,
+      // or empty as binutils' dlltool writes it for a NONAME export).
       const Section* lookup = o.Find(".idata$4");
-      if (!o.Find(".idata$6") && lookup && lookup->size >= 4) {
+      const Section* hintName = o.Find(".idata$6");
+      if ((!hintName || hintName->size == 0) && lookup && lookup->size >= 4) {
         const size_t width = i386 ? 4 : 8;
         if (lookup->size >= width && (Le(d, lookup->data + width - 4, 4) & 0x80000000u))
           e.ordinal = static_cast<int>(Le(d, lookup->data, 2));
