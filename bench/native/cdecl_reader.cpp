@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     try {
-        Headers() = catgen::Preprocess(std::string(catgen::kCatalogueDefines) + catgen::CatalogueIncludes(),
+        Headers() = catgen::Preprocess(catgen::CataloguePrelude(),
                                        catgen::ProbeTarget{}, "");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cannot preprocess the catalogue headers (i686-w64-mingw32-gcc): %s\n",

@@ -32,7 +32,7 @@ inline const Declarations& CatalogueDeclarations(const std::string& arch) {
   static std::map<std::string, std::unique_ptr<Declarations>> cache;
   auto& slot = cache[arch];
   if (!slot) {
-    const std::string text = Preprocess(std::string(kCatalogueDefines) + CatalogueIncludes(), ProbeTarget{arch, false},
+    const std::string text = Preprocess(CataloguePrelude(), ProbeTarget{arch, false},
                                         arch == "i686" ? QV_MINGW_INCLUDE_DIR : "");
     slot = std::make_unique<Declarations>(text);
   }

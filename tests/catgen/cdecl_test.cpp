@@ -520,7 +520,7 @@ void CheckAgainstTheCompiler(const ProbeTarget& target) {
 
   const auto dir = std::filesystem::temp_directory_path() / ("quorvel-aux-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  std::ofstream(dir / "headers.c") << kCatalogueDefines << CatalogueIncludes();
+  std::ofstream(dir / "headers.c") << CataloguePrelude();
   int status = 0;
   const std::string log = catalogue_data::RunCommand(
       target.arch + "-w64-mingw32-gcc -fsyntax-only -w" + (include.empty() ? "" : " -isystem '" + include + "'") +

@@ -17,7 +17,7 @@ bool CrossCompilerAvailable() {
 }
 
 // The generator's header set, read with its defines: the checks ask the same headers.
-std::string HeaderPrelude() { return catgen::kCatalogueDefines + catgen::CatalogueIncludes() + "#include <stddef.h>\n"; }
+std::string HeaderPrelude() { return catgen::CataloguePrelude() + "#include <stddef.h>\n"; }
 
 std::map<std::string, int> LibraryExports(Arch arch, const std::string& folder, const std::string& lib, bool& found) {
   catgen::ImportLibraries libraries(folder, arch == Arch::I686 ? catgen::Arch::X86 : catgen::Arch::X64);

@@ -20,8 +20,6 @@ using c::Token;
 using c::TokenKind;
 using c::Type;
 
-const char* const kPrelude = "#include <windows.h>\n";
-
 bool IsGdiPlusFile(const std::string& path) { return path.find("/gdiplus/") != std::string::npos; }
 
 std::string Lower(std::string s) {
@@ -792,7 +790,7 @@ std::string NameFromType(const Type& type, const Declarations& c) {
 }
 
 Sources Preprocess(const std::string& includeFolder) {
-  const std::string source = std::string(kCatalogueDefines) + kPrelude + kInclude;
+  const std::string source = CataloguePrelude() + kInclude;
   Sources s;
   s.c86 = catgen::Preprocess(source, ProbeTarget{"i686", false}, includeFolder);
   s.c64 = catgen::Preprocess(source, ProbeTarget{"x86_64", false}, "");

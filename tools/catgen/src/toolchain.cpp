@@ -15,52 +15,17 @@
 
 namespace catgen {
 
-const std::vector<std::string> kCatalogueHeaders = {
-    "winsock2.h",   "ws2tcpip.h",  "windows.h",   "commctrl.h", "commdlg.h",  "shellapi.h",
-    "shlobj.h",     "shlwapi.h",   "wininet.h",   "lm.h",       "psapi.h",    "winspool.h",
-    "mmsystem.h",   "imm.h",       "lzexpand.h",  "winnetwk.h", "oleauto.h",  "winver.h",
-    "urlmon.h",     "winternl.h",  "dwmapi.h",    "uxtheme.h",  "shellscalingapi.h",
-    "iphlpapi.h",   "setupapi.h",  "cfgmgr32.h",  "dbghelp.h",  "wtsapi32.h", "bcrypt.h",
-    "ncrypt.h",     "security.h",  "wincred.h",   "wintrust.h", "softpub.h",  "mscat.h",
-    "userenv.h",    "powrprof.h",  "hidsdi.h",    "hidpi.h",    "ras.h",      "raserror.h",
-    "windns.h",     "wlanapi.h",   "pdh.h",       "mmreg.h",    "msacm.h",    "vfw.h",
-    "GL/gl.h",      "GL/glu.h",    "oledlg.h",    "sql.h",      "sqlext.h",   "icm.h",
-    "winevt.h",     "msi.h",       "msiquery.h",  "winldap.h",  "tapi.h",     "ntsecapi.h",
-    "usp10.h",      "winscard.h",  "physicalmonitorenumerationapi.h", "highlevelmonitorconfigurationapi.h",
-    "bluetoothapis.h", "winusb.h", "ktmw32.h",    "authz.h",    "virtdisk.h", "restartmanager.h",
-    "mprapi.h",     "dhcpcsdk.h",  "fwpmu.h",     "tlhelp32.h", "evntrace.h", "dsgetdc.h",
-    "dsrole.h",     "imagehlp.h",  "ws2spi.h",    "olectl.h",   "winineti.h", "icmpapi.h",
-    "mmddk.h",      "evntprov.h",  "davclnt.h",   "mapi.h",     "winsnmp.h",  "snmp.h",
-    "mgmtapi.h",    "ntdsapi.h",   "esent.h",     "p2p.h",      "wct.h",      "schannel.h",
-    "sddl.h",       "aclapi.h",    "winefs.h",    "propvarutil.h", "propsys.h", "tdh.h",
-    "newdev.h",     "slpublic.h",
-};
-
-// The macros every catalogue header is read with: Windows 10, no UNICODE (a plain
-// name such as LOGFONT is the ANSI form), and the security headers' SSPI choice.
-const char* const kCatalogueDefines =
-    "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n"
-    "#define SECURITY_WIN32\n";
-
-// winhttp.h comes last, read beside wininet.h: the names both declare keep wininet's
-// meaning. Its clashing typedefs are renamed while it is read, and its INTERNET_SCHEME_*
-// macros (values that contradict wininet's enumeration) are dropped after it.
-const char* const kWinHttpInclude =
-    "#define INTERNET_SCHEME WinHttp_INTERNET_SCHEME\n#define LPINTERNET_SCHEME WinHttp_LPINTERNET_SCHEME\n"
-    "#define URL_COMPONENTS WinHttp_URL_COMPONENTS\n#define LPURL_COMPONENTS WinHttp_LPURL_COMPONENTS\n"
-    "#define URL_COMPONENTSW WinHttp_URL_COMPONENTSW\n#define LPURL_COMPONENTSW WinHttp_LPURL_COMPONENTSW\n"
-    "#define HTTP_VERSION_INFO WinHttp_HTTP_VERSION_INFO\n#define LPHTTP_VERSION_INFO WinHttp_LPHTTP_VERSION_INFO\n"
-    "#include <winhttp.h>\n"
-    "#undef INTERNET_SCHEME\n#undef LPINTERNET_SCHEME\n#undef URL_COMPONENTS\n#undef LPURL_COMPONENTS\n"
-    "#undef URL_COMPONENTSW\n#undef LPURL_COMPONENTSW\n#undef HTTP_VERSION_INFO\n#undef LPHTTP_VERSION_INFO\n"
-    "#undef INTERNET_SCHEME_HTTP\n#undef INTERNET_SCHEME_HTTPS\n#undef INTERNET_SCHEME_FTP\n#undef INTERNET_SCHEME_SOCKS\n";
-
-std::string CatalogueIncludes() {
-  std::string text;
-  for (const auto& h : kCatalogueHeaders) text += "#include <" + h + ">\n";
-  return text + kWinHttpInclude;
+// The header set lives beside the generator's sources (headers/catalogue.h); every tool
+// that compiles this file, the generator and the data checks alike, reads that one file.
+const std::string& CataloguePrelude() {
+  static const std::string text = [] {
+    const std::string path = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/src/")) + "/headers/catalogue.h";
+    const std::string set = ReadWholeFile(path);
+    if (set.empty()) throw std::runtime_error("cannot read the header set " + path);
+    return set;
+  }();
+  return text;
 }
-
 
 namespace {
 
@@ -236,9 +201,9 @@ std::string Preprocess(const std::string& source, const ProbeTarget& target, con
   return text;
 }
 
-HeaderFacts ScanHeaders(const std::string& includeFolder) {
-  std::string prelude = kCatalogueDefines;
-  prelude += CatalogueIncludes();
+HeaderFacts ScanHeaders(const std::string& includeFolder) { return ScanHeaders(includeFolder, CataloguePrelude()); }
+
+HeaderFacts ScanHeaders(const std::string& includeFolder, const std::string& prelude) {
   const std::string text = Preprocess(prelude, ProbeTarget{}, includeFolder);
 
   HeaderFacts facts;
@@ -361,11 +326,7 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
 namespace catgen {
 
 namespace {
-std::string Prelude() {
-  std::string prelude = kCatalogueDefines;
-  prelude += CatalogueIncludes();
-  return prelude + "#include <stddef.h>\n";
-}
+std::string Prelude() { return CataloguePrelude() + "#include <stddef.h>\n"; }
 // The catalogue's headers and those that declare the rest of its DLLs' functions on
 // x86-64, which C++ compiles together (winddi.h, werapi.h, perflib.h, prnasnot.h and
 // mschapp.h do not): the one header set of the 64-bit prototype probe.

@@ -12,12 +12,10 @@
 
 namespace catgen {
 
-// The headers every catalogue row is checked against, in include order.
-extern const std::vector<std::string> kCatalogueHeaders;
-// The macros they are read with.
-extern const char* const kCatalogueDefines;
-// The #include lines of those headers and of winhttp.h, which follows them.
-std::string CatalogueIncludes();
+// The text every probe of the headers starts with: the macros and the #include lines of
+// the headers every catalogue row is checked against, in order (headers/catalogue.h,
+// read once; a missing file throws).
+const std::string& CataloguePrelude();
 
 enum class LiteralForm { None, Hex, Decimal };
 
@@ -36,8 +34,10 @@ struct HeaderFacts {
   std::map<std::string, std::set<int>> handleParameters;
 };
 
-// Preprocesses the catalogue headers with the toolchain's compiler.
+// Preprocesses the catalogue headers with the toolchain's compiler; or another set of
+// headers, given as the text that includes them.
 HeaderFacts ScanHeaders(const std::string& includeFolder);
+HeaderFacts ScanHeaders(const std::string& includeFolder, const std::string& prelude);
 
 }  // namespace catgen
 
