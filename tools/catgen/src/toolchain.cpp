@@ -28,8 +28,6 @@ const std::string& CataloguePrelude() {
   return text;
 }
 
-namespace {
-
 // Runs a command and returns what it writes; its exit status goes to `status`.
 std::string RunToText(const std::string& command, int* status) {
   FILE* pipe = popen(command.c_str(), "r");
@@ -48,6 +46,8 @@ std::string ReadFile(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+namespace {
 
 uint32_t Little(const std::string& d, size_t at, int bytes) {
   uint32_t v = 0;

@@ -15,6 +15,12 @@ namespace catgen {
 // read once; a missing file throws).
 const std::string& CataloguePrelude();
 
+// Runs a shell command and returns what it writes to standard output; its exit status
+// (as pclose gives it) goes to `status`. Throws when the command cannot start.
+std::string RunToText(const std::string& command, int* status);
+// A whole file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 class ImportLibraries {
  public:
   explicit ImportLibraries(std::string folder) : folder_(std::move(folder)) {}
