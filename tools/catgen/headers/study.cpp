@@ -45,22 +45,12 @@ std::string Lower(std::string s) {
   return s;
 }
 
-bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // The identifiers of a text, in order.
 std::vector<std::string> Identifiers(const std::string& text) {
   std::vector<std::string> out;
-  for (size_t i = 0; i < text.size();) {
-    if (IsIdentStart(text[i]) && (i == 0 || !IsIdentChar(text[i - 1]))) {
-      size_t j = i;
-      while (j < text.size() && IsIdentChar(text[j])) ++j;
-      out.push_back(text.substr(i, j - i));
-      i = j;
-    } else {
-      ++i;
-    }
-  }
+  ForEachIdentifier(text, [&](std::string_view id) { out.emplace_back(id); });
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -246,6 +247,19 @@ void Tokenize(const std::string& line, std::vector<Token>& out) {
 }
 
 }  // namespace
+
+void ForEachIdentifier(const std::string& text, const std::function<void(std::string_view)>& each) {
+  for (size_t i = 0; i < text.size();) {
+    if (IsIdentStart(text[i])) {
+      size_t j = i;
+      while (j < text.size() && IsIdentChar(text[j])) ++j;
+      each(std::string_view(text).substr(i, j - i));
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+}
 
 HeaderFacts ScanHeaders(const std::string& includeFolder) { return ScanHeaders(includeFolder, CataloguePrelude()); }
 
@@ -503,16 +517,7 @@ std::map<std::string, std::vector<int>> X64PrototypeWidths(const std::vector<std
   const std::string headers = RunToText(compiler + " -E -P '" + path + "' 2>/dev/null", &status);
   if (status != 0) throw std::runtime_error("the x86-64 preprocessor failed: " + compiler);
   std::set<std::string> identifiers;
-  for (size_t i = 0; i < headers.size();) {
-    if (IsIdentStart(headers[i])) {
-      size_t j = i;
-      while (j < headers.size() && IsIdentChar(headers[j])) ++j;
-      identifiers.insert(headers.substr(i, j - i));
-      i = j;
-    } else {
-      ++i;
-    }
-  }
+  ForEachIdentifier(headers, [&](std::string_view id) { identifiers.emplace(id); });
   // `auto qv_3 = *qv::Of(&GetWindowTextW);` fails with "'qv::Widths<4, 8, 8, 4> qv_3' has
   // incomplete type": the result's width, then the parameters'.
   std::string source = Prelude() + R"(#include <type_traits>

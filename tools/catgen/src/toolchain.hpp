@@ -2,10 +2,12 @@
 // import libraries, the literal form of the headers' constants, and which type names
 // the headers declare. Values never come from here; the metadata gives them.
 #pragma once
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace catgen {
@@ -20,6 +22,8 @@ const std::string& CataloguePrelude();
 std::string RunToText(const std::string& command, int* status);
 // A whole file's bytes; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
+// Calls `each` with every identifier of a C text (a preprocessor's output), in order.
+void ForEachIdentifier(const std::string& text, const std::function<void(std::string_view)>& each);
 
 class ImportLibraries {
  public:
