@@ -16,6 +16,7 @@
 //
 // usage: catgen-headers METADATA_DIR HEADER_SET I686_LIB_DIR X86_64_LIB_DIR INCLUDE_DIR
 //                       [--candidates] [--base OTHER_SET]
+// A set is one file or several read one after another: catalogue.h:callable.h.
 
 #include <algorithm>
 #include <array>
@@ -44,41 +45,34 @@ std::string Lower(std::string s) {
   return s;
 }
 
-bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // The identifiers of a text, in order.
 std::vector<std::string> Identifiers(const std::string& text) {
   std::vector<std::string> out;
-  for (size_t i = 0; i < text.size();) {
-    if (IsIdentStart(text[i]) && (i == 0 || !IsIdentChar(text[i - 1]))) {
-      size_t j = i;
-      while (j < text.size() && IsIdentChar(text[j])) ++j;
-      out.push_back(text.substr(i, j - i));
-      i = j;
-    } else {
-      ++i;
-    }
-  }
+  ForEachIdentifier(text, [&](std::string_view id) { out.emplace_back(id); });
   return out;
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+// A header set given as one file or as several read one after another ("a.h:b.h").
+std::string ReadSet(const std::string& files) {
+  std::string text;
+  size_t from = 0;
+  while (from <= files.size()) {
+    const size_t to = std::min(files.find(':', from), files.size());
+    const std::string path = files.substr(from, to - from);
+    const std::string part = ReadWholeFile(path);
+    if (part.empty()) throw std::runtime_error("cannot read the header set " + path);
+    text += part;
+    from = to + 1;
+  }
+  return text;
 }
 
-// Runs a shell command; its standard output (and error output when the command asks).
+// Runs a shell command through the generator's runner; its standard output.
 std::string Run(const std::string& command, int* status = nullptr) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run " + command);
-  std::string out;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int rc = pclose(pipe);
+  int rc = 0;
+  std::string out = RunCommand(command, &rc);
   if (status) *status = rc;
   return out;
 }
@@ -427,8 +421,7 @@ int Main(int argc, char** argv) {
     else if (a == "--base" && i + 1 < argc) baseSet = argv[++i];
     else throw std::runtime_error("unknown argument " + a);
   }
-  const std::string prelude = ReadText(headerSet) + "#include <stddef.h>\n";
-  if (prelude.size() < 30) throw std::runtime_error("cannot read the header set " + headerSet);
+  const std::string prelude = ReadSet(headerSet) + "#include <stddef.h>\n";
 
   Toolchain t86, t64;
   t86.triplet = "i686";
@@ -710,7 +703,7 @@ int Main(int argc, char** argv) {
     for (const auto& ns : md.Namespaces())
       for (const auto& t : ns.doc["Types"])
         if (t["Kind"] == "Struct" || t["Kind"] == "Union") members(t);
-    const std::string base = ReadText(baseSet) + "#include <stddef.h>\n";
+    const std::string base = ReadSet(baseSet) + "#include <stddef.h>\n";
     std::printf("\n## What the set changes of %s\n\n", baseSet.c_str());
     const std::string compilers[] = {gxx86, gxx64};
     for (const auto& compiler : compilers) {
@@ -782,7 +775,7 @@ int Main(int argc, char** argv) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(includeDir)) {
       if (!entry.is_regular_file()) continue;
       const std::string rel = std::filesystem::relative(entry.path(), includeDir).string();
-      for (const auto& id : Identifiers(ReadText(entry.path().string())))
+      for (const auto& id : Identifiers(ReadWholeFile(entry.path().string())))
         if (wanted.count(id)) byHeader[rel].insert(id);
     }
     std::vector<std::pair<size_t, std::string>> order;

@@ -28,19 +28,23 @@ std::string ReadWholeFile(const std::string& path) {
   return s.str();
 }
 
-std::set<std::string> IdentifiersIn(const std::string& text) {
-  std::set<std::string> names;
+void ForEachIdentifier(const std::string& text, const std::function<void(std::string_view)>& each) {
   auto start = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
   for (size_t i = 0; i < text.size();) {
     if (start(text[i])) {
       size_t j = i;
       while (j < text.size() && (start(text[j]) || (text[j] >= '0' && text[j] <= '9'))) ++j;
-      names.insert(text.substr(i, j - i));
+      each(std::string_view(text).substr(i, j - i));
       i = j;
     } else {
       ++i;
     }
   }
+}
+
+std::set<std::string> IdentifiersIn(const std::string& text) {
+  std::set<std::string> names;
+  ForEachIdentifier(text, [&](std::string_view id) { names.emplace(id); });
   return names;
 }
 

@@ -5,7 +5,9 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace catgen {
 
@@ -19,6 +21,9 @@ std::string RunCommand(const std::string& command, int* status = nullptr);
 
 // The whole file, or an empty string when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+
+// Calls `each` with every identifier of a C text (a preprocessor's output), in order.
+void ForEachIdentifier(const std::string& text, const std::function<void(std::string_view)>& each);
 
 // Every identifier of a (preprocessed) C text.
 std::set<std::string> IdentifiersIn(const std::string& text);
