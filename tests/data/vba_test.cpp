@@ -35,27 +35,11 @@ std::map<std::string, int> Exports(Arch arch, const std::string& folder, const s
   return exports;
 }
 
-// Headers beyond the catalogue's that declare functions of the catalogued DLLs, for the
-// x86-64 prototype probe, after the probe's own (C++ compiles them together; winddi.h,
-// werapi.h, perflib.h, prnasnot.h and mschapp.h do not compile in this set).
-const char* const kMoreHeaders[] = {
-    "ntsecapi.h", "evntrace.h", "aclapi.h",  "lmdfs.h",   "ws2spi.h",   "wincred.h",  "tlhelp32.h",
-    "dsgetdc.h",  "winsafer.h", "winineti.h", "olectl.h", "evntprov.h", "appmgmt.h",  "winnls32.h",
-    "davclnt.h",  "mmddk.h",    "winsplp.h",  "wct.h",    "sddl.h",     "lmat.h",     "evntcons.h",
-    "sporder.h",  "dsrole.h",   "callobj.h",  "npapi.h",  "ime.h",      "digitalv.h", "bcrypt.h"};
-
-std::string MoreHeaders() {
-  std::string text;
-  for (const char* h : kMoreHeaders) text += std::string("#include <") + h + ">\n";
-  return text;
-}
-
 // Every identifier the headers leave after preprocessing, so that a name they never
 // declare is told apart without asking the compiler (whose error recovery is slow).
 std::set<std::string> PreprocessedIdentifiers(const ProbeCompiler& cxx) {
   const std::string path = "/tmp/quorvel-vba-identifiers-" + std::to_string(getpid()) + ".cpp";
   std::string source = HeaderPrelude();
-  source += MoreHeaders();
   {
     std::ofstream out(path, std::ios::binary);
     out << source;
@@ -271,7 +255,7 @@ TEST(VbaBothArchitectures, DeclarationsMatchTheirExportsAndPrototypes) {
       for (size_t l = head; l < widthLines.size(); ++l) ownerOf[l] = head;
     }
   }
-  cxx.preamble = MoreHeaders() +
+  cxx.preamble =
       "#include <cstddef>\n"
       "template <typename T> struct QvWidth { static constexpr std::size_t value = sizeof(T); };\n"
       "template <typename T> struct QvWidth<T&> { static constexpr std::size_t value = sizeof(void*); };\n"

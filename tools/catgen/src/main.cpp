@@ -359,6 +359,7 @@ class Generator {
         headers(ScanHeaders(includeDir)),
         overlay(ReadOverlay(overlayPath)),
         includeDir(includeDir) {
+    PrepareProbes(includeDir);
     MendMetadata();
   }
 

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -15,13 +17,18 @@
 
 namespace catgen {
 
-// The header set lives beside the generator's sources (headers/catalogue.h); every tool
-// that compiles this file, the generator and the data checks alike, reads that one file.
+// The header set lives beside the generator's sources: headers/catalogue.h, then
+// headers/callable.h (the headers that carry the rest of the callable API). Every tool
+// that compiles this file, the generator and the data checks alike, reads those files.
 const std::string& CataloguePrelude() {
   static const std::string text = [] {
-    const std::string path = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/src/")) + "/headers/catalogue.h";
-    const std::string set = ReadWholeFile(path);
-    if (set.empty()) throw std::runtime_error("cannot read the header set " + path);
+    const std::string folder = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/src/")) + "/headers/";
+    std::string set;
+    for (const char* file : {"catalogue.h", "callable.h"}) {
+      const std::string part = ReadWholeFile(folder + file);
+      if (part.empty()) throw std::runtime_error("cannot read the header set " + folder + file);
+      set += part;
+    }
     return set;
   }();
   return text;
@@ -327,19 +334,6 @@ namespace catgen {
 
 namespace {
 std::string Prelude() { return CataloguePrelude() + "#include <stddef.h>\n"; }
-// The catalogue's headers and those that declare the rest of its DLLs' functions on
-// x86-64, which C++ compiles together (winddi.h, werapi.h, perflib.h, prnasnot.h and
-// mschapp.h do not): the one header set of the 64-bit prototype probe.
-std::string X64Prelude() {
-  std::string text = Prelude();
-  for (const char* h : {"ntsecapi.h", "evntrace.h", "aclapi.h",   "lmdfs.h",    "ws2spi.h",  "wincred.h",
-                        "tlhelp32.h", "dsgetdc.h",  "winsafer.h", "winineti.h", "olectl.h",  "evntprov.h",
-                        "appmgmt.h",  "winnls32.h", "davclnt.h",  "mmddk.h",    "winsplp.h", "wct.h",
-                        "sddl.h",     "lmat.h",     "evntcons.h", "sporder.h",  "dsrole.h",  "callobj.h",
-                        "npapi.h",    "ime.h",      "digitalv.h", "bcrypt.h"})
-    text += std::string("#include <") + h + ">\n";
-  return text;
-}
 }  // namespace
 
 // The parameter types of a declared function, from the headers' own prototype:
@@ -386,6 +380,62 @@ std::string ParameterNotWidthProbe(const std::string& function, int index, int b
 
 namespace {
 
+// The headers of each probe target compiled once a run into a precompiled header (in a
+// folder of its own, removed at exit): a batch then loads them in a fraction of the time
+// it takes to read them as text. The builds start when first asked for, all four at once
+// from PrepareProbes.
+class PrecompiledPreludes {
+ public:
+  ~PrecompiledPreludes() {
+    for (auto& [key, build] : builds_) build.wait();
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+
+  // The header a batch names with -include (its .gch beside it).
+  std::string For(const ProbeTarget& target, const std::string& includeFolder) {
+    return Start(target, includeFolder).get();
+  }
+
+  std::shared_future<std::string> Start(const ProbeTarget& target, const std::string& includeFolder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    {
+      if (folder_.empty()) {
+        char folder[] = "/tmp/catgen-pch-XXXXXX";
+        if (!mkdtemp(folder)) throw std::runtime_error("cannot create a temporary folder");
+        folder_ = folder;
+      }
+      const std::string key = target.arch + (target.cxx ? "-cxx" : "-c");
+      auto it = builds_.find(key);
+      if (it == builds_.end())
+        it = builds_.emplace(key, std::async(std::launch::async, Build, folder_ + "/" + key + ".h", target, includeFolder).share())
+                 .first;
+      return it->second;
+    }
+  }
+
+ private:
+  static std::string Build(const std::string& header, const ProbeTarget& target, const std::string& includeFolder) {
+    std::string text = Prelude();
+    if (target.cxx) text += kParameterPrelude;
+    std::ofstream(header, std::ios::binary) << text;
+    const std::string command = target.arch + "-w64-mingw32-" + (target.cxx ? "g++ -std=c++17 -x c++-header" : "gcc -x c-header") +
+                                " -w -isystem '" + includeFolder + "' '" + header + "' -o '" + header + ".gch' 2>&1";
+    int status = -1;
+    const std::string out = RunCommand(command, &status);
+    if (status != 0) throw std::runtime_error("the headers do not compile: " + command + "\n" + out.substr(0, 2000));
+    return header;
+  }
+
+  std::mutex mutex_;
+  std::string folder_;
+  std::map<std::string, std::shared_future<std::string>> builds_;
+};
+
+PrecompiledPreludes& Preludes() {
+  static PrecompiledPreludes preludes;
+  return preludes;
+}
+
 std::map<size_t, ProbeFailure> CompileProbeBatch(const std::string& includeFolder, const std::vector<std::string>& lines,
                                                  const ProbeTarget& target) {
   if (lines.empty()) return {};
@@ -393,15 +443,15 @@ std::map<size_t, ProbeFailure> CompileProbeBatch(const std::string& includeFolde
   char* path = target.cxx ? cxxPath : cPath;
   int fd = mkstemps(path, target.cxx ? 4 : 2);
   if (fd < 0) throw std::runtime_error("cannot create a temporary file");
-  std::string source = Prelude();
-  if (target.cxx) source += kParameterPrelude;
-  const size_t firstLine = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;
+  const std::string prelude = Preludes().For(target, includeFolder);
+  const size_t firstLine = 1;
+  std::string source;
   for (const auto& l : lines) source += l + "\n";
   if (write(fd, source.data(), source.size()) != ssize_t(source.size())) throw std::runtime_error("write failed");
   close(fd);
   std::string command = target.arch + "-w64-mingw32-" + (target.cxx ? "g++ -std=c++17" : "gcc") +
                         " -fsyntax-only -w -fmax-errors=0 -fno-diagnostics-show-caret -isystem '" + includeFolder +
-                        "' '" + path + "' 2>&1";
+                        "' -include '" + prelude + "' '" + path + "' 2>&1";
   int status = -1;
   const std::string text = RunCommand(command, &status);
   std::remove(path);
@@ -445,6 +495,11 @@ std::map<size_t, ProbeFailure> CompileProbeBatch(const std::string& includeFolde
 // A large probe runs as a few batches at once, each after its own copy of the headers: the
 // compiler reads the headers once a batch and spends the rest a line at a time, so a small
 // pool of jobs (no more than the cores, at most 4) shortens the run.
+void PrepareProbes(const std::string& includeFolder) {
+  for (const char* arch : {"i686", "x86_64"})
+    for (bool cxx : {false, true}) Preludes().Start(ProbeTarget{arch, cxx}, includeFolder);
+}
+
 std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines,
                                             const ProbeTarget& target) {
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -478,7 +533,7 @@ X64Prototypes X64PrototypeWidths(const std::vector<std::string>& functions) {
   int fd = mkstemps(path, 4);
   if (fd < 0) throw std::runtime_error("cannot create a temporary file");
   close(fd);
-  const std::string prelude = X64Prelude();
+  const std::string prelude = Prelude();
   // The identifiers of the preprocessed headers first: asking the compiler about a name
   // they lack costs it a search for a similar one. Read once a run.
   static std::set<std::string> identifiers;

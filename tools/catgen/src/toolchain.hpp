@@ -58,6 +58,10 @@ struct ProbeTarget {
 std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines,
                                             const ProbeTarget& target = {});
 
+// Starts compiling the headers of every probe target (i686 and x86-64, C and C++) in the
+// background, so that the first probes find them ready.
+void PrepareProbes(const std::string& includeFolder);
+
 // The preprocessor's output of `source` (`-E -dD`: line markers and #define lines kept)
 // for `target`, with `includeFolder` (when not empty) searched as a system folder.
 std::string Preprocess(const std::string& source, const ProbeTarget& target, const std::string& includeFolder);
