@@ -445,3 +445,14 @@
 #include <wabapi.h>
 #include <winsync.h>
 #include <wsdhost.h>
+/* The flat GDI+ API, which the generator reads from these headers as one more
+   namespace. C++ declares its functions in Gdiplus::DllExports and GdiplusStartup and
+   its kin in Gdiplus; the probes name every function plainly, as C does. */
+#include <gdiplus.h>
+#ifdef __cplusplus
+using namespace Gdiplus::DllExports;
+using Gdiplus::GdiplusStartup;
+using Gdiplus::GdiplusShutdown;
+using Gdiplus::GdiplusNotificationHook;
+using Gdiplus::GdiplusNotificationUnhook;
+#endif

@@ -1,5 +1,7 @@
 #include "gdiplus.hpp"
 
+#include <future>
+
 #include <algorithm>
 #include <cctype>
 #include <set>
@@ -791,10 +793,14 @@ std::string NameFromType(const Type& type, const Declarations& c) {
 
 Sources Preprocess(const std::string& includeFolder) {
   const std::string source = CataloguePrelude() + kInclude;
+  auto run = [&](ProbeTarget target, std::string folder) {
+    return std::async(std::launch::async, [=, &source] { return catgen::Preprocess(source, target, folder); });
+  };
+  auto c86 = run({"i686", false}, includeFolder), c64 = run({"x86_64", false}, ""), cxx = run({"i686", true}, includeFolder);
   Sources s;
-  s.c86 = catgen::Preprocess(source, ProbeTarget{"i686", false}, includeFolder);
-  s.c64 = catgen::Preprocess(source, ProbeTarget{"x86_64", false}, "");
-  s.cxx = catgen::Preprocess(source, ProbeTarget{"i686", true}, includeFolder);
+  s.c86 = c86.get();
+  s.c64 = c64.get();
+  s.cxx = cxx.get();
   return s;
 }
 

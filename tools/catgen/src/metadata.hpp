@@ -76,6 +76,10 @@ class Metadata {
 
   Arch Architecture() const { return arch_; }
 
+  // Adds a namespace made elsewhere (GDI+, from the headers), read after the files. Only
+  // before another Metadata shares these files.
+  void Add(Namespace ns);
+
   const std::vector<Namespace>& Namespaces() const { return *namespaces_; }
 
   // Sets the type of parameter `param` of every function named `function` (the mends the
