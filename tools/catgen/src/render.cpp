@@ -1,5 +1,6 @@
 // Rendering rules. Each rule names the example row it produces; README.md lists them.
 #include "render.hpp"
+#include "render_net64.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -400,8 +401,8 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
       if (HasAttr(p["Attrs"], "Optional")) {
         // Rule "optional pointers": a pointer the metadata marks optional can be null, so
         // `lpSecurityAttributes As Any` (the caller passes the structure or `ByVal 0&`) /
-        // `ByVal lpSecurityAttributes As IntPtr` (IntPtr.Zero, or the address of the data).
-        rendered.push_back({pname + " As Any", "ByVal " + pname + " As IntPtr", 4});
+        // a one-element array in VB.NET (Nothing for null).
+        rendered.push_back({pname + " As Any", OptionalPointerParameter(pname, net), 4});
         return;
       }
       // Rule "by reference": `lpRect As RECT` / `ByRef lpRect As RECT`.

@@ -12,6 +12,10 @@ std::string Interop(const std::string& name) {
     return "Runtime.InteropServices." + name;
 }
 
+std::string OptionalPointerParameter(const std::string& name, const std::string& type) {
+    return "<" + Interop("In") + ", " + Interop("Out") + "> ByVal " + name + " As " + type + "()";
+}
+
 namespace {
 
 // A .NET type as the marshaller lays it out on x86-64.
@@ -331,9 +335,9 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
             decl.widths.push_back(8); // a reference is an address
             decl.integral.push_back(false);
             // Rule "by reference": `ByRef lpRect As RECT`, `ByRef lpdwProcessId As Integer`;
-            // an optional pointer `ByVal lpSecurityAttributes As IntPtr` (IntPtr.Zero for null).
+            // an optional pointer a one-element array.
             if (HasAttr(params[i]["Attrs"], "Optional")) {
-                rendered.push_back("ByVal " + pname + " As IntPtr");
+                rendered.push_back(OptionalPointerParameter(pname, type));
                 return;
             }
             std::string n = pname;

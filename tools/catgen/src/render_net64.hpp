@@ -15,6 +15,13 @@ namespace catgen {
 // VB.NET project has, so the rows compile without an Imports line of their own.
 std::string Interop(const std::string& name);
 
+// Rule "optional pointers" in VB.NET (both dialects): a pointer to a number, a handle or a
+// structure that may be null is a one-element array, in and out:
+// `<Runtime.InteropServices.In, Runtime.InteropServices.Out> ByVal lpdwProcessId As Integer()`.
+// The caller passes Nothing for null or `Dim pid(0) As Integer`; no scalar converts to it,
+// so a call that passes the value itself does not compile.
+std::string OptionalPointerParameter(const std::string& name, const std::string& type);
+
 struct Net64Record {
     std::string body; // the lines after `Structure NAME`, joined by LF, `End Structure` included
     bool unicode = false;
