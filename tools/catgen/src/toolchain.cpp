@@ -468,6 +468,7 @@ std::map<size_t, ProbeFailure> CompileProbeBatch(const std::string& includeFolde
   std::istringstream in(text);
   std::string line;
   bool probeError = false;
+  std::set<size_t> memberErrors;  // lines with a "has no member named" error
   while (std::getline(in, line)) {
     if (line.find("error:") == std::string::npos) continue;
     size_t number = line.rfind(marker, 0) == 0 ? std::strtoul(line.c_str() + marker.size(), nullptr, 10) : 0;
@@ -479,8 +480,17 @@ std::map<size_t, ProbeFailure> CompileProbeBatch(const std::string& includeFolde
     if (line.find("static assertion failed") != std::string::npos) kind = ProbeFailure::AssertionFailed;
     else if (line.find("undeclared") != std::string::npos || line.find("was not declared") != std::string::npos)
       kind = ProbeFailure::Undeclared;
-    else if (line.find("has no member named") != std::string::npos) continue;
-    else if (line.find("not an integer") != std::string::npos) continue;  // follows another error
+    else if (line.find("has no member named") != std::string::npos) {
+      memberErrors.insert(index);
+      continue;
+    } else if (line.find("not an integer") != std::string::npos) {
+      // It follows another error of the line. After a member the record lacks it is
+      // passed over as that error is; after none it fails the line: the compiler names an
+      // undeclared identifier once, so msopc.h's FACILITY_OPC, which nothing defines,
+      // leaves only this on the lines after the first that use it.
+      if (!memberErrors.count(index)) failures.emplace(index, ProbeFailure::Other);
+      continue;
+    }
     auto it = failures.find(index);
     if (it == failures.end() || kind == ProbeFailure::AssertionFailed) failures[index] = kind;
   }
