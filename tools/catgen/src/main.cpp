@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "index.hpp"
+#include "details.hpp"
+#include "gdiplus.hpp"
 #include "metadata.hpp"
 #include "names.hpp"
 #include "needs.hpp"
@@ -353,13 +355,12 @@ class Generator {
   Generator(const std::string& metadataDir, const std::string& libDir, const std::string& includeDir,
             const std::string& overlayPath)
       : md(metadataDir),
-        md64(md, Arch::X64),
+        md64(WithGdiPlus(md, includeDir), Arch::X64),
         libs(libDir, Arch::X86),
         libs64(X64Folder(), Arch::X64),
         headers(ScanHeaders(includeDir)),
         overlay(ReadOverlay(overlayPath)),
         includeDir(includeDir) {
-    PrepareProbes(includeDir);
     MendMetadata();
   }
 
@@ -397,9 +398,18 @@ class Generator {
   void SelectConstants();
   void AddOverlayConstants();
   void Write(const std::string& outDir);
+  void WriteDetails(const std::string& outDir, const std::vector<const Row*>& c, const std::vector<const Row*>& d,
+                    const std::vector<const Row*>& t);
   void PrintReport();
 
  private:
+  // The flat GDI+ API joins the metadata as one more namespace, read from the headers.
+  static Metadata& WithGdiPlus(Metadata& metadata, const std::string& includeDir) {
+    PrepareProbes(includeDir);
+    gdiplus::Result gdip = gdiplus::Build(gdiplus::Preprocess(includeDir), metadata.Namespaces());
+    metadata.Add(std::move(gdip.ns));
+    return metadata;
+  }
   static std::string X64Folder() {
     const std::string folder = LibraryFolder(Arch::X64);
     if (folder.empty())
@@ -460,6 +470,7 @@ class Generator {
   std::set<const Json*> takenEnums;
   // Constants.
   std::map<std::string, Row> constants;
+  std::map<std::string, ConstantDetails> constantDetails;  // by lower-case name: DETAILS 102
   std::string needsLine;
   std::vector<const Json*> rendered_;  // the records the last pass rendered
 };
@@ -938,6 +949,7 @@ void Generator::SelectConstants() {
   // the headers define with the metadata's value, without a cap.
   std::set<std::string> conflicting;
   bool readingWinHttp = false;
+  std::string nsName, enumName;  // where the constant being added comes from
   auto addConstant = [&](const std::string& cName, const Json& value, const std::string& valueType, bool flags) {
     auto leave = [&](const std::string& why) { report.Leave("constants", why, cName); };
     if (!IsVbIdentifier(cName)) return leave("not a VB name");
@@ -959,6 +971,11 @@ void Generator::SelectConstants() {
     auto it = constants.find(key);
     if (it == constants.end()) {
       constants[key] = {name, *text.value, ProbeOf(cName, value, valueType), {}, {}};
+      std::string header;
+      if (auto h = headers.constantHeader.find(cName); h != headers.constantHeader.end()) header = HeaderOfPath(h->second);
+      else if (auto h2 = headers.declarationHeader.find(cName); h2 != headers.declarationHeader.end())
+        header = HeaderOfPath(h2->second);
+      constantDetails[key] = {ConstantValue32(value, valueType), enumName, header, nsName};
     } else if (it->second.first != *text.value) {
       // winhttp.h is read after wininet.h and yields to it (INTERNET_SCHEME_HTTPS).
       if (readingWinHttp) return leave("winhttp's value differs from the one kept");
@@ -967,6 +984,8 @@ void Generator::SelectConstants() {
   };
   for (const auto& ns : md.Namespaces()) {
     readingWinHttp = ns.name == "Networking.WinHttp";
+    nsName = ns.name;
+    enumName.clear();
     for (const auto& c : ns.doc["Constants"]) {
       const std::string name = c["Name"].get<std::string>();
       const std::string valueType = c["ValueType"].get<std::string>();
@@ -979,6 +998,7 @@ void Generator::SelectConstants() {
     for (const auto& t : ns.doc["Types"]) {
       if (t["Kind"] != "Enum" || !AppliesToX86(t)) continue;
       std::string base = t["IntegerBase"].is_string() ? t["IntegerBase"].get<std::string>() : "Int32";
+      enumName = t["Name"].get<std::string>();
       for (const auto& v : t["Values"]) {
         addConstant(v["Name"].get<std::string>(), v["Value"], base, t.value("Flags", false));
       }
@@ -1057,7 +1077,93 @@ void Generator::Write(const std::string& outDir) {
   WriteCatalogueFile(std::filesystem::path(outDir) / "NEEDS_100.txt", declarationNeeds);
   WriteCatalogueFile(std::filesystem::path(outDir) / "NEEDS_101.txt", typeNeeds);
 
+  WriteDetails(outDir, c, d, t);
   WriteIndex(outDir);
+}
+
+// Reads `Key "value"` from a VB 6 declaration: the Lib and the Alias.
+static std::string QuotedAfter(const std::string& row, const std::string& key) {
+  const size_t at = row.find(key + " \"");
+  if (at == std::string::npos) return {};
+  const size_t from = at + key.size() + 2, to = row.find('"', from);
+  return to == std::string::npos ? std::string() : row.substr(from, to - from);
+}
+
+void Generator::WriteDetails(const std::string& outDir, const std::vector<const Row*>& c,
+                             const std::vector<const Row*>& d, const std::vector<const Row*>& t) {
+  auto header = [&](const std::string& name) {
+    auto it = headers.declarationHeader.find(name);
+    return it == headers.declarationHeader.end() ? std::string() : HeaderOfPath(it->second);
+  };
+  auto comment = [](const std::string& text) { return text.empty() || text[0] == '\''; };
+  std::map<const Json*, std::string> namespaceOf;
+  for (const auto& ns : md.Namespaces())
+    for (const auto& fn : ns.doc["Functions"]) namespaceOf[&fn] = ns.name;
+
+  // Declarations: the export the VB 6 row's Alias names, its function's facts (an
+  // overlay row takes its export's).
+  std::vector<std::string> pieces;
+  for (const Row* r : d) {
+    DeclarationDetails x;
+    x.dll = QuotedAfter(r->first, "Lib");
+    x.exportName = QuotedAfter(r->first, "Alias");
+    const Json* fn = nullptr;
+    auto source = declarationSources.find(Lower(r->name));
+    const std::string metadataName = source != declarationSources.end() ? source->second.exportName : x.exportName;
+    if (auto lib = byLib.find(x.dll); lib != byLib.end())
+      if (auto f = lib->second.find(metadataName); f != lib->second.end()) fn = f->second;
+    if (fn) {
+      if ((*fn)["Platform"].is_string()) x.platform = (*fn)["Platform"].get<std::string>();
+      x.ns = namespaceOf[fn];
+      x.header = header((*fn)["Name"].get<std::string>());
+    }
+    if (x.header.empty()) x.header = header(x.exportName);
+    pieces.push_back(DetailsPiece(x));
+  }
+  WriteCatalogueFile(std::filesystem::path(outDir) / "DETAILS_100.txt", pieces);
+
+  // Structures: the sizes the layout checks confirmed, where the dialect's text is a record.
+  pieces.clear();
+  for (const Row* r : t) {
+    StructureDetails x;
+    auto source = typeSources.find(Lower(r->name));
+    if (source != typeSources.end()) {
+      const TypeSource& ts = source->second;
+      x.header = header(ts.cName);
+      x.ns = ts.ns;
+      const int size32 = md.Layout(*ts.def, {ts.def}).size;
+      // VBA 7's 64-bit branch lays out the record itself; VB.NET x64 means FOOW by FOO,
+      // as its texts do.
+      const Json* def64 = md64.FindType(ts.ns, (*ts.def)["Name"].get<std::string>());
+      const Json* wide64 = md64.FindType(ts.ns, ts.cName + "W");
+      if (!wide64) wide64 = def64;
+      const int size64 = def64 ? md64.Layout(*def64, {def64}).size : -1;
+      const int net64 = wide64 ? md64.Layout(*wide64, {wide64}).size : -1;
+      if (!comment(r->first)) x.vb6 = size32;
+      if (!comment(r->second)) x.vbnet = size32;
+      // A VBA 7 text is one record for both, or `#If Win64 Then` the 64-bit branch `#Else`
+      // the 32-bit one `#End If`; a branch that is a comment lays nothing out.
+      const std::string kIf = "#If Win64 Then\n", kElse = "\n#Else\n";
+      if (r->vba.rfind(kIf, 0) == 0 && r->vba.find(kElse) != std::string::npos) {
+        const size_t e = r->vba.find(kElse);
+        if (!comment(r->vba.substr(kIf.size()))) x.vba64 = size64;
+        if (!comment(r->vba.substr(e + kElse.size()))) x.vba32 = size32;
+      } else if (!comment(r->vba)) {
+        x.vba32 = size32;
+        x.vba64 = size64;
+      }
+      if (!comment(r->net64)) x.net64 = net64;
+    }
+    pieces.push_back(DetailsPiece(x));
+  }
+  WriteCatalogueFile(std::filesystem::path(outDir) / "DETAILS_101.txt", pieces);
+
+  pieces.clear();
+  for (const Row* r : c) {
+    auto it = constantDetails.find(Lower(r->name));
+    pieces.push_back(it == constantDetails.end() ? "-|||" : DetailsPiece(it->second));
+  }
+  WriteCatalogueFile(std::filesystem::path(outDir) / "DETAILS_102.txt", pieces);
 }
 
 void Generator::PrintReport() {
