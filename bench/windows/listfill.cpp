@@ -1,6 +1,7 @@
 // The list fill on real controls, timed inside the program: picking each
 // category in the main window (the list is given the kind's count, the search
-// text looked up, the status line set), with and without its repaint, on the
+// text looked up, the status line set), and the list's part alone (given the
+// kind's count), with and without the window's repaint that follows, on the
 // committed catalogue with its constants repeated to 150000 names; beside a
 // bare list box given one item, with and without its repaint. Prints medians
 // in milliseconds.
@@ -52,6 +53,9 @@ int main(int argc, char** argv) {
 
     // The bare list box: a plain top-level window holding one list box of LB1's size.
     const HWND lb1 = static_cast<HWND>(form.LB1.NativeHandle());
+    // Whatever the pick left to paint in the window: the list, its scroll bar, the status line.
+    const HWND main = GetAncestor(lb1, GA_ROOT);
+    const auto repaint = [main] { RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); };
     RECT r{};
     GetWindowRect(lb1, &r);
     HWND bareWindow = CreateWindowExW(0, L"STATIC", L"bare", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 700,
@@ -74,27 +78,38 @@ int main(int argc, char** argv) {
         tk::DoEvents();
     }
     const double bf = Median(bareFill), bp = Median(barePainted);
-    std::printf("%-12s %8s %10s %16s %10s %10s\n", "category", "names", "fill", "fill + repaint", "ratio",
+    std::printf("%-24s %8s %10s %16s %10s %10s\n", "category", "names", "fill", "fill + repaint", "ratio",
                 "ratio");
-    std::printf("%-12s %8d %10.3f %16.3f %10s %10s\n", "bare, 1 item", 1, bf, bp, "", "");
+    std::printf("%-24s %8d %10.3f %16.3f %10s %10s\n", "bare, 1 item", 1, bf, bp, "", "");
     const char* names[] = {"Declarares", "Constants", "Types"};
-    for (std::int32_t category = 0; category < 3; ++category) {
+    const auto row = [&](const char* what, std::int32_t count, const std::function<void()>& other,
+                         const std::function<void()>& pick) {
         std::vector<double> fill, painted;
         for (int i = 0; i < runs; ++i) {
             // Another category first, so each pick fills afresh.
-            form.CB1.SetListIndex((category + 1) % 3);
+            other();
             tk::DoEvents();
-            fill.push_back(Milliseconds([&] { form.CB1.SetListIndex(category); }));
-            form.CB1.SetListIndex((category + 1) % 3);
+            fill.push_back(Milliseconds(pick));
+            other();
             tk::DoEvents();
             painted.push_back(Milliseconds([&] {
-                form.CB1.SetListIndex(category);
-                UpdateWindow(lb1);
+                pick();
+                repaint();
             }));
         }
         const double f = Median(fill), p = Median(painted);
-        std::printf("%-12s %8d %10.3f %16.3f %10.2f %10.2f\n", names[category], form.LB1.ListCount(), f, p,
-                    bf > 0 ? f / bf : 0.0, bp > 0 ? p / bp : 0.0);
+        std::printf("%-24s %8d %10.3f %16.3f %10.2f %10.2f\n", what, count, f, p, bf > 0 ? f / bf : 0.0,
+                    bp > 0 ? p / bp : 0.0);
+    };
+    for (std::int32_t category = 0; category < 3; ++category) {
+        const auto other = [&] { form.CB1.SetListIndex((category + 1) % 3); };
+        form.CB1.SetListIndex(category);
+        const std::int32_t count = form.LB1.ListCount();
+        row(names[category], count, other, [&] { form.CB1.SetListIndex(category); });
+        // The list's part of the same pick: given the count.
+        row("  the list's part", count, other, [&] {
+            form.LB1.SetVirtualItems(count, [](std::int32_t) { return std::u16string(u"ABE_BOTTOM"); });
+        });
     }
     DestroyWindow(bareWindow);
     return 0;

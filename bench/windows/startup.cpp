@@ -1,9 +1,15 @@
-// Start-up: from process start to the main window shown, and the process's
-// memory then, under Wine or Windows, beside the same measures for a bare
-// program that only shows an empty window (bench_bare_window.exe, built
-// beside this one: the floor, what starting any GUI process costs here). The program runs as built and as a
-// copy whose catalogue has its constants repeated to 150000 names (its resources replaced by UpdateResource:
-// the copy is made in the temporary folder).
+// Start-up: from process start to the main window shown, and to the window
+// drawn and ready for input, and the process's memory then, under Wine or
+// Windows, beside the same measures for two floors built beside this one: a
+// program that only shows an empty window (bench_bare_window.exe: what
+// starting any GUI process costs here), and one that shows the main window's
+// standard controls with the program's manifest, made with nothing but the
+// system (bench_bare_controls.exe: what any program with this window must do).
+// The main window over an empty catalogue (bench_window_without_catalogue.exe)
+// tells the window's part from the catalogue's. The program runs as built and
+// as a copy whose catalogue has its constants repeated to 150000 names (its
+// resources replaced by UpdateResource: the copy is made in the temporary
+// folder).
 //   bench_startup PATH\quorvel.exe [runs]
 #include "bench/LargeCatalogue.h"
 #include "catalogue/ResourceCatalogText.h"
@@ -39,18 +45,47 @@ BOOL CALLBACK Match(HWND hwnd, LPARAM param) {
     return TRUE;
 }
 
+// Every visible window of the process that `top` belongs to has been painted:
+// none waits for a paint, and its thread is back in its message loop (sent
+// messages are handled there before any paint, and BeginPaint empties the
+// region before the painting, so the second one answers after it).
+BOOL CALLBACK WaitsForPaint(HWND hwnd, LPARAM param) {
+    if (IsWindowVisible(hwnd) && GetUpdateRect(hwnd, nullptr, FALSE)) {
+        *reinterpret_cast<bool*>(param) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+bool Painted(HWND top) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(top, WM_NULL, 0, 0, SMTO_BLOCK, 10000, &answer))
+        return false;
+    bool waits = GetUpdateRect(top, nullptr, FALSE) != FALSE;
+    if (!waits)
+        EnumChildWindows(top, WaitsForPaint, reinterpret_cast<LPARAM>(&waits));
+    return !waits && SendMessageTimeoutW(top, WM_NULL, 0, 0, SMTO_BLOCK, 10000, &answer);
+}
+
 struct Started {
-    double milliseconds = -1; // from CreateProcess to the window shown; -1: no window
-    double privateMiB = 0;    // committed private memory then (Wine reports it as PagefileUsage)
+    double milliseconds = -1;        // from CreateProcess to the window shown; -1: no window
+    double paintedMilliseconds = -1; // to the window drawn and the program waiting for input
+    double privateMiB = 0;           // committed private memory then (Wine reports it as PagefileUsage)
     double workingSetMiB = 0;
 };
 
+double Since(const LARGE_INTEGER& start) {
+    LARGE_INTEGER freq, now;
+    QueryPerformanceFrequency(&freq);
+    QueryPerformanceCounter(&now);
+    return 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(freq.QuadPart);
+}
+
 // Starts a program, waits for its visible top-level window with `caption`,
-// notes the time and its memory, and closes it.
+// notes the time, waits for the window drawn, notes the time and the memory,
+// and closes it.
 Started TimeToWindow(std::wstring commandLine, const wchar_t* caption) {
     Started started;
-    LARGE_INTEGER freq, start, now;
-    QueryPerformanceFrequency(&freq);
+    LARGE_INTEGER start;
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -64,7 +99,11 @@ Started TimeToWindow(std::wstring commandLine, const wchar_t* caption) {
         if (!found.hwnd)
             Sleep(1);
     }
-    QueryPerformanceCounter(&now);
+    const double shown = Since(start);
+    bool painted = false;
+    while (found.hwnd && !(painted = Painted(found.hwnd)) && GetTickCount64() < deadline)
+        Sleep(1);
+    const double drawn = Since(start);
     if (found.hwnd) {
         PROCESS_MEMORY_COUNTERS_EX counters{};
         counters.cb = sizeof counters;
@@ -78,9 +117,10 @@ Started TimeToWindow(std::wstring commandLine, const wchar_t* caption) {
         TerminateProcess(pi.hProcess, 1);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    if (found.hwnd)
-        started.milliseconds =
-            1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(freq.QuadPart);
+    if (found.hwnd && painted) {
+        started.milliseconds = shown;
+        started.paintedMilliseconds = drawn;
+    }
     return started;
 }
 
@@ -119,11 +159,12 @@ double Median(std::vector<double> v) {
 
 // The medians of a program's runs.
 struct Runs {
-    std::vector<double> milliseconds, privateMiB, workingSetMiB;
+    std::vector<double> milliseconds, paintedMilliseconds, privateMiB, workingSetMiB;
     bool failed = false;
     void Add(const Started& s) {
         failed = failed || s.milliseconds < 0;
         milliseconds.push_back(s.milliseconds);
+        paintedMilliseconds.push_back(s.paintedMilliseconds);
         privateMiB.push_back(s.privateMiB);
         workingSetMiB.push_back(s.workingSetMiB);
     }
@@ -150,35 +191,51 @@ int wmain(int argc, wchar_t** argv) {
     struct Program {
         const char* name;
         std::wstring path;
+        const wchar_t* arguments;
         const wchar_t* caption;
         Runs runs;
     } programs[] = {
-        {"bare window (the floor)", folder + L"bench_bare_window.exe", L"Bare", {}},
-        {"the main window, empty catalogue", folder + L"bench_window_without_catalogue.exe", L"API", {}},
-        {"quorvel.exe (committed catalogue)", argv[1], L"API", {}},
-        {"quorvel.exe, 150000 constants", large, L"API", {}},
+        {"empty window (bare floor)", folder + L"bench_bare_window.exe", L"", L"Bare", {}},
+        {"empty window, the program's manifest",
+         folder + L"bench_bare_controls.exe",
+         L" empty",
+         L"Controls",
+         {}},
+        {"the same and the two drop-down lists",
+         folder + L"bench_bare_controls.exe",
+         L" lists",
+         L"Controls",
+         {}},
+        {"its controls, system only (floor)", folder + L"bench_bare_controls.exe", L"", L"Controls", {}},
+        {"the main window, empty catalogue", folder + L"bench_window_without_catalogue.exe", L"", L"API", {}},
+        {"quorvel.exe (committed catalogue)", argv[1], L"", L"API", {}},
+        {"quorvel.exe, 150000 constants", large, L"", L"API", {}},
     };
     for (int i = 0; i < runs; ++i)
         for (Program& p : programs)
-            p.runs.Add(TimeToWindow(L"\"" + p.path + L"\"", p.caption));
+            p.runs.Add(TimeToWindow(L"\"" + p.path + L"\"" + p.arguments, p.caption));
     DeleteFileW(large.c_str());
-    const Runs& bare = programs[0].runs;
-    const Runs& window = programs[1].runs;
     for (const Program& p : programs)
         if (p.runs.failed) {
-            std::printf("startup: the window of %s did not appear\n", p.name);
+            std::printf("startup: the window of %s did not appear or was not drawn\n", p.name);
             return 1;
         }
-    const double b = Median(bare.milliseconds), bp = Median(bare.privateMiB), w = Median(window.milliseconds);
-    std::printf("start-up, median of %d runs: process start to the window shown; private (committed) memory "
-                "and working set then\n",
+    const Runs& bare = programs[0].runs;
+    const Runs& floor = programs[3].runs;
+    const double b = Median(bare.milliseconds), bd = Median(bare.paintedMilliseconds);
+    const double f = Median(floor.milliseconds), fd = Median(floor.paintedMilliseconds),
+                 bp = Median(bare.privateMiB);
+    std::printf("start-up, median of %d runs: process start to the window shown, and to the window drawn and "
+                "waiting for input; ratios to the empty window and to its controls made by the system alone; "
+                "private (committed) memory and working set when drawn\n",
                 runs);
-    std::printf("%-36s %8s %8s %14s %12s %12s %12s\n", "program", "ms", "ratio", "to the window",
-                "private MiB", "above bare", "working MiB");
+    std::printf("%-38s %8s %7s %7s %9s %7s %7s %12s %11s %12s\n", "program", "shown ms", "/ bare", "/ floor",
+                "drawn ms", "/ bare", "/ floor", "private MiB", "above bare", "working MiB");
     for (const Program& p : programs) {
-        const double ms = Median(p.runs.milliseconds), mib = Median(p.runs.privateMiB);
-        std::printf("%-36s %8.1f %8.2f %14.2f %12.2f %12.2f %12.2f\n", p.name, ms, b > 0 ? ms / b : 0.0,
-                    w > 0 ? ms / w : 0.0, mib, mib - bp, Median(p.runs.workingSetMiB));
+        const double ms = Median(p.runs.milliseconds), drawn = Median(p.runs.paintedMilliseconds);
+        const double mib = Median(p.runs.privateMiB);
+        std::printf("%-38s %8.1f %7.2f %7.2f %9.1f %7.2f %7.2f %12.2f %11.2f %12.2f\n", p.name, ms, ms / b,
+                    ms / f, drawn, drawn / bd, drawn / fd, mib, mib - bp, Median(p.runs.workingSetMiB));
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "platform/shared/Policy.h"
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Internal.h"
+#include "platform/win32/Win32LateBound.h"
 
 #include <commctrl.h>
 #include <ocidl.h>
@@ -210,6 +211,8 @@ LRESULT Control::Impl::OnCtlColor(HDC dc, bool& handled) {
 }
 
 LRESULT Control::Impl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (redrawUntilPaint)
+        ReleaseRedrawFor(msg);
     if (kind == Kind::ListBox &&
         ((msg == WM_KEYUP && wParam == VK_APPS) ||
          ((msg == WM_SYSKEYDOWN || msg == WM_KEYDOWN) && wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0))) {
@@ -453,8 +456,16 @@ Place Control::PlaceTwips() const {
     return impl_->place;
 }
 void Control::Move(const Place& place) {
+    // A control given the place it has is laid out for it already (a change of
+    // DPI lays every control out again): moving it would only repaint it.
+    const Place& now = impl_->place;
+    if (impl_->hwnd && place.left == now.left && place.top == now.top && place.width == now.width &&
+        place.height == now.height)
+        return;
     impl_->place = impl_->current = place;
     impl_->Layout();
+    if (impl_->parent)
+        impl_->parent->impl().controlsMoved = true;
 }
 Window* Control::Parent() const {
     return impl_->parent;
@@ -625,16 +636,32 @@ void ListBox::AddItem(std::u16string_view item) {
         throw OutOfMemory();
     }
 }
+void Control::Impl::ReleaseRedrawFor(UINT msg) {
+    const bool input = (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
+                       (msg >= WM_NCMOUSEMOVE && msg <= WM_NCXBUTTONDBLCLK) || msg == WM_VSCROLL ||
+                       msg == WM_HSCROLL || msg == WM_CONTEXTMENU;
+    const bool drawing = msg == WM_PAINT || msg == WM_NCPAINT || msg == WM_PRINT || msg == WM_PRINTCLIENT ||
+                         msg == WM_ERASEBKGND || msg == WM_SIZE || msg == WM_WINDOWPOSCHANGED ||
+                         msg == WM_SHOWWINDOW || msg == WM_SETFONT || msg == WM_ENABLE;
+    if (msg == WM_SETREDRAW) {
+        redrawUntilPaint = false; // whoever sends it holds or releases the redrawing now
+    } else if (input || drawing) {
+        redrawUntilPaint = false;
+        SendMessageW(hwnd, WM_SETREDRAW, TRUE, 0); // the scroll bar takes the count, and is drawn
+    }
+}
 void ListBox::SetVirtualItems(std::int32_t count, ItemTextFn text) {
     policy::CheckItemCount(count);
     auto& c = *impl_;
-    // The list would draw its scroll bar at once, twice: as it empties and as
-    // it takes the count. Out of sight meanwhile (the window's own redraw flag,
-    // which the list does not see), it is drawn once, with the rest, when the
-    // window next paints.
-    const bool shown = c.hwnd && IsWindowVisible(c.hwnd);
-    if (shown)
-        DefWindowProcW(c.hwnd, WM_SETREDRAW, FALSE, 0);
+    // Taking the count, the list would set its scroll bar at once, which under
+    // Wine costs several times the rest of the fill, and again when it
+    // empties. A shown list holds its own redrawing meanwhile, which skips its
+    // scroll bar, and keeps holding it until it next paints or takes input
+    // (OnMessage): the bar is set and drawn once, as the list is painted.
+    if (c.hwnd && c.redrawHolds == 0 && !c.redrawUntilPaint && IsWindowVisible(c.hwnd)) {
+        SendMessageW(c.hwnd, WM_SETREDRAW, FALSE, 0);
+        c.redrawUntilPaint = true;
+    }
     c.items.clear();
     c.itemText = text ? std::move(text) : [](std::int32_t) { return std::u16string(); };
     c.virtualCount = count;
@@ -650,10 +677,8 @@ void ListBox::SetVirtualItems(std::int32_t count, ItemTextFn text) {
         Send(c, LB_SETCARETINDEX, 0);
         Send(c, LB_SETTOPINDEX, 0);
     }
-    if (shown) {
-        DefWindowProcW(c.hwnd, WM_SETREDRAW, TRUE, 0);
-        RedrawWindow(c.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
-    }
+    if (c.redrawUntilPaint)
+        InvalidateRect(c.hwnd, nullptr, TRUE);
     if (r == LB_ERR || r == LB_ERRSPACE) {
         Clear();
         throw OutOfMemory();
@@ -890,13 +915,13 @@ IPicture* LoadJpegResource(int id) {
     CopyMemory(to, bytes, size);
     GlobalUnlock(copy);
     IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(copy, TRUE, &stream))) {
+    if (FAILED(late::CreateStreamOnHGlobal(copy, TRUE, &stream))) {
         GlobalFree(copy);
         return nullptr;
     }
     IPicture* picture = nullptr;
-    if (FAILED(OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
-                              reinterpret_cast<void**>(&picture))))
+    if (FAILED(late::OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
+                                    reinterpret_cast<void**>(&picture))))
         picture = nullptr;
     stream->Release();
     return picture;

@@ -2,6 +2,8 @@
 // the fallback an older system gives.
 #include "platform/win32/Win32Dpi.h"
 
+#include "platform/win32/Win32LateBound.h"
+
 namespace tk::win32 {
 
 namespace {
@@ -21,7 +23,7 @@ using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 // Windows 8.1's monitor DPI (MDT_EFFECTIVE_DPI), or 0 where shcore lacks it.
 int MonitorDpi(HWND hwnd) {
     static const auto getDpiForMonitor = [] {
-        HMODULE shcore = LoadLibraryW(L"shcore.dll");
+        HMODULE shcore = SystemLibrary(L"shcore.dll");
         return shcore ? reinterpret_cast<GetDpiForMonitorFn>(
                             reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
                       : nullptr;

@@ -59,6 +59,7 @@ struct Window::Impl {
     HWND hwnd = nullptr;
     WindowArgs args;
     bool initialized = false, loaded = false, closing = false, shown = false;
+    bool controlsMoved = false; // a control was moved since the last resize began
     int dpi = 96;
     HFONT font = nullptr;
     std::vector<Control*> controls;
@@ -98,6 +99,9 @@ struct Control::Impl {
     int pictureWidth = 0, pictureHeight = 0;
     bool pictureAutoSize = false, pictureBorder = false;
     int redrawHolds = 0; // a list box's own redrawing is held (BeginUpdate)
+    // A list box's own redrawing is held since its count was set, until it
+    // next paints or takes input (SetVirtualItems).
+    bool redrawUntilPaint = false;
     // A list box's items: those added, or a count and the function that gives
     // their texts (the native list holds only the count).
     std::vector<std::u16string> items;
@@ -117,6 +121,9 @@ struct Control::Impl {
     LRESULT OnCtlColor(HDC dc, bool& handled);
     // The control's own messages, before its class sees them.
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+    // Lets a list box redraw again if SetVirtualItems held it, before `msg`
+    // that paints it or acts on what it shows.
+    void ReleaseRedrawFor(UINT msg);
     // Places and fonts for the window's DPI.
     void Layout();
     void AutoSize();

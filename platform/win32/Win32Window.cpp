@@ -10,11 +10,11 @@
 #include "platform/shared/Policy.h"
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Internal.h"
+#include "platform/win32/Win32LateBound.h"
 
 #include "platform/shared/DialogKeys.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <cmath>
@@ -138,7 +138,8 @@ void OnDpiChanged(Window::Impl& w, int dpi, const RECT* suggested) {
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     w.DropImage();
-    InvalidateRect(w.hwnd, nullptr, TRUE);
+    // Every control was laid out again: all are painted where they are now.
+    RedrawWindow(w.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // The part of a monitor that windows may cover.
@@ -271,10 +272,14 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_SIZE:
             if (w->loaded && wParam != SIZE_MINIMIZED) {
+                w->controlsMoved = false;
                 Raise(w->self->onResize);
                 // Controls moved inside the resize are not always repainted
                 // where they land (seen maximising under Wine): paint them all.
-                RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+                // When none moved (the first showing), they are painted once,
+                // as they are shown.
+                if (w->controlsMoved)
+                    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
             }
             break;
         case WM_WINDOWPOSCHANGING:
@@ -753,7 +758,8 @@ bool AnimateWindow(void* nativeHandle, std::uint32_t milliseconds, std::uint32_t
 }
 void* ShellExecuteA(void* owner, const char* operation, const char* file, const char* parameters,
                     const char* directory, int showCommand) {
-    return ::ShellExecuteA(static_cast<HWND>(owner), operation, file, parameters, directory, showCommand);
+    return win32::late::ShellExecuteA(static_cast<HWND>(owner), operation, file, parameters, directory,
+                                      showCommand);
 }
 } // namespace sys
 

@@ -308,4 +308,39 @@ TEST_F(Form1Layout, AfterAddTheLastLineOfTheCompositionIsOnScreen) {
     EXPECT_LT(y, client.bottom);
 }
 
+// After a burst of Adds the window shows what a full repaint of it shows: no
+// strip of the list or of the composition is left as drawn before, whether
+// the Adds came from the button one by one, the messages handled between them
+// or only after them, or from Down and Enter held in the list.
+TEST_F(Form1Layout, AfterABurstOfAddsTheWindowLooksAsAfterAFullRepaint) {
+    const HWND list = Handle(form.LB1);
+    enum Burst { kButton, kButtonPumped, kKeysInTheList };
+    for (const Burst burst : {kButton, kButtonPumped, kKeysInTheList}) {
+        user::Click(form.Command3); // Clear
+        form.LB1.SetListIndex(0);
+        tk::DoEvents();
+        if (burst == kKeysInTheList) {
+            form.LB1.SetFocus();
+            for (int i = 0; i < 40; ++i) {
+                PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+                PostMessageW(list, WM_KEYUP, VK_DOWN, 0xC0000001);
+                PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+                PostMessageW(list, WM_KEYUP, VK_RETURN, 0xC0000001);
+            }
+        } else {
+            for (std::int32_t i = 0; i < 40; ++i) {
+                form.LB1.SetListIndex(i * 13);
+                user::Click(form.Command4);
+                if (burst == kButtonPumped)
+                    tk::DoEvents();
+            }
+        }
+        tk::DoEvents();
+        ASSERT_GT(form.Text1.Text().size(), 1000u) << burst;
+        const auto shown = user::ClientPixels(Main());
+        RedrawWindow(Main(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_TRUE(shown == user::ClientPixels(Main())) << burst;
+    }
+}
+
 } // namespace
