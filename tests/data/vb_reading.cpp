@@ -152,6 +152,12 @@ std::optional<VbDeclaration> ParseDeclare(const std::string& line, Dialect diale
   return d;
 }
 
+// VB.NET's optional pointer: `<Runtime.InteropServices.In, Runtime.InteropServices.Out> ByVal
+// lpdwProcessId As Integer()`, a one-element array whose element's address the callee gets.
+static bool IsOptionalPointer(const VbParam& p) {
+  return p.byVal && p.array && p.attribute == "<Runtime.InteropServices.In, Runtime.InteropServices.Out>";
+}
+
 std::optional<int> StackBytes(const VbDeclaration& d, Dialect dialect, const std::map<std::string, int>& records,
                               std::string& error) {
   static const std::map<std::string, int> vb6ByVal = {{"Byte", 4},   {"Integer", 4}, {"Long", 4},   {"Single", 4},
@@ -168,9 +174,10 @@ std::optional<int> StackBytes(const VbDeclaration& d, Dialect dialect, const std
     if (Lowered(p.name) == Lowered(d.name)) return error = "parameter named as its function: " + p.name, std::nullopt;
     if (!p.attribute.empty()) {
       // Qualified from System: a VB.NET project does not import System.Runtime.InteropServices.
-      if (dialect != Dialect::Net ||
-          p.attribute != "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)>" ||
-          (p.type != "String" && p.type != "System.Text.StringBuilder"))
+      // A wide string says LPWStr; an optional pointer is a one-element array, in and out.
+      const bool wide = p.attribute == "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)>" &&
+                        (p.type == "String" || p.type == "System.Text.StringBuilder");
+      if (dialect != Dialect::Net || !(wide || IsOptionalPointer(p)))
         return error = "unexpected attribute on " + p.name, std::nullopt;
     }
     const auto& byValTable = dialect == Dialect::Vb6 ? vb6ByVal : netByVal;
@@ -356,6 +363,11 @@ std::optional<Widths> Net64Widths(const VbDeclaration& d, const std::map<std::st
     // A wide string in an ANSI row says LPWStr; 8-bit text in a Unicode row (OemToChar's
     // source) says LPStr.
     const bool text = p.byVal && (p.type == "String" || p.type == "System.Text.StringBuilder");
+    if (IsOptionalPointer(p)) {
+      if (!byValue.count(p.type) && !records.count(p.type)) return error = "unknown type " + p.type, std::nullopt;
+      w.params.push_back(8);  // the address of the element
+      continue;
+    }
     if (!p.attribute.empty() && !(text && p.attribute == (d.unicode ? kAnsi : kWide)))
       return error = "unexpected attribute on " + p.name, std::nullopt;
     if (p.array) return error = "array parameter " + p.name, std::nullopt;
