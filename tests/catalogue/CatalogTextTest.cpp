@@ -17,7 +17,8 @@ namespace quorvel {
 namespace {
 
 const std::pair<const char*, int> kResources[] = {
-    {"CONSTANTS", 100}, {"CONSTANTS", 101}, {"DECLARATIONS", 100}, {"DECLARATIONS", 101}, {"NEEDS", 100},
+    {"CONSTANTS", 100}, {"CONSTANTS", 101}, {"DECLARATIONS", 100}, {"DECLARATIONS", 101}, {"DETAILS", 100},
+    {"DETAILS", 101},   {"DETAILS", 102},   {"NEEDS", 100},
     {"NEEDS", 101},     {"NET", 100},       {"NET", 101},          {"NET64", 100},        {"NET64", 101},
     {"TYPES", 100},     {"TYPES", 101},     {"VBA", 100},          {"VBA", 101},          {"INDEX", 100}};
 

@@ -10,62 +10,19 @@
 
 namespace catalogue_data {
 
-namespace {
-// The headers a VB programmer's C counterpart would include for these DLLs.
-const char* const kHeaders[] = {
-    "winsock2.h",      "ws2tcpip.h",   "windows.h",        "commctrl.h",  "commdlg.h",   "shellapi.h",
-    "shlobj.h",        "shlwapi.h",    "wininet.h",        "lm.h",        "psapi.h",     "winspool.h",
-    "mmsystem.h",      "imm.h",        "lzexpand.h",       "winnetwk.h",  "oleauto.h",   "winver.h",
-    "urlmon.h",        "winternl.h",   "dwmapi.h",         "uxtheme.h",   "shellscalingapi.h",
-    "iphlpapi.h",      "setupapi.h",   "cfgmgr32.h",       "dbghelp.h",   "wtsapi32.h",  "bcrypt.h",
-    "ncrypt.h",        "security.h",   "wincred.h",        "wintrust.h",  "softpub.h",   "mscat.h",
-    "userenv.h",       "powrprof.h",   "hidsdi.h",         "hidpi.h",     "ras.h",       "raserror.h",
-    "windns.h",        "wlanapi.h",    "pdh.h",            "mmreg.h",     "msacm.h",     "vfw.h",
-    "GL/gl.h",         "GL/glu.h",     "oledlg.h",         "sql.h",       "sqlext.h",    "icm.h",
-    "winevt.h",        "msi.h",        "msiquery.h",       "winldap.h",   "tapi.h",      "ntsecapi.h",
-    "usp10.h",         "winscard.h",   "physicalmonitorenumerationapi.h", "highlevelmonitorconfigurationapi.h",
-    "bluetoothapis.h", "winusb.h",     "ktmw32.h",         "authz.h",     "virtdisk.h",  "restartmanager.h",
-    "mprapi.h",        "dhcpcsdk.h",   "fwpmu.h",          "tlhelp32.h",  "evntrace.h",  "dsgetdc.h",
-    "dsrole.h",        "imagehlp.h",   "ws2spi.h",         "olectl.h",    "winineti.h",  "icmpapi.h",
-    "mmddk.h",         "evntprov.h",   "davclnt.h",        "mapi.h",      "winsnmp.h",   "snmp.h",
-    "mgmtapi.h",       "ntdsapi.h",    "esent.h",          "p2p.h",       "wct.h",       "schannel.h",
-    "sddl.h",          "aclapi.h",     "winefs.h",         "propvarutil.h", "propsys.h", "tdh.h",
-    "newdev.h",        "slpublic.h",   "stddef.h"};
-}  // namespace
-
-const char* const kWinHttpClashes[] = {"INTERNET_SCHEME", "LPINTERNET_SCHEME", "URL_COMPONENTS", "LPURL_COMPONENTS",
-                                       "URL_COMPONENTSW", "LPURL_COMPONENTSW", "HTTP_VERSION_INFO", "LPHTTP_VERSION_INFO"};
-
-std::string RunCommand(const std::string& command, int* status) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {};
-  std::string out;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  int rc = pclose(pipe);
-  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
-}
-
 bool CrossCompilerAvailable() {
   int status = -1;
   RunCommand("i686-w64-mingw32-gcc --version >/dev/null 2>&1", &status);
   return status == 0;
 }
 
-std::string HeaderPrelude() {
-  std::string source =
-      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
-  for (const char* h : kHeaders) source += std::string("#include <") + h + ">\n";
-  // winhttp.h last: its typedefs that clash with wininet.h's are renamed while it is
-  // read, and its INTERNET_SCHEME_* macros dropped, so the shared names stay wininet's.
-  for (const char* n : kWinHttpClashes) source += std::string("#define ") + n + " WinHttp_" + n + "\n";
-  source += "#include <winhttp.h>\n";
-  for (const char* n : kWinHttpClashes) source += std::string("#undef ") + n + "\n";
-  for (const char* n : {"INTERNET_SCHEME_HTTP", "INTERNET_SCHEME_HTTPS", "INTERNET_SCHEME_FTP", "INTERNET_SCHEME_SOCKS"})
-    source += std::string("#undef ") + n + "\n";
-  return source;
+// The generator's header set, read with its defines: the checks ask the same headers.
+std::string HeaderPrelude() { return catgen::CataloguePrelude() + "#include <stddef.h>\n"; }
+
+std::map<std::string, int> LibraryExports(Arch arch, const std::string& folder, const std::string& lib, bool& found) {
+  catgen::ImportLibraries libraries(folder, arch == Arch::I686 ? catgen::Arch::X86 : catgen::Arch::X64);
+  found = libraries.Exists(lib);
+  return libraries.All(lib);
 }
 
 ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch, const char* cxxPrelude) {
@@ -133,20 +90,42 @@ std::set<std::string> HeaderIdentifiers(Arch arch) {
   return IdentifiersIn(text);
 }
 
-std::set<std::string> IdentifiersIn(const std::string& text) {
-  std::set<std::string> names;
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (std::isalpha(c) || c == '_') {
-      size_t j = i;
-      while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_')) ++j;
-      names.insert(text.substr(i, j - i));
-      i = j;
-    } else {
-      ++i;
+LayoutVerdict ReadLayoutProbe(const ProbeResult& probe, const std::vector<std::string>& labels) {
+  LayoutVerdict v;
+  for (const auto& [line, messages] : probe.errors) {
+    bool noMember = false;
+    for (const auto& m : messages) noMember |= m.find("has no member named") != std::string::npos;
+    if (noMember && labels[line].find(": size ") == std::string::npos) {
+      ++v.vbOnly;
+      continue;
     }
+    v.failures.push_back(labels[line] + ": " + messages.front());
   }
-  return names;
+  return v;
+}
+
+std::string CNameOf(const std::string& name, Arch arch) {
+  // Every name the headers declare or define, macros included (AVIFILEINFO is one).
+  static std::map<Arch, std::set<std::string>> identifiers;
+  auto it = identifiers.find(arch);
+  if (it == identifiers.end()) {
+    char path[] = "/tmp/quorvel-data-macros-XXXXXX.c";
+    int fd = mkstemps(path, 2);
+    std::string text;
+    if (fd >= 0) {
+      close(fd);
+      std::ofstream(path, std::ios::binary) << HeaderPrelude();
+      const std::string compiler = arch == Arch::I686
+                                       ? std::string("i686-w64-mingw32-gcc -I'") + QV_MINGW_INCLUDE_DIR + "'"
+                                       : std::string("x86_64-w64-mingw32-gcc");
+      text = RunCommand(compiler + " -E -dD -P -w '" + path + "' 2>/dev/null");
+      std::remove(path);
+    }
+    it = identifiers.emplace(arch, IdentifiersIn(text)).first;
+  }
+  if (it->second.count(name) || name.size() < 2 || name.back() != '_') return name;
+  const std::string base = name.substr(0, name.size() - 1);
+  return it->second.count(base) ? base : name;
 }
 
 std::string WideStructureName(const std::string& name, const std::set<std::string>& identifiers) {

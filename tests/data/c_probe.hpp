@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "plumbing.hpp"
+#include "toolchain.hpp"
+
 namespace catalogue_data {
 
 bool CrossCompilerAvailable();
@@ -36,17 +39,33 @@ ProbeResult CompileChecks(const std::vector<std::string>& lines, Arch arch = Arc
                           const char* cxxPrelude = nullptr);
 ProbeResult CompileChecks(const std::vector<std::string>& lines, const ProbeCompiler& compiler);
 
+// What a layout probe found: lines that name a member C lacks (padding, union stand-ins
+// and bit-field words a VB record has; never a size line) are covered by the offsets
+// around them; every other error is a failure, given as "label: message".
+struct LayoutVerdict {
+  size_t vbOnly = 0;
+  std::vector<std::string> failures;
+};
+LayoutVerdict ReadLayoutProbe(const ProbeResult& probe, const std::vector<std::string>& labels);
+
 // Every identifier of the Windows headers as the compiler of `arch` preprocesses them
 // (C++ mode): a name missing here has no declaration to check against.
 std::set<std::string> HeaderIdentifiers(Arch arch);
-// Every identifier of a preprocessed text.
-std::set<std::string> IdentifiersIn(const std::string& text);
+// The C name of a structure or constant the catalogue names `name` on `arch`: the name
+// itself where the headers have it, else without the trailing underscore the catalogue
+// gives a name VB cannot take as it is (INPUT_, CHOOSECOLOR_ beside ChooseColor).
+std::string CNameOf(const std::string& name, Arch arch);
+using catgen::IdentifiersIn;
+
+// The exports of lib<lib>.a in `folder` (the import libraries of `arch`), each with its
+// stdcall argument bytes (-1 where it has none: cdecl, or any export on x86-64); `found`
+// says whether the library is there.
+std::map<std::string, int> LibraryExports(Arch arch, const std::string& folder, const std::string& lib, bool& found);
 
 // The C structure a VB.NET x64 record of shared name `name` stands for: the wide NAMEW
 // where the headers have one (WIN32_FIND_DATA is WIN32_FIND_DATAW), else NAME.
 std::string WideStructureName(const std::string& name, const std::set<std::string>& identifiers);
 
-// Runs a command and returns its standard output (and error output, when asked).
-std::string RunCommand(const std::string& command, int* status = nullptr);
+using catgen::RunCommand;
 
 }  // namespace catalogue_data

@@ -197,19 +197,14 @@ TEST(AddWithNeeds, EveryDeclarationWithStructuresAndConstantsCompiles) {
     std::filesystem::create_directories(dir);
     std::string command = VbNetCheckCommand();
     size_t pieces = 0;
-    // A declaration named as a structure it takes (ChooseFont, CHOOSEFONT) cannot share a
-    // VB.NET module with it (BC30260): a naming fault of the catalogue, reported apart.
-    std::set<std::string> clashes;
     for (const auto& [dialect, group] : {std::pair{kNet, "NET"}, std::pair{kNet64, "NET64"}}) {
         w.Dialect(dialect);
         std::vector<std::string> rows;
         for (size_t i = 0; i < sample.size(); ++i) {
             w.AddWith(sample[i], kWithConstants);
-            std::string text = w.Composition();
-            if (Lowered(text).find("private structure " + Lowered(names[i]) + "\r\n") != std::string::npos) {
-                clashes.insert(names[i]);
-                text = "' " + names[i] + ": named as a structure it takes\r\n";
-            }
+            // Every composition compiles as one module: no entry is left out, and names that
+            // differ only in case (ChooseColor, CHOOSECOLOR_) never meet (BC30260).
+            const std::string text = w.Composition();
             pieces += Statements(text).size();
             // One row of the driver's input: the composition's lines joined by LF.
             std::string row;
@@ -244,8 +239,6 @@ TEST(AddWithNeeds, EveryDeclarationWithStructuresAndConstantsCompiles) {
     ASSERT_TRUE(sawCount) << "the driver did not run: " << command << "\n" << out;
     EXPECT_EQ(diagnostics, 0u);
     EXPECT_EQ(status, 0);
-    for (const auto& name : clashes)
-        std::cout << "  not compiled, named as a structure it takes: " << name << "\n";
     std::cout << sample.size()
               << " declarations added with their structures and constants in VB 6, VB.NET and "
               << "VB.NET x64 (" << pieces << " pieces in the two VB.NET dialects)\n";

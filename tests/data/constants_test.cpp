@@ -42,7 +42,7 @@ TEST(CatalogueConstants, EveryValueIsTheCompilers) {
     std::string check;
     if (vb6.kind == VbKind::String) {
       ++kinds["strings"];
-      const std::string n = std::to_string(vb6.text.size() + 1), s = CString(vb6.text), name = k->name;
+      const std::string n = std::to_string(vb6.text.size() + 1), s = CString(vb6.text), name = CNameOf(k->name, Arch::I686);
       check = "sizeof(" + name + ") == sizeof((" + name + ")[0]) * " + n + " && (sizeof((" + name +
               ")[0]) == 1 ? __builtin_memcmp(" + name + ", \"" + s + "\", " + n + ") : __builtin_memcmp(" + name +
               ", L\"" + s + "\", 2 * " + n + ")) == 0";
@@ -51,7 +51,7 @@ TEST(CatalogueConstants, EveryValueIsTheCompilers) {
       ++kinds["floating"];
       std::snprintf(buffer, sizeof buffer, "%a", vb6.real);
       const char* type = vb6.kind == VbKind::Single ? "float" : "double";
-      check = std::string("(") + type + ")(" + k->name + ") == (" + type + ")" + buffer;
+      check = std::string("(") + type + ")(" + CNameOf(k->name, Arch::I686) + ") == (" + type + ")" + buffer;
     } else {
       // Each dialect must read an integer of at most 32 bits (VB 6 Integer or Long, VB.NET
       // Integer), not a Double (VB 6: -2147483648) or a 64-bit Long (VB.NET: &H8000&), and
@@ -62,7 +62,7 @@ TEST(CatalogueConstants, EveryValueIsTheCompilers) {
       EXPECT_EQ(static_cast<uint32_t>(vb6.integer), static_cast<uint32_t>(net.integer)) << text;
       ++kinds["integers"];
       std::snprintf(buffer, sizeof buffer, "0x%Xu", static_cast<uint32_t>(vb6.integer));
-      check = "(unsigned int)(" + k->name + ") == " + buffer;
+      check = "(unsigned int)(" + CNameOf(k->name, Arch::I686) + ") == " + buffer;
     }
     lines.push_back("_Static_assert(" + check + ", \"\");");
     labels.push_back(text);

@@ -14,22 +14,11 @@
 namespace catalogue_data {
 namespace {
 
-// "_AbortDoc@4" from `nm` -> AbortDoc: 4.
+// The stdcall exports of an i686 import library: AbortDoc -> 4.
 std::map<std::string, int> StdcallExports(const std::string& lib, bool& found) {
-  int status = -1;
-  std::string out = RunCommand("i686-w64-mingw32-nm '" + std::string(QV_MINGW_LIB_DIR) + "/lib" + lib + ".a' 2>/dev/null",
-                               &status);
-  found = status == 0;
   std::map<std::string, int> exports;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.size() < 12 || line[9] != 'T' || line[11] != '_') continue;
-    std::string symbol = line.substr(12);
-    size_t at = symbol.rfind('@');
-    if (at == std::string::npos) continue;
-    exports[symbol.substr(0, at)] = std::atoi(symbol.c_str() + at + 1);
-  }
+  for (const auto& [name, bytes] : LibraryExports(Arch::I686, QV_MINGW_LIB_DIR, lib, found))
+    if (bytes >= 0) exports.emplace(name, bytes);
   return exports;
 }
 
@@ -66,7 +55,7 @@ std::optional<int> ParamWidth(const VbParam& p, Dialect dialect) {
                                                  {"String", 4}, {"Currency", 8}, {"Double", 8}};
   static const std::map<std::string, int> net = {{"Byte", 1},   {"Short", 2},  {"Integer", 4}, {"Single", 4},
                                                  {"String", 4}, {"Long", 8},   {"Double", 8},
-                                                 {"System.Text.StringBuilder", 4}};
+                                                 {"System.Text.StringBuilder", 4}, {"IntPtr", 4}};
   const auto& table = dialect == Dialect::Vb6 ? vb6 : net;
   auto it = table.find(p.type);
   if (it == table.end()) return std::nullopt;
@@ -75,8 +64,11 @@ std::optional<int> ParamWidth(const VbParam& p, Dialect dialect) {
 
 // Exports without a prototype in the Windows headers: kernel32's that the headers
 // define as macros over the C library (the overlay's CopyMemory, ZeroMemory, FillMemory),
-// and ntdll's RtlGetVersion, which only the driver kit's ddk/ntddk.h declares.
-const std::set<std::string> kMacroExports = {"RtlMoveMemory", "RtlZeroMemory", "RtlFillMemory", "RtlGetVersion"};
+// ntdll's RtlGetVersion and RtlAdjustPrivilege, which only the driver kit declares, and
+// user32's undocumented MessageBoxTimeoutA/W.
+const std::set<std::string> kMacroExports = {"RtlMoveMemory",      "RtlZeroMemory",      "RtlFillMemory",
+                                             "RtlGetVersion",      "RtlAdjustPrivilege", "MessageBoxTimeoutA",
+                                             "MessageBoxTimeoutW"};
 
 TEST(CatalogueExports, EveryParameterIsAsWideAsInC) {
   if (!CrossCompilerAvailable())

@@ -33,12 +33,12 @@ TEST(CatalogueLayouts, EveryStructureMatchesTheCompiler) {
       auto l = layouts.find(r.name);
       if (l == layouts.end()) continue;
       ++records;
-      lines.push_back("_Static_assert(sizeof(" + r.name + ") == " + std::to_string(l->second.size) + ", \"\");");
+      lines.push_back("_Static_assert(sizeof(" + CNameOf(r.name, Arch::I686) + ") == " + std::to_string(l->second.size) + ", \"\");");
       labels.push_back(std::string(label) + " " + r.name + ": size " + std::to_string(l->second.size));
       for (const MemberPlace& m : l->second.members) {
         const std::string cName = CMemberName(m.name);
-        lines.push_back("_Static_assert(__builtin_offsetof(" + r.name + ", " + cName + ") == " +
-                        std::to_string(m.offset) + " && sizeof(((" + r.name + "*)0)->" + cName +
+        lines.push_back("_Static_assert(__builtin_offsetof(" + CNameOf(r.name, Arch::I686) + ", " + cName + ") == " +
+                        std::to_string(m.offset) + " && sizeof(((" + CNameOf(r.name, Arch::I686) + "*)0)->" + cName +
                         ") == " + std::to_string(m.size) + ", \"\");");
         labels.push_back(std::string(label) + " " + r.name + "." + m.name + ": offset " + std::to_string(m.offset) +
                          ", size " + std::to_string(m.size));
@@ -48,17 +48,10 @@ TEST(CatalogueLayouts, EveryStructureMatchesTheCompiler) {
   }
   ProbeResult probe = CompileChecks(lines);
   ASSERT_TRUE(probe.compiled) << "the compiler did not run";
-  size_t vbOnly = 0, failures = 0;
-  for (const auto& [line, messages] : probe.errors) {
-    bool noMember = false;
-    for (const auto& m : messages) noMember |= m.find("has no member named") != std::string::npos;
-    if (noMember && labels[line].find(": size ") == std::string::npos) {
-      ++vbOnly;  // padding, union stand-ins and bit-field words have no C member of that name
-      continue;
-    }
-    if (failures++ < 40) ADD_FAILURE() << labels[line] << ": " << messages.front();
-  }
-  EXPECT_EQ(failures, 0u);
+  const LayoutVerdict verdict = ReadLayoutProbe(probe, labels);
+  const size_t vbOnly = verdict.vbOnly;
+  for (size_t i = 0; i < verdict.failures.size() && i < 40; ++i) ADD_FAILURE() << verdict.failures[i];
+  EXPECT_EQ(verdict.failures.size(), 0u);
   std::cout << records << " records (both dialects) and " << members << " members checked against gcc: "
             << members - vbOnly << " member offsets and sizes equal C's, " << vbOnly
             << " VB-only members (padding, unions, bit fields) covered by the offsets around them and the size\n";

@@ -22,25 +22,13 @@ bool X64CompilerAvailable() {
     return status == 0;
 }
 
-std::string X64LibraryFolder() {
-    std::string path = RunCommand("x86_64-w64-mingw32-gcc -print-file-name=libkernel32.a 2>/dev/null");
-    while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
-        path.pop_back();
-    return path.substr(0, path.rfind('/'));
-}
+std::string X64LibraryFolder() { return catgen::LibraryFolder(catgen::Arch::X64); }
 
-// Every symbol an x86-64 import library defines ("0000000000000000 T GetWindowTextW").
+// Every export of an x86-64 import library.
 std::set<std::string> X64Exports(const std::string& folder, const std::string& lib, bool& found) {
-    int status = -1;
-    std::string out =
-        RunCommand("x86_64-w64-mingw32-nm '" + folder + "/lib" + lib + ".a' 2>/dev/null", &status);
-    found = status == 0;
     std::set<std::string> exports;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.size() > 19 && line[17] == 'T' && line[16] == ' ' && line[18] == ' ')
-            exports.insert(line.substr(19));
+    for (const auto& [name, bytes] : LibraryExports(Arch::X86_64, folder, lib, found))
+        exports.insert(name);
     return exports;
 }
 
@@ -343,7 +331,7 @@ TEST(CatalogueNet64, EveryStructureLaysOutAsX64C) {
     std::vector<std::string> lines, labels;
     const std::set<std::string> identifiers = HeaderIdentifiers(Arch::X86_64);
     for (const VbRecord& r : p.records) {
-        const std::string c = WideStructureName(r.name, identifiers);
+        const std::string c = WideStructureName(CNameOf(r.name, Arch::X86_64), identifiers);
         auto l = p.layouts.find(r.name);
         if (l == p.layouts.end())
             continue;

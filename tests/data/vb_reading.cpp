@@ -28,7 +28,15 @@ bool IsVbKeyword(const std::string& word) {
         "Return", "RSet", "SByte", "Select", "Set", "Shadows", "Shared", "Short", "Single", "Static", "Step",
         "Stop", "String", "Structure", "Sub", "SyncLock", "Then", "Throw", "To", "True", "Try", "TryCast", "Type",
         "TypeOf", "UInteger", "ULong", "UShort", "Until", "Using", "Variant", "Wend", "When", "While", "Widening",
-        "With", "WithEvents", "WriteOnly", "Xor"};
+        "With", "WithEvents", "WriteOnly", "Xor",
+        // VB 6 and VBA reserve Array; VBA 7 its 64-bit words.
+        "Array", "LongPtr", "LongLong", "PtrSafe", "CLngPtr", "CLngLng", "DefLngLng", "DefLngPtr",
+        // VB 6's statement and module words, which it refuses as names in some places.
+        "Append", "Attribute", "Base", "Binary", "CVErr", "Circle", "Close", "Compare", "Debug", "DefBool",
+        "DefByte", "DefCur", "DefDate", "DefDbl", "DefDec", "DefInt", "DefLng", "DefObj", "DefSng", "DefStr",
+        "DefVar", "Explicit", "GetXMLNamespace", "Input", "Len", "Line", "Lock", "Mid", "Name", "NameOf", "Open",
+        "Output", "PSet", "Print", "Put", "Random", "Read", "Scale", "Seek", "Spc", "Tab", "Text", "Unlock",
+        "Width", "Write"};
     std::set<std::string> s;
     for (const char* w : list) s.insert(Lowered(w));
     return s;
@@ -39,10 +47,7 @@ bool IsVbKeyword(const std::string& word) {
 std::string CMemberName(const std::string& vb) {
   if (vb.size() > 1 && vb.back() == '_') {
     std::string base = vb.substr(0, vb.size() - 1);
-    auto endsWith = [&](const std::string& t) {
-      return base.size() >= t.size() && base.compare(base.size() - t.size(), t.size(), t) == 0;
-    };
-    if (IsVbKeyword(base) || endsWith("Public") || endsWith("Private")) return base;
+    if (IsVbKeyword(base)) return base;
   }
   return vb;
 }
@@ -84,7 +89,7 @@ std::optional<VbDeclaration> ParseDeclare(const std::string& line, Dialect diale
   size_t at = 0;
   if (dialect == Dialect::Net && !Eat(line, at, "Public ")) return error = "no Public", std::nullopt;
   if (!Eat(line, at, "Declare ")) return error = "no Declare", std::nullopt;
-  if (dialect == Dialect::Net64 && Eat(line, at, "Unicode ")) d.unicode = true;
+  if (dialect != Dialect::Vb6 && Eat(line, at, "Unicode ")) d.unicode = true;
   if (Eat(line, at, "Sub ")) d.isSub = true;
   else if (!Eat(line, at, "Function ")) return error = "neither Sub nor Function", std::nullopt;
   d.name = Word(line, at);
@@ -147,6 +152,12 @@ std::optional<VbDeclaration> ParseDeclare(const std::string& line, Dialect diale
   return d;
 }
 
+// VB.NET's optional pointer: `<Runtime.InteropServices.In, Runtime.InteropServices.Out> ByVal
+// lpdwProcessId As Integer()`, a one-element array whose element's address the callee gets.
+static bool IsOptionalPointer(const VbParam& p) {
+  return p.byVal && p.array && p.attribute == "<Runtime.InteropServices.In, Runtime.InteropServices.Out>";
+}
+
 std::optional<int> StackBytes(const VbDeclaration& d, Dialect dialect, const std::map<std::string, int>& records,
                               std::string& error) {
   static const std::map<std::string, int> vb6ByVal = {{"Byte", 4},   {"Integer", 4}, {"Long", 4},   {"Single", 4},
@@ -154,7 +165,7 @@ std::optional<int> StackBytes(const VbDeclaration& d, Dialect dialect, const std
                                                       {"Any", 4}};
   static const std::map<std::string, int> netByVal = {{"Byte", 4},   {"Short", 4},  {"Integer", 4},
                                                       {"Single", 4}, {"String", 4}, {"System.Text.StringBuilder", 4},
-                                                      {"Boolean", 4}, {"Long", 8},  {"Double", 8}};
+                                                      {"Boolean", 4}, {"Long", 8},  {"Double", 8}, {"IntPtr", 4}};
   int bytes = 0;
   std::set<std::string> names;
   for (const VbParam& p : d.params) {
@@ -163,9 +174,10 @@ std::optional<int> StackBytes(const VbDeclaration& d, Dialect dialect, const std
     if (Lowered(p.name) == Lowered(d.name)) return error = "parameter named as its function: " + p.name, std::nullopt;
     if (!p.attribute.empty()) {
       // Qualified from System: a VB.NET project does not import System.Runtime.InteropServices.
-      if (dialect != Dialect::Net ||
-          p.attribute != "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)>" ||
-          (p.type != "String" && p.type != "System.Text.StringBuilder"))
+      // A wide string says LPWStr; an optional pointer is a one-element array, in and out.
+      const bool wide = p.attribute == "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)>" &&
+                        (p.type == "String" || p.type == "System.Text.StringBuilder");
+      if (dialect != Dialect::Net || !(wide || IsOptionalPointer(p)))
         return error = "unexpected attribute on " + p.name, std::nullopt;
     }
     const auto& byValTable = dialect == Dialect::Vb6 ? vb6ByVal : netByVal;
@@ -261,21 +273,8 @@ std::optional<VbRecord> ParseRecord(const std::string& record, Dialect dialect, 
   return r;
 }
 
-std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records, Dialect dialect,
-                                            std::vector<std::string>& errors) {
-  // size, alignment
-  static const std::map<std::string, std::pair<int, int>> vb6 = {
-      {"Byte", {1, 1}},   {"Integer", {2, 2}}, {"Long", {4, 4}},     {"Single", {4, 4}},
-      {"Double", {8, 4}}, {"Currency", {8, 4}}, {"Boolean", {2, 2}},
-      {"String", {4, 4}}};  // a String member is passed as a pointer to its ANSI copy
-  static const std::map<std::string, std::pair<int, int>> net = {
-      {"Byte", {1, 1}},   {"Short", {2, 2}},  {"Integer", {4, 4}}, {"Single", {4, 4}},
-      {"Double", {8, 8}}, {"Long", {8, 8}},
-      {"String", {4, 4}}};  // marshalled as a pointer to ANSI text in a 32-bit process
-  static const std::map<std::string, std::pair<int, int>> net64 = {
-      {"Byte", {1, 1}},   {"Short", {2, 2}}, {"Integer", {4, 4}}, {"Single", {4, 4}},
-      {"Double", {8, 8}}, {"Long", {8, 8}},  {"IntPtr", {8, 8}},  {"String", {8, 8}}};
-  const auto& scalars = dialect == Dialect::Vb6 ? vb6 : dialect == Dialect::Net ? net : net64;
+std::map<std::string, RecordLayout> LayOutRecords(const std::vector<VbRecord>& records, const MemberShape& shape,
+                                                  const std::string& where, std::vector<std::string>& errors) {
   std::map<std::string, const VbRecord*> byName;
   for (const auto& r : records) byName[r.name] = &r;
   std::map<std::string, RecordLayout> done;
@@ -288,20 +287,13 @@ std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records
     RecordLayout l;
     int offset = 0;
     for (const VbMember& m : rec->second->members) {
-      int size, align;
-      if (m.fixedString) {
-        // ANSI once converted for the call; UTF-16 in a VB.NET x64 Unicode record
-        const int unit = dialect == Dialect::Net64 && rec->second->unicode ? 2 : 1;
-        size = m.fixedString * unit;
-        align = unit;
-      } else if (auto s = scalars.find(m.type); s != scalars.end()) {
-        size = s->second.first;
-        align = s->second.second;
+      int size = 0, align = 1;
+      if (shape(*rec->second, m, size, align)) {
       } else if (const RecordLayout* inner = layOut(m.type)) {
         size = inner->size;
         align = inner->align;
       } else {
-        errors.push_back(name + "." + m.name + ": unknown type " + m.type);
+        errors.push_back(name + "." + m.name + ": unknown type " + m.type + where);
         busy.erase(name);
         return nullptr;
       }
@@ -320,6 +312,40 @@ std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records
   return done;
 }
 
+std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records, Dialect dialect,
+                                            std::vector<std::string>& errors) {
+  // size, alignment
+  static const std::map<std::string, std::pair<int, int>> vb6 = {
+      {"Byte", {1, 1}},   {"Integer", {2, 2}}, {"Long", {4, 4}},     {"Single", {4, 4}},
+      {"Double", {8, 4}}, {"Currency", {8, 4}}, {"Boolean", {2, 2}},
+      {"String", {4, 4}}};  // a String member is passed as a pointer to its ANSI copy
+  static const std::map<std::string, std::pair<int, int>> net = {
+      {"Byte", {1, 1}},   {"Short", {2, 2}},  {"Integer", {4, 4}}, {"Single", {4, 4}},
+      {"Double", {8, 8}}, {"Long", {8, 8}},
+      {"String", {4, 4}}};  // marshalled as a pointer to ANSI text in a 32-bit process
+  static const std::map<std::string, std::pair<int, int>> net64 = {
+      {"Byte", {1, 1}},   {"Short", {2, 2}}, {"Integer", {4, 4}}, {"Single", {4, 4}},
+      {"Double", {8, 8}}, {"Long", {8, 8}},  {"IntPtr", {8, 8}},  {"String", {8, 8}}};
+  const auto& scalars = dialect == Dialect::Vb6 ? vb6 : dialect == Dialect::Net ? net : net64;
+  return LayOutRecords(
+      records,
+      [&](const VbRecord& rec, const VbMember& m, int& size, int& align) {
+        if (m.fixedString) {
+          // ANSI once converted for the call; UTF-16 in a VB.NET x64 Unicode record
+          const int unit = dialect == Dialect::Net64 && rec.unicode ? 2 : 1;
+          size = m.fixedString * unit;
+          align = unit;
+          return true;
+        }
+        auto s = scalars.find(m.type);
+        if (s == scalars.end()) return false;
+        size = s->second.first;
+        align = s->second.second;
+        return true;
+      },
+      "", errors);
+}
+
 std::optional<Widths> Net64Widths(const VbDeclaration& d, const std::map<std::string, RecordLayout>& records,
                                   std::string& error) {
   static const std::map<std::string, int> byValue = {
@@ -327,13 +353,22 @@ std::optional<Widths> Net64Widths(const VbDeclaration& d, const std::map<std::st
       {"Single", 4}, {"Double", 8}, {"IntPtr", 8},  {"String", 8}, {"System.Text.StringBuilder", 8}};
   static const std::string kWide =
       "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)>";
+  static const std::string kAnsi =
+      "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPStr)>";
   Widths w;
   std::set<std::string> names;
   for (const VbParam& p : d.params) {
     if (!names.insert(Lowered(p.name)).second) return error = "parameter named twice: " + p.name, std::nullopt;
     if (Lowered(p.name) == Lowered(d.name)) return error = "parameter named as its function", std::nullopt;
-    if (!p.attribute.empty() && (p.attribute != kWide || d.unicode || !p.byVal ||
-                                 (p.type != "String" && p.type != "System.Text.StringBuilder")))
+    // A wide string in an ANSI row says LPWStr; 8-bit text in a Unicode row (OemToChar's
+    // source) says LPStr.
+    const bool text = p.byVal && (p.type == "String" || p.type == "System.Text.StringBuilder");
+    if (IsOptionalPointer(p)) {
+      if (!byValue.count(p.type) && !records.count(p.type)) return error = "unknown type " + p.type, std::nullopt;
+      w.params.push_back(8);  // the address of the element
+      continue;
+    }
+    if (!p.attribute.empty() && !(text && p.attribute == (d.unicode ? kAnsi : kWide)))
       return error = "unexpected attribute on " + p.name, std::nullopt;
     if (p.array) return error = "array parameter " + p.name, std::nullopt;
     const auto scalar = byValue.find(p.type);

@@ -3,6 +3,7 @@
 // Written apart from the generator, so that one mistake cannot hide in both.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,7 +16,8 @@ enum class Dialect { Vb6, Net, Net64 };
 
 bool IsVbKeyword(const std::string& word);
 
-// The C member behind a VB member: a name VB cannot take carries a trailing underscore.
+// The C name behind a VB name (a member, a structure, a constant): a name VB cannot take
+// carries a trailing underscore (INPUT_ is INPUT).
 std::string CMemberName(const std::string& vb);
 
 // ---- Declarations
@@ -66,6 +68,13 @@ struct RecordLayout {
   int size = 0, align = 1;
   std::vector<MemberPlace> members;
 };
+
+// The layout of every record by one dialect's rules: `shape` gives a member's size and
+// alignment where it is not a record (false: not a scalar); records nest by name, Pack
+// caps the alignment, and a type neither knows is an error naming `where`.
+using MemberShape = std::function<bool(const VbRecord&, const VbMember&, int& size, int& align)>;
+std::map<std::string, RecordLayout> LayOutRecords(const std::vector<VbRecord>& records, const MemberShape& shape,
+                                                  const std::string& where, std::vector<std::string>& errors);
 
 // Layouts of all records by the dialect's rules: VB 6 aligns a member to its size up to
 // 4 (a fixed string counts a byte a character); .NET's sequential layout aligns to the

@@ -169,45 +169,21 @@ std::map<std::string, RecordLayout> VbaLayouts(const std::vector<VbRecord>& reco
                                       {"String", pointer}, {"Single", 4}, {"Double", 8},  {"Currency", 8},
                                       {"Boolean", 2}};
   if (arch == Arch::X86_64) sizes["LongLong"] = 8;
-  std::map<std::string, const VbRecord*> byName;
-  for (const auto& r : records) byName[r.name] = &r;
-  std::map<std::string, RecordLayout> done;
-  std::set<std::string> busy;
-  std::function<const RecordLayout*(const std::string&)> layOut = [&](const std::string& name) -> const RecordLayout* {
-    if (auto it = done.find(name); it != done.end()) return &it->second;
-    auto rec = byName.find(name);
-    if (rec == byName.end() || busy.count(name)) return nullptr;
-    busy.insert(name);
-    RecordLayout l;
-    int offset = 0;
-    for (const VbMember& m : rec->second->members) {
-      int size, align;
-      if (m.fixedString) {
-        size = m.fixedString;
-        align = 1;
-      } else if (auto s = sizes.find(m.type); s != sizes.end()) {
+  return LayOutRecords(
+      records,
+      [&](const VbRecord&, const VbMember& m, int& size, int& align) {
+        if (m.fixedString) {
+          size = m.fixedString;
+          align = 1;
+          return true;
+        }
+        auto s = sizes.find(m.type);
+        if (s == sizes.end()) return false;
         size = s->second;
         align = std::min(size, maxAlign);
-      } else if (const RecordLayout* inner = layOut(m.type)) {
-        size = inner->size;
-        align = inner->align;
-      } else {
-        errors.push_back(name + "." + m.name + ": unknown type " + m.type + " in " + ArchName(arch) + " VBA");
-        busy.erase(name);
-        return nullptr;
-      }
-      if (m.count) size *= m.count;
-      offset = (offset + align - 1) / align * align;
-      l.members.push_back({m.name, offset, size});
-      offset += size;
-      l.align = std::max(l.align, align);
-    }
-    l.size = (offset + l.align - 1) / l.align * l.align;
-    busy.erase(name);
-    return &(done[name] = l);
-  };
-  for (const auto& r : records) layOut(r.name);
-  return done;
+        return true;
+      },
+      std::string(" in ") + ArchName(arch) + " VBA", errors);
 }
 
 }  // namespace catalogue_data

@@ -21,53 +21,18 @@ namespace {
 
 constexpr Arch kArchs[] = {Arch::I686, Arch::X86_64};
 
-std::string Triplet(Arch arch) { return arch == Arch::I686 ? "i686-w64-mingw32" : "x86_64-w64-mingw32"; }
+std::string Triplet(Arch arch) { return catgen::Triplet(arch == Arch::I686 ? catgen::Arch::X86 : catgen::Arch::X64); }
 
-// The toolchain's import library folder, as its compiler reports it; empty without one.
 std::string LibraryFolder(Arch arch) {
-  int status = -1;
-  std::string out = RunCommand(Triplet(arch) + "-gcc -print-file-name=libkernel32.a 2>/dev/null", &status);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  if (status != 0 || out.empty() || out[0] != '/') return {};
-  return out.substr(0, out.rfind('/'));
+  return catgen::LibraryFolder(arch == Arch::I686 ? catgen::Arch::X86 : catgen::Arch::X64);
 }
 
-// Exported names of lib<lib>.a: x86 "_AbortDoc@4" gives AbortDoc -> 4; x64 "AbortDoc" gives -> -1.
+// Exported names of lib<lib>.a: x86 AbortDoc -> 4 (stdcall exports only); x64 AbortDoc -> -1.
 std::map<std::string, int> Exports(Arch arch, const std::string& folder, const std::string& lib, bool& found) {
-  int status = -1;
-  std::string out = RunCommand(Triplet(arch) + "-nm '" + folder + "/lib" + lib + ".a' 2>/dev/null", &status);
-  found = status == 0;
   std::map<std::string, int> exports;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t t = line.find(" T ");
-    if (t == std::string::npos) continue;
-    std::string symbol = line.substr(t + 3);
-    if (arch == Arch::X86_64) {
-      exports[symbol] = -1;
-      continue;
-    }
-    const size_t at = symbol.rfind('@');
-    if (symbol.empty() || symbol[0] != '_' || at == std::string::npos) continue;
-    exports[symbol.substr(1, at - 1)] = std::atoi(symbol.c_str() + at + 1);
-  }
+  for (const auto& [name, bytes] : LibraryExports(arch, folder, lib, found))
+    if (arch == Arch::X86_64 || bytes >= 0) exports.emplace(name, bytes);
   return exports;
-}
-
-// Headers beyond the catalogue's that declare functions of the catalogued DLLs, for the
-// x86-64 prototype probe, after the probe's own (C++ compiles them together; winddi.h,
-// werapi.h, perflib.h, prnasnot.h and mschapp.h do not compile in this set).
-const char* const kMoreHeaders[] = {
-    "ntsecapi.h", "evntrace.h", "aclapi.h",  "lmdfs.h",   "ws2spi.h",   "wincred.h",  "tlhelp32.h",
-    "dsgetdc.h",  "winsafer.h", "winineti.h", "olectl.h", "evntprov.h", "appmgmt.h",  "winnls32.h",
-    "davclnt.h",  "mmddk.h",    "winsplp.h",  "wct.h",    "sddl.h",     "lmat.h",     "evntcons.h",
-    "sporder.h",  "dsrole.h",   "callobj.h",  "npapi.h",  "ime.h",      "digitalv.h", "bcrypt.h"};
-
-std::string MoreHeaders() {
-  std::string text;
-  for (const char* h : kMoreHeaders) text += std::string("#include <") + h + ">\n";
-  return text;
 }
 
 // Every identifier the headers leave after preprocessing, so that a name they never
@@ -75,7 +40,6 @@ std::string MoreHeaders() {
 std::set<std::string> PreprocessedIdentifiers(const ProbeCompiler& cxx) {
   const std::string path = "/tmp/quorvel-vba-identifiers-" + std::to_string(getpid()) + ".cpp";
   std::string source = HeaderPrelude();
-  source += MoreHeaders();
   {
     std::ofstream out(path, std::ios::binary);
     out << source;
@@ -291,7 +255,7 @@ TEST(VbaBothArchitectures, DeclarationsMatchTheirExportsAndPrototypes) {
       for (size_t l = head; l < widthLines.size(); ++l) ownerOf[l] = head;
     }
   }
-  cxx.preamble = MoreHeaders() +
+  cxx.preamble =
       "#include <cstddef>\n"
       "template <typename T> struct QvWidth { static constexpr std::size_t value = sizeof(T); };\n"
       "template <typename T> struct QvWidth<T&> { static constexpr std::size_t value = sizeof(void*); };\n"
@@ -328,19 +292,6 @@ TEST(VbaBothArchitectures, DeclarationsMatchTheirExportsAndPrototypes) {
             << ")\n";
 }
 
-// The C member behind a VB member: a name VB cannot take carries a trailing underscore.
-std::string CMemberName(const std::string& vb) {
-  if (vb.size() > 1 && vb.back() == '_') {
-    std::string base = vb.substr(0, vb.size() - 1);
-    auto endsWith = [&](const std::string& t) {
-      return base.size() >= t.size() && base.compare(base.size() - t.size(), t.size(), t) == 0;
-    };
-    if (IsVbKeyword(base) || endsWith("Public") || endsWith("Private") || Lowered(base) == "longptr" ||
-        Lowered(base) == "longlong" || Lowered(base) == "ptrsafe")
-      return base;
-  }
-  return vb;
-}
 
 // Every record of each branch, laid out by that architecture's VBA rules, has the size
 // and member offsets of the C structure compiled for that architecture.
@@ -367,12 +318,12 @@ TEST(VbaBothArchitectures, RecordsMatchTheCompilerOfTheirArchitecture) {
     for (const VbRecord& r : parsed) {
       auto l = layouts.find(r.name);
       if (l == layouts.end()) continue;
-      lines.push_back("_Static_assert(sizeof(" + r.name + ") == " + std::to_string(l->second.size) + ", \"\");");
+      lines.push_back("_Static_assert(sizeof(" + CNameOf(r.name, a) + ") == " + std::to_string(l->second.size) + ", \"\");");
       labels.push_back(r.name + ": size " + std::to_string(l->second.size));
       for (const MemberPlace& m : l->second.members) {
         const std::string cName = CMemberName(m.name);
-        lines.push_back("_Static_assert(__builtin_offsetof(" + r.name + ", " + cName + ") == " +
-                        std::to_string(m.offset) + " && sizeof(((" + r.name + "*)0)->" + cName +
+        lines.push_back("_Static_assert(__builtin_offsetof(" + CNameOf(r.name, a) + ", " + cName + ") == " +
+                        std::to_string(m.offset) + " && sizeof(((" + CNameOf(r.name, a) + "*)0)->" + cName +
                         ") == " + std::to_string(m.size) + ", \"\");");
         labels.push_back(r.name + "." + m.name + ": offset " + std::to_string(m.offset) + ", size " +
                          std::to_string(m.size));
@@ -386,17 +337,10 @@ TEST(VbaBothArchitectures, RecordsMatchTheCompilerOfTheirArchitecture) {
     }
     ProbeResult probe = CompileChecks(lines, c);
     ASSERT_TRUE(probe.compiled) << c.command << " did not run";
-    size_t vbOnly = 0, failures = 0;
-    for (const auto& [line, messages] : probe.errors) {
-      bool noMember = false;
-      for (const auto& m : messages) noMember |= m.find("has no member named") != std::string::npos;
-      if (noMember && labels[line].find(": size ") == std::string::npos) {
-        ++vbOnly;  // padding, union stand-ins and bit-field words have no C member of that name
-        continue;
-      }
-      if (failures++ < 40) ADD_FAILURE() << ArchName(a) << " " << labels[line] << ": " << messages.front();
-    }
-    EXPECT_EQ(failures, 0u);
+    const LayoutVerdict verdict = ReadLayoutProbe(probe, labels);
+    const size_t vbOnly = verdict.vbOnly;
+    for (size_t i = 0; i < verdict.failures.size() && i < 40; ++i) ADD_FAILURE() << ArchName(a) << " " << verdict.failures[i];
+    EXPECT_EQ(verdict.failures.size(), 0u);
     std::cout << ArchName(a) << " branch: " << layouts.size() << " records and " << members << " members laid out by "
               << ArchName(a) << " VBA's rules against " << c.command << ": " << members - vbOnly
               << " offsets and sizes equal C's, " << vbOnly << " VBA-only members covered by those around them\n";

@@ -5,6 +5,7 @@
 // Marshal.OffsetOf, from the emitted assembly, equal the C layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -166,7 +167,7 @@ TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
             const bool is32 = layout == Layout::I686;
             // VB.NET x64 means the wide structure by a shared name.
             static const std::set<std::string> x64Names = HeaderIdentifiers(Arch::X86_64);
-            const std::string name = is32 ? f[4] : WideStructureName(f[4], x64Names);
+            const std::string name = is32 ? CNameOf(f[4], Arch::I686) : WideStructureName(CNameOf(f[4], Arch::X86_64), x64Names);
             const std::string where = f[2] + " piece " + f[3] + " " + f[4];
             if (f[0] == "size") {
                 const std::string& size = f[is32 ? 6 : 5];
@@ -239,6 +240,53 @@ TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
         std::cout << "  " << sizes << " Marshal.SizeOf and " << asserts.size() - sizes - vbOnly
                   << " Marshal.OffsetOf figures equal the " << arch << " C layout; " << vbOnly
                   << " VB-only members (padding, unions, bit fields) covered by the offsets around them\n";
+    }
+#endif
+}
+
+// An optional pointer of the VB.NET rows, `<In, Out> ByVal x As T()`, passes the address of
+// the array's one element, which the callee fills, and Nothing passes null. Called under
+// mono (64-bit Linux) through libc's time(time_t*), which writes the time where it points
+// and takes null, with the attributes copied from GetWindowThreadProcessId's row in both
+// VB.NET dialects. (The module avoids the VB runtime, which mono has only as a reference
+// assembly here.)
+TEST(CatalogueVbNet, AnOptionalPointerPassesItsOneElementOrNull) {
+#ifdef QV_VBNET_MISSING
+    QV_MISSING("the VB.NET compiler check needs " << QV_VBNET_MISSING);
+#else
+    const Catalogue& c = Committed();
+    const auto names = c.declarationNames.Entries();
+    const auto at = std::find(names.begin(), names.end(), "GetWindowThreadProcessId");
+    ASSERT_NE(at, names.end());
+    for (const CatalogueFile* file : {&c.netDeclarations, &c.net64Declarations}) {
+        const std::string row = file->Entries()[static_cast<size_t>(at - names.begin())];
+        const size_t param = row.find("ByVal lpdwProcessId As Integer()");
+        const size_t open = row.rfind(", <", param);
+        ASSERT_NE(param, std::string::npos) << row;
+        ASSERT_NE(open, std::string::npos) << row;
+        const std::string attributes = row.substr(open + 2, param - open - 2);  // "<...> "
+        const auto dir = std::filesystem::temp_directory_path() / ("quorvel-call-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "call.vb")
+            << "Module CallCheck\n"
+            << "    Declare Function time Lib \"libc.so.6\" (" << attributes << "ByVal t As Long()) As Long\n"
+            << "    Function Run() As String\n"
+            << "        Dim t(0) As Long\n"
+            << "        Dim r As Long = time(t)\n"
+            << "        Return r.ToString() + \" \" + t(0).ToString() + \" \" + time(Nothing).ToString()\n"
+            << "    End Function\n"
+            << "End Module\n";
+        int status = -1;
+        const std::string out =
+            RunCommand(VbNetCheckCommand() + " --call '" + (dir / "call.vb").string() + "' CallCheck.Run 2>&1", &status);
+        std::filesystem::remove_all(dir);
+        ASSERT_EQ(status, 0) << file->name << ": " << out;
+        std::istringstream fields(out.substr(out.find('\t') + 1));
+        long long returned = 0, written = -1, withNull = 0;
+        ASSERT_TRUE(fields >> returned >> written >> withNull) << out;
+        EXPECT_GT(returned, 1000000000LL) << out;
+        EXPECT_EQ(written, returned) << file->name << ": the element holds what time wrote";
+        EXPECT_GE(withNull, returned) << file->name << ": Nothing is a null pointer, which time takes";
     }
 #endif
 }

@@ -4,6 +4,11 @@
 //
 //   mono VbNetCheck.exe --refs DIR --import NS ... --not-flags NAME ...
 //       --input GROUP TEXTS NAMES KIND [--input ...]
+//   mono VbNetCheck.exe --refs DIR --import NS ... --call SOURCE MODULE.FUNCTION
+//
+// --call compiles one VB source as the rows are compiled, runs the function (no arguments,
+// a String result) and writes "call RESULT", or its diagnostics: how a row's form behaves
+// when called, where the call needs no Windows.
 //
 // KIND is "declarations", "structures", "constants", or "compositions": texts as the
 // program composes them (scope keywords included), each row its own module. Inputs of one GROUP are compiled
@@ -89,6 +94,7 @@ static class VbNetCheck {
         var imports = new List<string>();
         var notFlags = new HashSet<string>(StringComparer.OrdinalIgnoreCase);
         var inputs = new List<Input>();
+        string callSource = null, callFunction = null;
         for (int i = 0; i < args.Length; ++i) {
             switch (args[i]) {
             case "--refs":
@@ -100,6 +106,10 @@ static class VbNetCheck {
             case "--not-flags":
                 notFlags.Add(args[++i]);
                 break;
+            case "--call":
+                callSource = args[++i];
+                callFunction = args[++i];
+                break;
             case "--input":
                 inputs.Add(new Input { Group = args[i + 1], TextsPath = args[i + 2], NamesPath = args[i + 3],
                                        Kind = args[i + 4] });
@@ -109,8 +119,8 @@ static class VbNetCheck {
                 throw new ArgumentException("unknown argument " + args[i]);
             }
         }
-        if (refs == null || inputs.Count == 0)
-            throw new ArgumentException("usage: --refs DIR --input GROUP TEXTS NAMES KIND ...");
+        if (refs == null || (inputs.Count == 0) == (callSource == null))
+            throw new ArgumentException("usage: --refs DIR --input GROUP TEXTS NAMES KIND ... | --call SOURCE MODULE.FUNCTION");
         foreach (var input in inputs) {
             if (input.Kind != "declarations" && input.Kind != "structures" && input.Kind != "constants" &&
                 input.Kind != "compositions")
@@ -134,10 +144,33 @@ static class VbNetCheck {
         var options = new VisualBasicCompilationOptions(
             OutputKind.DynamicallyLinkedLibrary, globalImports: imports.Select(GlobalImport.Parse),
             optionStrict: OptionStrict.On, optionInfer: true, optionExplicit: true, optionCompareText: false);
+        if (callSource != null)
+            return Call(callSource, callFunction, references, options);
         int failures = 0;
         foreach (var group in inputs.GroupBy(x => x.Group))
             failures += CheckGroup(group.Key, group.ToList(), references, options, notFlags);
         return failures == 0 ? 0 : 1;
+    }
+
+    static int Call(string path, string function, List<MetadataReference> references,
+                    VisualBasicCompilationOptions options) {
+        var tree = VisualBasicSyntaxTree.ParseText(File.ReadAllText(path), VisualBasicParseOptions.Default, path);
+        var compilation = VisualBasicCompilation.Create("Call", new[] { tree }, references, options);
+        var stream = new MemoryStream();
+        var result = compilation.Emit(stream);
+        int problems = 0;
+        foreach (var d in result.Diagnostics.Where(d => d.Severity == DiagnosticSeverity.Error ||
+                                                         d.Severity == DiagnosticSeverity.Warning)) {
+            Emit("diag", "call", "-", d.Location.GetLineSpan().StartLinePosition.Line, "-", d.Severity, d.Id,
+                 d.GetMessage(CultureInfo.InvariantCulture));
+            ++problems;
+        }
+        if (!result.Success || problems > 0)
+            return 1;
+        int dot = function.LastIndexOf('.');
+        var method = Assembly.Load(stream.ToArray()).GetType(function.Substring(0, dot)).GetMethod(function.Substring(dot + 1));
+        Emit("call", (string)method.Invoke(null, null));
+        return 0;
     }
 
     // The scope keyword the composer would put before a line that opens a statement; the

@@ -22,7 +22,11 @@ void WriteIndex(const std::string& outDir) {
     return texts[name] = bytes.str();
   };
   const std::string index = quorvel::catalog_index::Build(read);
-  if (texts.size() != 14) throw std::runtime_error("the index lacks a catalogue text");
+  // Every text written beside it (the twelve, NEEDS and DETAILS) must be indexed.
+  size_t written = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(outDir))
+    if (entry.path().extension() == ".txt") ++written;
+  if (texts.size() != written) throw std::runtime_error("the index lacks a catalogue text");
   const auto path = std::filesystem::path(outDir) / "INDEX_100.bin";
   std::ofstream out(path, std::ios::binary);
   out.write(index.data(), static_cast<std::streamsize>(index.size()));

@@ -14,10 +14,13 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "index.hpp"
+#include "details.hpp"
+#include "gdiplus.hpp"
 #include "metadata.hpp"
 #include "names.hpp"
 #include "needs.hpp"
@@ -34,39 +37,8 @@
 namespace catgen {
 namespace {
 
-// The desktop DLLs whose functions VB programmers call with a plain Declare: the classic
-// set, then the ones they reach for today. The order decides which DLL an API-set
-// function is catalogued under (the first whose import library exports it) and which
-// headers' constants come first under the cap.
-const std::vector<std::string> kDlls = {
-    "kernel32.dll", "user32.dll",   "gdi32.dll",    "advapi32.dll", "shell32.dll",  "comdlg32.dll",
-    "comctl32.dll", "winmm.dll",    "version.dll",  "winspool.drv", "mpr.dll",      "lz32.dll",
-    "ole32.dll",    "oleaut32.dll", "shlwapi.dll",  "imm32.dll",    "msimg32.dll",  "wininet.dll",
-    "ws2_32.dll",   "netapi32.dll", "psapi.dll",    "urlmon.dll",   "ntdll.dll",    "dwmapi.dll",
-    "uxtheme.dll",  "shcore.dll",   "iphlpapi.dll", "setupapi.dll", "cfgmgr32.dll", "dbghelp.dll",
-    "imagehlp.dll", "wtsapi32.dll", "crypt32.dll",  "bcrypt.dll",   "ncrypt.dll",   "secur32.dll",
-    "credui.dll",   "wintrust.dll", "userenv.dll",  "powrprof.dll", "hid.dll",      "rasapi32.dll",
-    "dnsapi.dll",   "wlanapi.dll",  "pdh.dll",      "msacm32.dll",  "avifil32.dll", "msvfw32.dll",
-    "opengl32.dll", "glu32.dll",    "oledlg.dll",   "odbc32.dll",   "mscms.dll",    "wevtapi.dll",
-    "rpcrt4.dll",   "msi.dll",      "wldap32.dll",  "tapi32.dll",   "usp10.dll",    "winscard.dll",
-    "dxva2.dll",    "bluetoothapis.dll", "winusb.dll", "ktmw32.dll", "authz.dll",    "virtdisk.dll",
-    "rstrtmgr.dll", "mprapi.dll",   "dhcpcsvc.dll", "fwpuclnt.dll", "mapi32.dll",   "wsnmp32.dll",
-    "snmpapi.dll",  "mgmtapi.dll",  "ntdsapi.dll",  "esent.dll",    "p2p.dll",      "propsys.dll",
-    "tdh.dll",      "newdev.dll",   "slc.dll",      "winhttp.dll",
-};
-
-// At most this many names of one kind.
-constexpr size_t kMaxNames = 32767;
-
 bool IsApiSet(const std::string& dll) { return dll.rfind("api-ms-", 0) == 0 || dll.rfind("ext-ms-", 0) == 0; }
 
-// The place of `lib` ("gdi32") in kDlls: the classic DLLs first.
-size_t DllRank(const std::string& lib) {
-  for (size_t i = 0; i < kDlls.size(); ++i)
-    if (kDlls[i].size() > lib.size() && kDlls[i].compare(0, lib.size(), lib) == 0 && kDlls[i][lib.size()] == '.')
-      return i;
-  return kDlls.size();
-}
 
 // Left-out rows by reason, with the names, for the report.
 class Report {
@@ -107,15 +79,18 @@ struct Row {
   std::string first, second;  // texts: constants use `first`; declarations vb6/net; types vb6/net
   std::string vba;            // declarations and types: VBA 7
   std::string net64;          // declarations and types: VB.NET x64
+  std::vector<std::string> takes = {};  // declarations: the catalogued records its parameters point to
 };
 
 // What each kept row came from, for the VB.NET x64 texts.
 struct DeclarationSource {
-  std::string lib, exportName, wideName;  // wideName: the W twin of an ANSI entry
+  std::string lib, exportName, wideName;  // wideName: the W export the plain name of a pair calls
+  std::string textTwin;                   // the W twin of an ANSI entry FooA, which tells its text
 };
 struct TypeSource {
   const Json* def;
   std::string ns;
+  std::string cName;  // the name the headers give it (CHOOSECOLOR for CHOOSECOLOR_)
 };
 
 bool IsVbIdentifier(const std::string& s) {
@@ -178,7 +153,7 @@ void WriteCatalogueFile(const std::filesystem::path& path, const std::vector<std
 // are checked against x86-64 C as they are rendered; one that C contradicts becomes a
 // comment, and so does everything that uses it.
 void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::string, const Json*>>& byLib64,
-                X64ImportLibraries& libs64, const Overlay& overlay, const std::set<std::string>& cTypeNames,
+                ImportLibraries& libs64, const Overlay& overlay, const std::set<std::string>& cTypeNames,
                 const std::map<std::string, DeclarationSource>& declarationSources,
                 const std::map<std::string, TypeSource>& typeSources, std::map<std::string, Row>& declarations,
                 std::map<std::string, Row>& types, Report& report) {
@@ -188,7 +163,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
   for (const auto& [key, source] : typeSources) {
     const Json* def = source.def;
     const std::string& ns = source.ns;
-    const std::string& name = types.at(key).name;
+    const std::string& name = source.cName;
     const std::string own = (*def)["Name"].get<std::string>();
     // FOO (from FOOA, or an ANSI FOO beside a FOOW) means FOOW here. Where the headers
     // have a FOOW that the metadata lacks, the entry has no text in this dialect.
@@ -200,7 +175,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
     if (!def64) def64 = md64.FindType(ns, own);
     typeDefs[key] = def64;
   }
-  const std::string includeDir = X64LibraryFolder() + "/../include";
+  const std::string includeDir = LibraryFolder(Arch::X64) + "/../include";
   const ProbeTarget x64Probe{"x86_64", false};
   std::set<const Json*> contradicted;  // by x86-64 C
   std::map<const Json*, std::string> contradictedWhy;
@@ -266,6 +241,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
         std::string alias;       // exportName, or "#652" where the overlay binds it by ordinal
         bool unicode;
         Net64Declaration text;
+        const Json* twin;  // an ANSI entry's W twin
       };
       std::map<std::string, Chosen> chosen;  // by row key
       for (auto& [key, row] : declarations) {
@@ -293,9 +269,13 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
             ordinalUnknown = true;
             break;
           }
-          auto text = renderer.Declaration(*fn, row.name, lib, alias, unicode);
+          const std::string& textTwin = source->second.textTwin;
+          const Json* twin = textTwin.empty() || !byLib64.count(lib) || !byLib64.at(lib).count(textTwin)
+                                 ? nullptr
+                                 : byLib64.at(lib).at(textTwin);
+          auto text = renderer.Declaration(*fn, row.name, lib, alias, unicode, nullptr, twin);
           if (text.value) {
-            chosen.emplace(key, Chosen{fn, e, alias, unicode, *text.value});
+            chosen.emplace(key, Chosen{fn, e, alias, unicode, *text.value, twin});
             break;
           }
           why = text.why;
@@ -313,7 +293,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
       }
       std::vector<std::string> exports;
       for (const auto& [key, c] : chosen) exports.push_back(c.exportName);
-      const auto cWidths = X64PrototypeWidths(exports);
+      const auto cWidths = X64PrototypeWidths(exports).widths;
       for (auto& [key, c] : chosen) {
         Row& row = declarations.at(key);
         const auto w = cWidths.find(c.exportName);
@@ -322,8 +302,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
           for (size_t i = 0; numbersOnly && i < w->second.size(); ++i)
             numbersOnly = w->second[i] == c.text.widths[i] || c.text.integral[i];
           auto again = numbersOnly ? renderer.Declaration(*c.fn, row.name, declarationSources.at(key).lib,
-                                                          c.alias, c.unicode,
-                                                          &w->second)
+                                                          c.alias, c.unicode, &w->second, c.twin)
                                    : Result<Net64Declaration>::Fail("");
           if (!again.value || again.value->widths != w->second) {
             row.net64 = Net64Renderer::Comment(
@@ -355,24 +334,149 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
             << " comment lines\n";
 }
 
-int Run(int argc, char** argv) {
-  if (argc < 5 || argc > 6) {
-    std::cerr << "usage: catgen METADATA_DIR TOOLCHAIN_LIB_DIR TOOLCHAIN_INCLUDE_DIR OUTPUT_DIR [OVERLAY]\n";
-    return 2;
-  }
-  const std::string metadataDir = argv[1], libDir = argv[2], includeDir = argv[3], outDir = argv[4];
-  const std::string overlayPath = argc == 6 ? argv[5] : CATGEN_DEFAULT_OVERLAY;
+struct Candidate {
+  const Json* fn;
+  std::string ns, lib, exportName;
+};
 
-  Metadata md(metadataDir);
-  const Metadata md64(md, Arch::X64);
-  ImportLibraries libs(libDir);
-  X64ImportLibraries libs64(X64LibraryFolder());
-  const HeaderFacts headers = ScanHeaders(includeDir);
-  const Overlay overlay = ReadOverlay(overlayPath);
+// What the 32-bit width check asks of a declaration's C prototype.
+struct WidthCheck {
+  std::string function, lib;  // the C name of the declared function, our DLL
+  const Json* fn;
+  std::vector<int> widths;
+  std::vector<bool> enumValue;
+};
+
+// The generator as a pipeline: each stage reads what the stages before it decided and
+// adds its own part (names, the functions in scope, the rendered rows, the checks, the
+// constants), and Write is the one place where the texts go to disk.
+class Generator {
+ public:
+  Generator(const std::string& metadataDir, const std::string& libDir, const std::string& includeDir,
+            const std::string& overlayPath)
+      : md(metadataDir),
+        md64(WithGdiPlus(md, includeDir), Arch::X64),
+        libs(libDir, Arch::X86),
+        libs64(X64Folder(), Arch::X64),
+        headers(ScanHeaders(includeDir)),
+        overlay(ReadOverlay(overlayPath)),
+        includeDir(includeDir) {
+    MendMetadata();
+  }
+
+  // Where the metadata contradicts the headers on what a pointer points to, the model
+  // takes the headers' type, for every dialect.
+  void MendMetadata() {
+    // Handles the metadata flattens: where the prototype types a parameter by a handle
+    // typedef that is `void*` (SQLHANDLE, HINF, HDEVINFO) and the metadata gives `void*`,
+    // the model takes HANDLE: a handle by value in every dialect.
+    const Json voidPointer = {{"Kind", "PointerTo"}, {"Child", {{"Kind", "Native"}, {"Name", "Void"}}}};
+    const Json handle = {{"Kind", "ApiRef"},  {"Name", "HANDLE"},        {"TargetKind", "Default"},
+                         {"Api", "Foundation"}, {"Parents", Json::array()}};
+    for (const auto& ns : md.Namespaces())
+      for (const auto& fn : ns.doc["Functions"]) {
+        auto h = headers.handleParameters.find(fn["Name"].get<std::string>());
+        if (h == headers.handleParameters.end() || h->second.empty() || fn["Params"].size() <= static_cast<size_t>(*h->second.rbegin()))
+          continue;
+        for (int i : h->second)
+          if (fn["Params"][i]["Type"] == voidPointer) flattenedHandles.emplace_back(fn["Name"], fn["Params"][i]["Name"]);
+      }
+    for (const auto& [function, param] : flattenedHandles) md.MendParameter(function, param, handle);
+    // CreateFileTransacted's pusMiniVersion is a PUSHORT; the metadata points it to the
+    // 4-byte enumeration TXFS_MINIVERSION.
+    const Json pushort = {{"Kind", "PointerTo"}, {"Child", {{"Kind", "Native"}, {"Name", "UInt16"}}}};
+    for (const char* f : {"CreateFileTransactedA", "CreateFileTransactedW"})
+      if (md.MendParameter(f, "pusMiniVersion", pushort) != 1)
+        throw std::runtime_error(std::string("the mend of ") + f + "'s pusMiniVersion found no such parameter");
+  }
+  void NameRecords();
+  void SelectFunctions();
+  void FindStringRecords();
+  void RenderDeclarationsAndTypes();
+  void AddOverlayTypesAndNet64();
+  void CollectNeedsSources();
+  void SelectConstants();
+  void AddOverlayConstants();
+  void Write(const std::string& outDir);
+  void WriteDetails(const std::string& outDir, const std::vector<const Row*>& c, const std::vector<const Row*>& d,
+                    const std::vector<const Row*>& t);
+  void PrintReport();
+
+ private:
+  // The flat GDI+ API joins the metadata as one more namespace, read from the headers.
+  static Metadata& WithGdiPlus(Metadata& metadata, const std::string& includeDir) {
+    PrepareProbes(includeDir);
+    gdiplus::Result gdip = gdiplus::Build(gdiplus::Preprocess(includeDir), metadata.Namespaces());
+    metadata.Add(std::move(gdip.ns));
+    return metadata;
+  }
+  static std::string X64Folder() {
+    const std::string folder = LibraryFolder(Arch::X64);
+    if (folder.empty())
+      throw std::runtime_error(
+          "x86_64-w64-mingw32-gcc does not find libkernel32.a: install g++-mingw-w64-x86-64-posix and "
+          "mingw-w64-x86-64-dev");
+    return folder;
+  }
+  // One pass of rendering with the records that are still in; false when a check left
+  // something out and the pass must run again without it.
+  bool Pass();
+  void RenderDeclarations(Renderer& renderer, VbaRenderer& vba);
+  void RenderTypes(Renderer& renderer, VbaRenderer& vba, std::map<const Json*, std::string>& names);
+  bool CheckLayouts();
+  bool CheckWidths();
+
+  Metadata md;
+  const Metadata md64;
+  ImportLibraries libs, libs64;
+  const HeaderFacts headers;
+  const Overlay overlay;
+  const std::string includeDir;
   Report report;
-  // ---- Record names: every struct the headers declare, ANSI forms under the plain name.
+
+  // Record names: every struct the headers declare, ANSI forms under the plain name.
   std::map<const Json*, std::string> recordNames;
+  std::map<const Json*, std::string> recordCNames;  // the name the C headers give each
+  std::set<std::string> functionNames;               // the lower-case names of functions in scope
+  std::map<std::string, std::string> constantNames;  // C name -> catalogue name, where they differ
   std::map<const Json*, std::string> recordLeftOut;  // def -> reason
+  // The functions in scope, by DLL and export.
+  std::vector<Candidate> candidates;
+  std::vector<std::pair<std::string, std::string>> notSelected;  // reason, function
+  std::vector<std::pair<std::string, std::string>> flattenedHandles;  // function, parameter: void* made a handle
+  std::map<std::string, std::map<std::string, size_t>> leftByDll;  // functions left out: DLL -> reason -> count
+  std::vector<std::string> dllOrder;  // "kernel32.dll", ...: the DLLs by how many functions name them
+  std::map<std::string, std::map<std::string, const Json*>> byLib;    // lib -> export name -> fn
+  std::map<std::string, std::map<std::string, const Json*>> byLib64;  // the same on x64
+  // The records that functions of ours take by pointer, and the records inside them.
+  std::set<const Json*> takenRecords;
+  // The rendered rows and what they came from.
+  std::set<std::string> usedOrdinals;  // overlay ordinals that found their declaration
+  std::map<const Json*, std::string> layoutMismatch;
+  std::map<std::string, Row> declarations, types;  // by lower-case name
+  std::map<std::string, DeclarationSource> declarationSources;  // by lower-case name
+  std::map<std::string, TypeSource> typeSources;                // by lower-case name
+  std::map<std::string, size_t> perDll;
+  std::map<std::string, WidthCheck> widthChecks;  // by lower-case catalogue name
+  std::map<const Json*, std::map<int, int>> enumWidths;  // C's width of enumeration parameters
+  std::map<std::string, std::vector<int>> widthsAgreed;  // by catalogue key: what C confirmed
+  std::map<std::string, size_t> vbaCounts;
+  std::map<std::string, std::string> refused;          // declarations a width check left out
+  std::map<const Json*, std::string> x64Wrong;          // records whose x64 layout C contradicts
+  std::map<const Json*, std::string> passNames;         // the record names of the last pass
+  std::map<std::string, std::string> declarationLib;
+  // What each entry needs, and the enumerations the rows take.
+  NeedsSources needs;
+  std::set<const Json*> takenEnums;
+  // Constants.
+  std::map<std::string, Row> constants;
+  std::map<std::string, ConstantDetails> constantDetails;  // by lower-case name: DETAILS 102
+  std::string needsLine;
+  std::vector<const Json*> rendered_;  // the records the last pass rendered
+};
+
+void Generator::NameRecords() {
+  // ---- Record names: every struct the headers declare, ANSI forms under the plain name.
   {
     std::map<std::string, const Json*> byLowerName;
     for (const auto& ns : md.Namespaces()) {
@@ -392,29 +496,45 @@ int Run(int argc, char** argv) {
           vbName = name.substr(0, name.size() - 1);
         std::string why;
         if (!IsVbIdentifier(vbName)) why = "not a VB name";
-        else if (IsKeyword(vbName)) why = "keyword name";
         else if (!headers.typeNames.count(vbName)) why = "not in headers";
-        else if (overlay.types.count(vbName)) why = "replaced by the overlay";
-        else if (byLowerName.count(Lower(vbName))) why = "duplicate name";
+        const std::string cName = vbName;
+        // Rule "a name VB cannot take as it is": a keyword (INPUT is INPUT_), or the name of a
+        // function in scope ignoring case (CHOOSECOLOR_ beside ChooseColor: VB.NET refuses
+        // both in one module), gets a trailing underscore.
+        vbName = VbEntryName(vbName);
+        if (functionNames.count(Lower(vbName))) vbName += '_';
+        if (vbName != cName && why.empty() && headers.typeNames.count(vbName)) why = "rule-made name taken in C";
+        if (why.empty() && overlay.types.count(vbName)) why = "replaced by the overlay";
+        if (why.empty() && byLowerName.count(Lower(vbName))) why = "duplicate name";
         if (!why.empty()) {
           recordLeftOut[def] = why;
           continue;
         }
         byLowerName[Lower(vbName)] = def;
         recordNames[def] = vbName;
+        recordCNames[def] = cName;
       }
     }
   }
+}
+
+void Generator::SelectFunctions() {
   // ---- Declarations and types. A record whose metadata layout the C compiler
   // contradicts is left out, and the selection runs again without it.
-  struct Candidate {
-    const Json* fn;
-    std::string ns, lib, exportName;
-  };
-  std::vector<Candidate> candidates;
-  std::map<std::string, std::map<std::string, const Json*>> byLib;    // lib -> export name -> fn
-  std::map<std::string, std::map<std::string, const Json*>> byLib64;  // the same on x64
-  const std::set<std::string> scope(kDlls.begin(), kDlls.end());
+  // The DLLs the metadata names, the most used first (kernel32, user32, ...): the order in
+  // which an API set looks for the DLL that stands in for it.
+  {
+    std::map<std::string, size_t> uses;
+    for (const auto& ns : md.Namespaces())
+      for (const auto& fn : ns.doc["Functions"]) {
+        if (!fn["DllImport"].is_string()) continue;
+        const std::string dll = Lower(fn["DllImport"].get<std::string>());
+        if (!IsApiSet(dll)) ++uses[dll];
+      }
+    for (const auto& [dll, n] : uses) dllOrder.push_back(dll);
+    std::stable_sort(dllOrder.begin(), dllOrder.end(),
+                     [&](const std::string& a, const std::string& b) { return uses[a] > uses[b]; });
+  }
   auto add = [&](const Json& fn, const std::string& ns, const std::string& lib, const std::string& exportName) {
     if (AppliesTo(fn, Arch::X64) && !byLib64[lib].count(exportName)) byLib64[lib][exportName] = &fn;
     if (byLib[lib].count(exportName)) {
@@ -426,18 +546,25 @@ int Run(int argc, char** argv) {
   };
   for (const auto& ns : md.Namespaces())
     for (const auto& fn : ns.doc["Functions"]) {
-      std::string dll = Lower(fn["DllImport"].get<std::string>());
       const std::string name = fn["Name"].get<std::string>();
+      if (!fn["DllImport"].is_string()) {
+        notSelected.emplace_back("no DLL in the metadata", name);
+        continue;
+      }
+      std::string dll = Lower(fn["DllImport"].get<std::string>());
       if (IsApiSet(dll)) {
-        // An API set names no DLL a program links to: the first DLL of ours whose
-        // import library exports the function stands in (SetProcessDpiAwareness: shcore).
-        for (const auto& d : kDlls)
+        // An API set names no DLL a program links to: the most used DLL whose import
+        // library exports the function stands in (SetProcessDpiAwareness: shcore).
+        for (const auto& d : dllOrder)
           if (libs.StdcallBytes(LibFile(LibName(d)), name)) {
             dll = d;
             break;
           }
+        if (IsApiSet(dll)) {
+          notSelected.emplace_back("API set whose function no import library exports", name);
+          continue;
+        }
       }
-      if (!scope.count(dll)) continue;
       add(fn, ns.name, LibName(dll), name);
       // kernel32's K32EnumProcessModules is psapi's EnumProcessModules, the name that
       // every Windows has and that VB programmers know.
@@ -445,8 +572,18 @@ int Run(int argc, char** argv) {
         add(fn, ns.name, "psapi", name.substr(3));
     }
 
+  // The names the functions in scope can take (FooA with a twin FooW also gives Foo), for
+  // the names of the structures and constants that would equal one ignoring case.
+  for (const auto& c : candidates) {
+    functionNames.insert(Lower(VbEntryName(c.exportName)));
+    const std::string stem = c.exportName.substr(0, c.exportName.size() - 1);
+    if (EndsWith(c.exportName, "A") && byLib[c.lib].count(stem + "W")) functionNames.insert(Lower(VbEntryName(stem)));
+  }
+  for (const auto& [name, e] : overlay.declarations) functionNames.insert(Lower(name));
+}
+
+void Generator::FindStringRecords() {
   // The records that functions of ours take by pointer, and the records inside them.
-  std::set<const Json*> takenRecords;
   {
     std::function<void(const Json*)> take = [&](const Json* def) {
       if (!takenRecords.insert(def).second) return;
@@ -464,28 +601,15 @@ int Run(int argc, char** argv) {
           take(t.pointee->def);
       }
   }
-  std::set<std::string> usedOrdinals;  // overlay ordinals that found their declaration
-  std::map<const Json*, std::string> layoutMismatch;
-  std::map<std::string, Row> declarations, types;  // by lower-case name
-  std::map<std::string, DeclarationSource> declarationSources;  // by lower-case name
-  std::map<std::string, TypeSource> typeSources;                // by lower-case name
-  std::map<std::string, size_t> perDll;
-  std::set<std::string> usedNamespaces, typeNamespaces;
-  std::vector<const Json*> keptFunctions, keptRecords;  // for the constants' priority
-  std::map<std::string, size_t> keptExports;            // export -> its DLL's place in kDlls
-  struct WidthCheck {
-    std::string function, lib;  // the C name of the declared function, our DLL
-    const Json* fn;
-    std::vector<int> widths;
-    std::vector<bool> enumValue;
-  };
-  std::map<std::string, WidthCheck> widthChecks;  // by lower-case catalogue name
-  std::map<const Json*, std::map<int, int>> enumWidths;  // C's width of enumeration parameters
-  std::map<std::string, std::vector<int>> widthsAgreed;  // by catalogue key: what C confirmed
-  Report passReport;
-  std::map<std::string, size_t> vbaCounts;
-  const auto x64Wrong = X64LayoutsTheCompilerContradicts(md, md64, recordNames);
-  for (int pass = 0;; ++pass) {
+}
+
+void Generator::RenderDeclarationsAndTypes() {
+  x64Wrong = X64LayoutsTheCompilerContradicts(md, md64, recordCNames);
+  for (int pass = 0; !Pass(); ++pass)
+    if (pass >= 10) throw std::runtime_error("record layouts do not settle");
+}
+
+bool Generator::Pass() {
   std::map<const Json*, std::string> names = recordNames;
   for (const auto& [def, why] : layoutMismatch) names.erase(def);
   Renderer renderer(md);
@@ -498,27 +622,54 @@ int Run(int argc, char** argv) {
                      [&renderer](const Json& def) { return renderer.Record(def).value.has_value(); }, x64Wrong);
   vba.SetEnumWidths(enumWidths);
   vba.SetStringRecords(takenRecords);
-  Report& report = passReport;
   report = Report();
+  leftByDll.clear();
+  for (const auto& [why, name] : notSelected) {
+    report.Leave("declarations", why, name);
+    ++leftByDll["(an API set)"][why];
+  }
   declarations.clear();
   types.clear();
   declarationSources.clear();
   typeSources.clear();
   perDll.clear();
-  usedNamespaces.clear();
-  keptFunctions.clear();
-  keptRecords.clear();
-  keptExports.clear();
   widthChecks.clear();
-  typeNamespaces.clear();
-  std::map<std::string, std::string> declarationLib;
+  declarationLib.clear();
+  refused.clear();
+  RenderDeclarations(renderer, vba);
+  RenderTypes(renderer, vba, names);
+  passNames = names;
+  if (CheckLayouts()) return false;
+  if (CheckWidths()) return false;
+  for (const auto& [key, why] : refused) {
+    report.Leave("declarations", why, declarations[key].name);
+    ++leftByDll[widthChecks[key].lib][why];
+    --perDll[widthChecks[key].lib];
+    declarations.erase(key);
+  }
+  // The 64-bit branches of what stays are checked against the x86-64 prototypes.
+  {
+    std::set<std::string> staying;
+    for (const auto& [key, row] : declarations) staying.insert(row.name);
+    vba.CheckX64Prototypes(staying);
+  }
+  for (auto& [key, row] : declarations)
+    if (!overlay.declarations.count(row.name)) row.vba = vba.FinalDeclaration(row.name);
+  vbaCounts = vba.counts;
+  return true;
+}
+
+void Generator::RenderDeclarations(Renderer& renderer, VbaRenderer& vba) {
   for (const auto& c : candidates) {
     const Json& fn = *byLib[c.lib][c.exportName];
     // The export as the metadata names it (psapi's classic names included); on x86 a
     // 64-bit-only export is called through the one the headers map it to.
     const std::string& metadataName = c.exportName;
     std::string exportName = c.exportName;
-    auto leave = [&](const std::string& why) { report.Leave("declarations", why, metadataName); };
+    auto leave = [&](const std::string& why) {
+      report.Leave("declarations", why, metadataName);
+      ++leftByDll[c.lib][why];
+    };
     const auto& names = byLib[c.lib];
     const std::string stem = metadataName.substr(0, metadataName.size() - 1);
     if (!AppliesToX86(fn)) {
@@ -531,83 +682,98 @@ int Run(int argc, char** argv) {
       }
       exportName = alias->second;
     }
-    if (EndsWith(metadataName, "W") && names.count(stem + "A")) {
-      leave("wide form of an ANSI entry");
-      continue;
-    }
-    std::string name = metadataName;
-    const Json* wideTwin = nullptr;
+    // Names as programmers type them: an A/W pair gives the plain name (the ANSI export),
+    // FooA and FooW; every other function its own name. Only the first entry of a function
+    // reports why it is left out: the others fail for the same reason.
+    std::vector<std::pair<std::string, const Json*>> entries;  // name, the W twin of an ANSI entry
     if (EndsWith(metadataName, "A") && names.count(stem + "W")) {
-      name = stem;
-      wideTwin = names.at(stem + "W");
-    }
-    if (!IsVbIdentifier(name)) {
-      leave("not a VB name");
-      continue;
-    }
-    if (IsKeyword(name)) {
-      leave("keyword name");
-      continue;
-    }
-    if (overlay.declarations.count(name)) {
-      leave("replaced by the overlay");
-      continue;
-    }
-    auto bytes = libs.StdcallBytes(LibFile(c.lib), exportName);
-    if (!bytes) {
-      leave(libs.HasCdecl(LibFile(c.lib), exportName) ? "no stdcall export (cdecl)"
-                                                       : "not exported by the import library");
-      continue;
-    }
-    // Exports that Windows names by ordinal only are bound by ordinal: as the import
-    // library binds them, or as the overlay says where the library binds them by name.
-    std::string alias = exportName;
-    if (auto ordinal = libs.ImportOrdinal(LibFile(c.lib), exportName)) alias = "#" + std::to_string(*ordinal);
-    if (auto o = overlay.ordinals.find(exportName); o != overlay.ordinals.end()) {
-      const std::string& t = o->second.text;  // "shell32 730"
-      if (t.substr(0, t.find(' ')) != c.lib) throw std::runtime_error("overlay ordinal of another DLL: " + exportName);
-      alias = "#" + t.substr(t.find(' ') + 1);
-      usedOrdinals.insert(exportName);
-    }
-    auto text = renderer.Declaration(fn, wideTwin, name, c.lib, alias);
-    if (!text.value) {
-      leave(text.why);
-      continue;
-    }
-    if (text.value->stackBytes != *bytes) {
-      leave("argument bytes differ from the export");
-      continue;
-    }
-    if (declarations.count(Lower(name))) {
-      leave("duplicate name");
-      continue;
-    }
-    // VBA 7: each architecture from its own definition and export.
-    VbaFunction x86{&fn, wideTwin, alias, {}, exportName}, x64;
-    const auto& names64 = byLib64[c.lib];
-    if (auto it = names64.find(metadataName); it != names64.end()) {
-      x64.fn = it->second;
-      x64.exportName = metadataName;
-      x64.function = metadataName;
-      // An ordinal of the overlay holds for every Windows of that DLL, 64-bit ones too.
-      if (alias[0] == '#' && overlay.ordinals.count(exportName)) x64.exportName = alias;
-      if (auto twin = names64.find(stem + "W"); wideTwin && twin != names64.end()) x64.wideTwin = twin->second;
-      if (!libs64.Exports(LibFile(c.lib), metadataName)) {
-        x64.fn = nullptr;
-        x64.lacking = "not exported by the 64-bit " + c.lib;
-      }
+      entries = {{stem, names.at(stem + "W")}, {metadataName, names.at(stem + "W")}};
     } else {
-      x64.lacking = "32-bit Windows only";
+      entries = {{metadataName, nullptr}};
     }
-    declarations[Lower(name)] = {name, text.value->vb6, text.value->net,
-                                 vba.Declaration(name, c.lib, x86, x64, *bytes), {}};
-    widthChecks[Lower(name)] = {exportName, c.lib, &fn, text.value->widths, text.value->enumValue};
-    // VB.NET x64: the x64 definition under the metadata's name, its W twin where there is one.
-    declarationSources[Lower(name)] = {c.lib, metadataName, wideTwin ? stem + "W" : std::string()};
-    declarationLib[Lower(name)] = c.lib;
-    keptFunctions.push_back(&fn);
-    keptExports.emplace(fn["Name"].get<std::string>(), DllRank(c.lib));
-    usedNamespaces.insert(c.ns);
+    bool first = true;
+    auto make = [&](std::string name, const Json* wideTwin) {
+      auto leave = [&](const std::string& why) {
+        if (!first) return;
+        report.Leave("declarations", why, metadataName);
+        ++leftByDll[c.lib][why];
+      };
+      if (!IsVbIdentifier(name)) {
+        leave("not a VB name");
+        return;
+      }
+      name = VbEntryName(name);
+      if (overlay.declarations.count(name)) {
+        leave("replaced by the overlay");
+        return;
+      }
+      auto bytes = libs.StdcallBytes(LibFile(c.lib), exportName);
+      if (!bytes) {
+        leave(libs.HasCdecl(LibFile(c.lib), exportName) ? "no stdcall export (cdecl)"
+                                                         : "not exported by the import library");
+        return;
+      }
+      // Exports that Windows names by ordinal only are bound by ordinal: as the import
+      // library binds them, or as the overlay says where the library binds them by name.
+      std::string alias = exportName;
+      if (auto ordinal = libs.ImportOrdinal(LibFile(c.lib), exportName)) alias = "#" + std::to_string(*ordinal);
+      if (auto o = overlay.ordinals.find(exportName); o != overlay.ordinals.end()) {
+        const std::string& t = o->second.text;  // "shell32 730"
+        if (t.substr(0, t.find(' ')) != c.lib) throw std::runtime_error("overlay ordinal of another DLL: " + exportName);
+        alias = "#" + t.substr(t.find(' ') + 1);
+        usedOrdinals.insert(exportName);
+      }
+      auto text = renderer.Declaration(fn, wideTwin, name, c.lib, alias);
+      if (!text.value) {
+        leave(text.why);
+        return;
+      }
+      if (text.value->stackBytes != *bytes) {
+        leave("argument bytes differ from the export");
+        return;
+      }
+      if (declarations.count(Lower(name))) {
+        leave("duplicate name");
+        return;
+      }
+      // VBA 7: each architecture from its own definition and export.
+      VbaFunction x86{&fn, wideTwin, alias, {}, exportName}, x64;
+      const auto& names64 = byLib64[c.lib];
+      if (auto it = names64.find(metadataName); it != names64.end()) {
+        x64.fn = it->second;
+        x64.exportName = metadataName;
+        x64.function = metadataName;
+        // An ordinal of the overlay holds for every Windows of that DLL, 64-bit ones too.
+        if (alias[0] == '#' && overlay.ordinals.count(exportName)) x64.exportName = alias;
+        if (auto twin = names64.find(stem + "W"); wideTwin && twin != names64.end()) x64.wideTwin = twin->second;
+        if (!libs64.Exports(LibFile(c.lib), metadataName)) {
+          x64.fn = nullptr;
+          x64.lacking = "not exported by the 64-bit " + c.lib;
+        }
+      } else {
+        x64.lacking = "32-bit Windows only";
+      }
+      Row row{name, text.value->vb6, text.value->net, vba.Declaration(name, c.lib, x86, x64, *bytes), {}, {}};
+      // What it needs, from the model: every catalogued record a parameter points to, the
+      // ones an optional pointer passes `As Any` included.
+      for (const auto& p : fn["Params"]) {
+        const TypeInfo t = md.Resolve(p["Type"], {}, true);
+        if (t.shape == Shape::Pointer && t.pointee && t.pointee->shape == Shape::Record && t.pointee->def &&
+            renderer.Rendered(*t.pointee->def) && recordNames.count(t.pointee->def))
+          row.takes.push_back(recordNames.at(t.pointee->def));
+      }
+      declarations[Lower(name)] = row;
+      widthChecks[Lower(name)] = {exportName, c.lib, &fn, text.value->widths, text.value->enumValue};
+      // VB.NET x64: the x64 definition under the metadata's name, its W twin where there is one.
+      // The plain name of a pair calls the W export there; FooA stays ANSI.
+      declarationSources[Lower(name)] = {c.lib, metadataName, wideTwin && name != metadataName ? stem + "W" : std::string(),
+                                         wideTwin && name == metadataName ? stem + "W" : std::string()};
+      declarationLib[Lower(name)] = c.lib;
+    };
+    for (const auto& [name, wideTwin] : entries) {
+      make(name, wideTwin);
+      first = false;
+    }
   }
   for (const auto& [name, e] : overlay.declarations) {
     if (e.vba.empty()) throw std::runtime_error("overlay declaration " + name + " has no vba| text");
@@ -618,10 +784,12 @@ int Run(int argc, char** argv) {
   }
   for (const auto& [key, lib] : declarationLib) ++perDll[lib];
 
-  // ---- Types: the structs of the namespaces that hold catalogued functions, and every
-  // record a catalogued row uses (the renderer pulls those in as it goes).
+}
+
+void Generator::RenderTypes(Renderer& renderer, VbaRenderer& vba, std::map<const Json*, std::string>& names) {
+  // ---- Types: every struct of every namespace that the headers declare and the dialects
+  // can express (the renderer pulls in the records a row uses as it goes).
   for (const auto& ns : md.Namespaces()) {
-    if (!usedNamespaces.count(ns.name)) continue;
     for (const auto& t : ns.doc["Types"]) {
       if (t["Kind"] != "Struct") continue;
       const Json* def = md.FindType(ns.name, t["Name"].get<std::string>());
@@ -645,18 +813,21 @@ int Run(int argc, char** argv) {
       const RecordText* r = renderer.Rendered(t);
       if (!r) continue;
       types[Lower(names[&t])] = {names[&t], r->vb6, r->net, vba.Record(t), {}};
-      typeSources[Lower(names[&t])] = TypeSource{&t, ns.name};
-      typeNamespaces.insert(ns.name);
+      typeSources[Lower(names[&t])] = TypeSource{&t, ns.name, recordCNames.at(&t)};
       rendered.push_back(&t);
-      keptRecords.push_back(&t);
     }
 
+  rendered_ = rendered;
+}
+
+bool Generator::CheckLayouts() {
+  const std::vector<const Json*>& rendered = rendered_;
   // Checks the metadata's layout of every rendered record against the C compiler.
   std::vector<std::string> probe;
   std::vector<const Json*> probeRecord;
   std::set<size_t> sizeLines;
   for (const Json* def : rendered) {
-    const std::string& name = names[def];
+    const std::string& name = recordCNames.at(def);
     CLayout l = md.Layout(*def, {def});
     sizeLines.insert(probe.size());
     probe.push_back("_Static_assert(sizeof(" + name + ") == " + std::to_string(l.size) + ", \"\");");
@@ -673,14 +844,15 @@ int Run(int argc, char** argv) {
     layoutMismatch.emplace(probeRecord[line], failure != ProbeFailure::AssertionFailed && sizeLines.count(line)
                                                   ? "not a structure in the headers"
                                                   : "layout differs from the C header");
-  if (pass >= 10) throw std::runtime_error("record layouts do not settle");
-  if (layoutMismatch.size() != before) continue;
+  return layoutMismatch.size() != before;
 
+}
+
+bool Generator::CheckWidths() {
   // Every parameter's width against the headers' C prototype on 32-bit x86: the stack
   // bytes agree for a Byte where C takes an int, so only the widths show that. One line a
   // function; the functions that fail are probed again a parameter at a time, and an
   // enumeration parameter takes the width C gives it (the next pass renders it so).
-  std::map<std::string, std::string> refused;
   {
     std::vector<std::string> probe;
     std::vector<std::string> probeKey;
@@ -730,26 +902,12 @@ int Run(int argc, char** argv) {
       if (known.size() != before) changed = true;
       else refused[key] = "parameter width differs from the C prototype";
     }
-    if (changed) continue;
+    return changed;
   }
-  for (const auto& [key, why] : refused) {
-    report.Leave("declarations", why, declarations[key].name);
-    --perDll[widthChecks[key].lib];
-    keptExports.erase(widthChecks[key].function);
-    declarations.erase(key);
-  }
-  // The 64-bit branches of what stays are checked against the x86-64 prototypes.
-  {
-    std::set<std::string> staying;
-    for (const auto& [key, row] : declarations) staying.insert(row.name);
-    vba.CheckX64Prototypes(staying);
-  }
-  for (auto& [key, row] : declarations)
-    if (!overlay.declarations.count(row.name)) row.vba = vba.FinalDeclaration(row.name);
-  vbaCounts = vba.counts;
-  break;
-  }
-  report = std::move(passReport);
+  return false;
+}
+
+void Generator::AddOverlayTypesAndNet64() {
   for (const auto& [name, e] : overlay.ordinals)
     if (!usedOrdinals.count(name)) throw std::runtime_error("overlay ordinal without its declaration: " + name);
   for (const auto& [name, e] : overlay.types) {
@@ -759,8 +917,10 @@ int Run(int argc, char** argv) {
   }
   Net64Texts(md64, byLib64, libs64, overlay, headers.typeNames, declarationSources, typeSources, declarations, types, report);
 
+}
+
+void Generator::CollectNeedsSources() {
   // ---- The metadata behind each kept row, for what it needs (needs.cpp).
-  NeedsSources needs;
   // A source whose row a later check left out (no C prototype, a width C disagrees with) needs nothing.
   for (const auto& [key, source] : declarationSources)
     if (auto row = declarations.find(key); row != declarations.end())
@@ -780,46 +940,42 @@ int Run(int argc, char** argv) {
   }
   for (const auto& [key, source] : typeSources)
     if (auto row = types.find(key); row != types.end()) needs.records[row->second.name] = source.def;
-  const std::set<const Json*> takenEnums = EnumsTaken(md, needs);
+  takenEnums = EnumsTaken(md, needs);
 
-  // ---- Constants and enumeration values of the namespaces of catalogued rows.
-  // The enumerations that the catalogued parameters and members name come first under the cap.
-  std::set<std::string> usedEnums;
-  {
-    std::function<void(const TypeInfo&)> note = [&](const TypeInfo& t) {
-      if (t.isEnum) usedEnums.insert(t.typedefName);
-      if (t.pointee) note(*t.pointee);
-      if (t.element) note(*t.element);
-    };
-    for (const Json* fn : keptFunctions) {
-      for (const auto& p : (*fn)["Params"]) note(md.Resolve(p["Type"], {}, true));
-      note(md.Resolve((*fn)["ReturnType"], {}, true));
-    }
-    for (const Json* def : keptRecords)
-      for (const auto& f : md.Layout(*def, {def}).fields) note(f.type);
-  }
-  std::set<std::string> constantNamespaces = usedNamespaces;
-  constantNamespaces.insert(typeNamespaces.begin(), typeNamespaces.end());
-  std::map<std::string, Row> constants;
-  std::map<std::string, bool> enumOfRow;  // constant key -> its enumeration is named by a catalogued row
+}
+
+void Generator::SelectConstants() {
+  // ---- Constants and enumeration values of every namespace: all that VB can write and
+  // the headers define with the metadata's value, without a cap.
   std::set<std::string> conflicting;
   bool readingWinHttp = false;
-  auto addConstant = [&](const std::string& name, const Json& value, const std::string& valueType, bool flags) {
-    auto leave = [&](const std::string& why) { report.Leave("constants", why, name); };
-    if (!IsVbIdentifier(name)) return leave("not a VB name");
-    if (IsKeyword(name)) return leave("keyword name");
-    if (EndsWith(name, "Public") || EndsWith(name, "Private")) return leave("scope word in name");
-    auto form = headers.constantForms.find(name);
+  std::string nsName, enumName;  // where the constant being added comes from
+  auto addConstant = [&](const std::string& cName, const Json& value, const std::string& valueType, bool flags) {
+    auto leave = [&](const std::string& why) { report.Leave("constants", why, cName); };
+    if (!IsVbIdentifier(cName)) return leave("not a VB name");
+    std::string name = VbEntryName(cName);
+    // A constant named as a declaration or structure, ignoring case (ABORTDOC beside AbortDoc),
+    // gets a trailing underscore.
+    if (functionNames.count(Lower(name)) || declarations.count(Lower(name)) || types.count(Lower(name))) name += '_';
+    if (name != cName) {
+      if (headers.constantForms.count(name)) return leave("rule-made name taken in C");
+      constantNames[cName] = name;
+    }
+    auto form = headers.constantForms.find(cName);
     // Only what the headers define can be checked against the C compiler.
     if (form == headers.constantForms.end()) return leave("not in headers");
     auto text = Renderer::Constant(name, value, valueType,
                                    form == headers.constantForms.end() ? LiteralForm::None : form->second, flags);
     if (!text.value) return leave(text.why);
-    if (HoldsScopeWord(*text.value)) return leave("scope word in text");
     const std::string key = Lower(name);
     auto it = constants.find(key);
     if (it == constants.end()) {
-      constants[key] = {name, *text.value, ProbeOf(name, value, valueType), {}, {}};
+      constants[key] = {name, *text.value, ProbeOf(cName, value, valueType), {}, {}};
+      std::string header;
+      if (auto h = headers.constantHeader.find(cName); h != headers.constantHeader.end()) header = HeaderOfPath(h->second);
+      else if (auto h2 = headers.declarationHeader.find(cName); h2 != headers.declarationHeader.end())
+        header = HeaderOfPath(h2->second);
+      constantDetails[key] = {ConstantValue32(value, valueType), enumName, header, nsName};
     } else if (it->second.first != *text.value) {
       // winhttp.h is read after wininet.h and yields to it (INTERNET_SCHEME_HTTPS).
       if (readingWinHttp) return leave("winhttp's value differs from the one kept");
@@ -828,15 +984,8 @@ int Run(int argc, char** argv) {
   };
   for (const auto& ns : md.Namespaces()) {
     readingWinHttp = ns.name == "Networking.WinHttp";
-    // The enumerations that catalogued rows take come from whatever namespace holds them.
-    if (!constantNamespaces.count(ns.name)) {
-      for (const auto& t : ns.doc["Types"]) {
-        if (!takenEnums.count(&t)) continue;
-        std::string base = t["IntegerBase"].is_string() ? t["IntegerBase"].get<std::string>() : "Int32";
-        for (const auto& v : t["Values"]) addConstant(v["Name"].get<std::string>(), v["Value"], base, t.value("Flags", false));
-      }
-      continue;
-    }
+    nsName = ns.name;
+    enumName.clear();
     for (const auto& c : ns.doc["Constants"]) {
       const std::string name = c["Name"].get<std::string>();
       const std::string valueType = c["ValueType"].get<std::string>();
@@ -849,9 +998,9 @@ int Run(int argc, char** argv) {
     for (const auto& t : ns.doc["Types"]) {
       if (t["Kind"] != "Enum" || !AppliesToX86(t)) continue;
       std::string base = t["IntegerBase"].is_string() ? t["IntegerBase"].get<std::string>() : "Int32";
+      enumName = t["Name"].get<std::string>();
       for (const auto& v : t["Values"]) {
         addConstant(v["Name"].get<std::string>(), v["Value"], base, t.value("Flags", false));
-        enumOfRow[Lower(v["Name"].get<std::string>())] |= usedEnums.count(t["Name"].get<std::string>()) != 0;
       }
     }
   }
@@ -880,57 +1029,13 @@ int Run(int argc, char** argv) {
     std::string base = name.substr(0, name.find(' '));
     if (constants.erase(Lower(base))) report.Leave("constants", "replaced by the overlay", base);
   }
-  // ---- The cap: at most 32767 names. What goes in first is what the catalogued rows take:
-  // the values of the enumerations they name, then the constants of the headers that
-  // declare them (headers of the classic DLLs first, in the order of kDlls), then the
-  // rest; within that, catalogue order.
-  {
-    std::map<std::string, size_t> headerRank;  // header -> best place of a DLL it declares
-    for (const auto& [e, dll] : keptExports)
-      if (auto h = headers.declarationHeader.find(e); h != headers.declarationHeader.end()) {
-        auto [it, added] = headerRank.emplace(h->second, dll);
-        if (!added) it->second = std::min(it->second, dll);
-      }
-    for (const auto& [key, row] : types)
-      if (auto h = headers.declarationHeader.find(row.name); h != headers.declarationHeader.end())
-        headerRank.emplace(h->second, kDlls.size());
-    struct Ranked {
-      int rank;
-      size_t dll;
-      const Row* row;
-    };
-    std::vector<Ranked> order;
-    for (const auto& [key, row] : constants) {
-      Ranked r{2, 0, &row};
-      auto h = headers.constantHeader.find(row.name);
-      auto hr = h == headers.constantHeader.end() ? headerRank.end() : headerRank.find(h->second);
-      if (auto e = enumOfRow.find(key); e != enumOfRow.end() && e->second) r.rank = 0;
-      else if (hr != headerRank.end()) r = {1, hr->second, &row};
-      order.push_back(r);
-    }
-    std::sort(order.begin(), order.end(), [](const Ranked& a, const Ranked& b) {
-      if (a.rank != b.rank) return a.rank < b.rank;
-      if (a.dll != b.dll) return a.dll < b.dll;
-      return NameLess(a.row->name, b.row->name);
-    });
-    static const char* const kOverCap[] = {"over the cap (enumeration of a catalogued row)",
-                                           "over the cap (header of a catalogued row)", "over the cap (other header)"};
-    const size_t room = kMaxNames - overlay.constants.size();
-    std::vector<std::string> drop;
-    for (size_t i = room; i < order.size(); ++i) {
-      report.Leave("constants", kOverCap[order[i].rank], order[i].row->name);
-      drop.push_back(Lower(order[i].row->name));
-    }
-    std::map<int, size_t> perRank;
-    for (size_t i = 0; i < order.size() && i < room; ++i) ++perRank[order[i].rank];
-    for (const auto& key : drop) constants.erase(key);
-    std::cout << "Constants kept by priority: " << perRank[0] << " values of enumerations that catalogued rows name, "
-              << perRank[1] << " of the headers that declare catalogued rows, " << perRank[2] << " others\n";
-  }
-  for (const auto& [name, e] : overlay.constants) {
-    constants[Lower(name)] = {name, e.text, {}, {}, {}};
-  }
+}
 
+void Generator::AddOverlayConstants() {
+  for (const auto& [name, e] : overlay.constants) constants[Lower(name)] = {name, e.text, {}, {}, {}};
+}
+
+void Generator::Write(const std::string& outDir) {
   // ---- Write: names in catalogue order, texts paired by position.
   auto sorted = [](const std::map<std::string, Row>& rows) {
     std::vector<const Row*> out;
@@ -957,20 +1062,162 @@ int Run(int argc, char** argv) {
   write("VBA_101.txt", t, [](const Row& r) { return r.vba; });
   write("NET64_100.txt", d, [](const Row& r) { return r.net64; });
   write("NET64_101.txt", t, [](const Row& r) { return r.net64; });
+  // What each entry needs, from the rows as they stand.
+  NeedsInput in;
+  for (const Row* r : c) in.constants.push_back(r->name);
+  in.constantNames = constantNames;
+  for (const auto& [name, e] : overlay.enumerations) {
+    std::istringstream values(e.text);
+    for (std::string v; values >> v;) in.notInEnum[name].insert(v);
+  }
+  for (const Row* r : d) in.declarations.push_back({r->name, {r->first, r->second, r->vba, r->net64}, r->takes});
+  for (const Row* r : t) in.types.push_back({r->name, {r->first, r->second, r->vba, r->net64}});
+  std::vector<std::string> declarationNeeds, typeNeeds;
+  needsLine = NeedsPieces(md, needs, report.Reasons("constants"), in, declarationNeeds, typeNeeds);
+  WriteCatalogueFile(std::filesystem::path(outDir) / "NEEDS_100.txt", declarationNeeds);
+  WriteCatalogueFile(std::filesystem::path(outDir) / "NEEDS_101.txt", typeNeeds);
 
-  const std::string needsLine = WriteNeeds(md, needs, report.Reasons("constants"), outDir);
+  WriteDetails(outDir, c, d, t);
   WriteIndex(outDir);
+}
 
-  report.Print({{"constants", c.size()}, {"declarations", d.size()}, {"types", t.size()}}, perDll);
-  // How much of each DLL the catalogue covers: its rows of the metadata's functions
-  // there (a wide form of an ANSI entry counts as covered by that entry).
+// Reads `Key "value"` from a VB 6 declaration: the Lib and the Alias.
+static std::string QuotedAfter(const std::string& row, const std::string& key) {
+  const size_t at = row.find(key + " \"");
+  if (at == std::string::npos) return {};
+  const size_t from = at + key.size() + 2, to = row.find('"', from);
+  return to == std::string::npos ? std::string() : row.substr(from, to - from);
+}
+
+void Generator::WriteDetails(const std::string& outDir, const std::vector<const Row*>& c,
+                             const std::vector<const Row*>& d, const std::vector<const Row*>& t) {
+  auto header = [&](const std::string& name) {
+    auto it = headers.declarationHeader.find(name);
+    return it == headers.declarationHeader.end() ? std::string() : HeaderOfPath(it->second);
+  };
+  auto comment = [](const std::string& text) { return text.empty() || text[0] == '\''; };
+  std::map<const Json*, std::string> namespaceOf;
+  for (const auto& ns : md.Namespaces())
+    for (const auto& fn : ns.doc["Functions"]) namespaceOf[&fn] = ns.name;
+
+  // Declarations: the export the VB 6 row's Alias names, its function's facts (an
+  // overlay row takes its export's).
+  std::vector<std::string> pieces;
+  for (const Row* r : d) {
+    DeclarationDetails x;
+    x.dll = QuotedAfter(r->first, "Lib");
+    x.exportName = QuotedAfter(r->first, "Alias");
+    const Json* fn = nullptr;
+    auto source = declarationSources.find(Lower(r->name));
+    const std::string metadataName = source != declarationSources.end() ? source->second.exportName : x.exportName;
+    if (auto lib = byLib.find(x.dll); lib != byLib.end())
+      if (auto f = lib->second.find(metadataName); f != lib->second.end()) fn = f->second;
+    if (fn) {
+      if ((*fn)["Platform"].is_string()) x.platform = (*fn)["Platform"].get<std::string>();
+      x.ns = namespaceOf[fn];
+      x.header = header((*fn)["Name"].get<std::string>());
+    }
+    if (x.header.empty()) x.header = header(x.exportName);
+    pieces.push_back(DetailsPiece(x));
+  }
+  WriteCatalogueFile(std::filesystem::path(outDir) / "DETAILS_100.txt", pieces);
+
+  // Structures: the sizes the layout checks confirmed, where the dialect's text is a record.
+  pieces.clear();
+  for (const Row* r : t) {
+    StructureDetails x;
+    auto source = typeSources.find(Lower(r->name));
+    if (source != typeSources.end()) {
+      const TypeSource& ts = source->second;
+      x.header = header(ts.cName);
+      x.ns = ts.ns;
+      const int size32 = md.Layout(*ts.def, {ts.def}).size;
+      // VBA 7's 64-bit branch lays out the record itself; VB.NET x64 means FOOW by FOO,
+      // as its texts do.
+      const Json* def64 = md64.FindType(ts.ns, (*ts.def)["Name"].get<std::string>());
+      const Json* wide64 = md64.FindType(ts.ns, ts.cName + "W");
+      if (!wide64) wide64 = def64;
+      const int size64 = def64 ? md64.Layout(*def64, {def64}).size : -1;
+      const int net64 = wide64 ? md64.Layout(*wide64, {wide64}).size : -1;
+      if (!comment(r->first)) x.vb6 = size32;
+      if (!comment(r->second)) x.vbnet = size32;
+      // A VBA 7 text is one record for both, or `#If Win64 Then` the 64-bit branch `#Else`
+      // the 32-bit one `#End If`; a branch that is a comment lays nothing out.
+      const std::string kIf = "#If Win64 Then\n", kElse = "\n#Else\n";
+      if (r->vba.rfind(kIf, 0) == 0 && r->vba.find(kElse) != std::string::npos) {
+        const size_t e = r->vba.find(kElse);
+        if (!comment(r->vba.substr(kIf.size()))) x.vba64 = size64;
+        if (!comment(r->vba.substr(e + kElse.size()))) x.vba32 = size32;
+      } else if (!comment(r->vba)) {
+        x.vba32 = size32;
+        x.vba64 = size64;
+      }
+      if (!comment(r->net64)) x.net64 = net64;
+    }
+    pieces.push_back(DetailsPiece(x));
+  }
+  WriteCatalogueFile(std::filesystem::path(outDir) / "DETAILS_101.txt", pieces);
+
+  pieces.clear();
+  for (const Row* r : c) {
+    auto it = constantDetails.find(Lower(r->name));
+    pieces.push_back(it == constantDetails.end() ? "-|||" : DetailsPiece(it->second));
+  }
+  WriteCatalogueFile(std::filesystem::path(outDir) / "DETAILS_102.txt", pieces);
+}
+
+void Generator::PrintReport() {
+  report.Print({{"constants", constants.size()}, {"declarations", declarations.size()}, {"types", types.size()}}, perDll);
+  // How much of each DLL the catalogue covers: the metadata's functions there that have an
+  // entry (Foo, FooA and FooW are entries of the functions FooA and FooW), and the entries.
   std::map<std::string, size_t> ofDll;
   for (const auto& cand : candidates) ++ofDll[cand.lib];
-  std::cout << "Coverage per DLL (declarations / metadata functions):\n";
-  for (const auto& [lib, n] : ofDll) std::cout << "  " << lib << ": " << perDll[lib] << " / " << n << "\n";
+  std::map<std::string, std::set<std::string>> covered;
+  for (const auto& [key, source] : declarationSources)
+    if (declarations.count(key)) {
+      covered[source.lib].insert(source.exportName);
+      if (!source.wideName.empty()) covered[source.lib].insert(source.wideName);
+    }
+  std::cout << "Coverage per DLL (metadata functions with an entry / metadata functions; entries):\n";
+  for (const auto& [lib, n] : ofDll)
+    std::cout << "  " << lib << ": " << covered[lib].size() << " / " << n << "; " << perDll[lib] << "\n";
+  std::cout << "Handles the metadata flattens to void*, passed by value: " << flattenedHandles.size()
+            << " parameters (e.g.";
+  for (size_t i = 0; i < flattenedHandles.size() && i < 4; ++i)
+    std::cout << " " << flattenedHandles[i].first << "." << flattenedHandles[i].second;
+  std::cout << ")\n";
+  std::cout << "Functions left out per DLL, by reason:\n";
+  for (const auto& [lib, reasons] : leftByDll) {
+    std::cout << "  " << lib << ":";
+    const char* sep = " ";
+    for (const auto& [why, n] : reasons) {
+      std::cout << sep << why << " " << n;
+      sep = "; ";
+    }
+    std::cout << "\n";
+  }
   std::cout << "VBA 7 texts (the overlay's rows aside):\n";
   for (const auto& [what, n] : vbaCounts) std::cout << "  " << what << ": " << n << "\n";
   std::cout << "Needs: " << needsLine << "\n";
+
+}
+
+int Run(int argc, char** argv) {
+  if (argc < 5 || argc > 6) {
+    std::cerr << "usage: catgen METADATA_DIR TOOLCHAIN_LIB_DIR TOOLCHAIN_INCLUDE_DIR OUTPUT_DIR [OVERLAY]\n";
+    return 2;
+  }
+  Generator g(argv[1], argv[2], argv[3], argc == 6 ? argv[5] : CATGEN_DEFAULT_OVERLAY);
+  g.SelectFunctions();
+  g.NameRecords();
+  g.FindStringRecords();
+  g.RenderDeclarationsAndTypes();
+  g.AddOverlayTypesAndNet64();
+  g.CollectNeedsSources();
+  g.SelectConstants();
+  g.AddOverlayConstants();
+  g.Write(argv[4]);
+  g.PrintReport();
   return 0;
 }
 

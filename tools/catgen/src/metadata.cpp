@@ -29,7 +29,7 @@ Metadata::Metadata(const std::string& folder) {
   auto winInet = std::find_if(files.begin(), files.end(), [](const fs::path& p) { return p.stem() == "Networking.WinInet"; });
   if (winHttp != files.end() && winInet != files.end() && winHttp < winInet) std::rotate(winHttp, winHttp + 1, winInet + 1);
   if (files.empty()) throw std::runtime_error("no metadata files in " + folder + "/api");
-  ownNamespaces_.reserve(files.size());
+  ownNamespaces_.reserve(files.size() + 1);
   for (const auto& path : files) {
     std::ifstream in(path, std::ios::binary);
     Namespace ns;
@@ -39,6 +39,14 @@ Metadata::Metadata(const std::string& folder) {
   }
   for (const auto& ns : ownNamespaces_)
     for (const auto& t : ns.doc["Types"]) types_[ns.name + "/" + t["Name"].get<std::string>()].push_back(&t);
+}
+
+void Metadata::Add(Namespace ns) {
+  if (ownNamespaces_.size() == ownNamespaces_.capacity())
+    throw std::runtime_error("Metadata::Add: no room for namespace " + ns.name);
+  ownNamespaces_.push_back(std::move(ns));
+  const Namespace& added = ownNamespaces_.back();
+  for (const auto& t : added.doc["Types"]) types_[added.name + "/" + t["Name"].get<std::string>()].push_back(&t);
 }
 
 Metadata::Metadata(const Metadata& base, Arch arch)
@@ -165,13 +173,14 @@ TypeInfo Metadata::Resolve(const Json& ref, const std::vector<const Json*>& scop
     t.typedefName = name;
     if (t.shape == Shape::Int && t.pointerSized && ((*def)["Def"].value("Name", "") == "IntPtr" ||
                                                  (*def)["Def"].value("Name", "") == "UIntPtr"))
-      t.isHandle = name.size() > 1 && name[0] == 'H';
+      // A handle: named H... (HWND, HKEY), or an object GDI+ hands out (GpImage, GpGraphics).
+      t.isHandle = (name.size() > 1 && name[0] == 'H') || ref.value("Api", "") == "Graphics.GdiPlus";
     if (t.shape == Shape::Pointer && t.pointee && t.pointee->shape == Shape::Void) t.isHandle = true;
     return t;
   }
   if (defKind == "Enum") {
-    std::string base = def->value("IntegerBase", "Int32");
-    if (!(*def)["IntegerBase"].is_string()) base = "Int32";
+    const auto& integerBase = (*def)["IntegerBase"];
+    const std::string base = integerBase.is_string() ? integerBase.get<std::string>() : "Int32";
     TypeInfo t = Native(base, pointerSize_);
     t.isEnum = true;
     t.typedefName = name;
@@ -250,6 +259,19 @@ CLayout Metadata::MeasureRecord(const Json& def, const std::vector<const Json*>&
   out.size = (out.size + out.align - 1) / out.align * out.align;
   out.ok = true;
   return out;
+}
+
+int Metadata::MendParameter(const std::string& function, const std::string& param, const Json& type) {
+  int set = 0;
+  for (auto& ns : ownNamespaces_)
+    for (auto& fn : ns.doc["Functions"])
+      if (fn["Name"] == function)
+        for (auto& p : fn["Params"])
+          if (p["Name"] == param) {
+            p["Type"] = type;
+            ++set;
+          }
+  return set;
 }
 
 }  // namespace catgen

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "plumbing.hpp"
+
 namespace catgen {
 
 using Json = nlohmann::json;
@@ -16,9 +18,6 @@ struct Namespace {
   Json doc;
 };
 
-// The architectures the catalogue is written for. Everything is read for x86 unless
-// a Metadata is made for x64 (VBA 7's 64-bit branch).
-enum class Arch { X86, X64 };
 
 // What a type reference is on 32-bit x86, after typedefs and enums are seen through.
 enum class Shape {
@@ -77,7 +76,15 @@ class Metadata {
 
   Arch Architecture() const { return arch_; }
 
+  // Adds a namespace made elsewhere (GDI+, from the headers), read after the files. Only
+  // before another Metadata shares these files.
+  void Add(Namespace ns);
+
   const std::vector<Namespace>& Namespaces() const { return *namespaces_; }
+
+  // Sets the type of parameter `param` of every function named `function` (the mends the
+  // generator makes where the metadata contradicts the C headers). Returns how many it set.
+  int MendParameter(const std::string& function, const std::string& param, const Json& type);
 
   // The definition of `name` in namespace `api` that applies to the architecture, or null.
   const Json* FindType(const std::string& api, const std::string& name) const;

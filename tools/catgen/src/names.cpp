@@ -33,6 +33,8 @@ const char* const kKeywords[] = {
     "Text", "Then", "Throw", "To", "True", "Try", "TryCast", "Type", "TypeOf", "UInteger",
     "ULong", "Unlock", "Until", "UShort", "Using", "Variant", "Wend", "When", "While",
     "Widening", "Width", "With", "WithEvents", "Write", "WriteOnly", "Xor",
+    // VB 6 and VBA reserve Array; VBA 7 adds the 64-bit words.
+    "Array", "LongPtr", "LongLong", "PtrSafe", "CLngPtr", "CLngLng", "DefLngLng", "DefLngPtr",
 };
 
 int OrderKey(unsigned char c) {
@@ -67,11 +69,6 @@ bool NameLess(std::string_view a, std::string_view b) {
                                       [](char x, char y) { return OrderKey(x) < OrderKey(y); });
 }
 
-bool HoldsScopeWord(std::string_view text) {
-  return text.find("Public ") != std::string_view::npos ||
-         text.find("Private ") != std::string_view::npos;
-}
-
 std::string VbMemberName(std::string_view raw) {
   std::string name;
   for (char c : raw) {
@@ -81,10 +78,13 @@ std::string VbMemberName(std::string_view raw) {
     name += c;
   }
   if (name.empty()) return {};
-  auto endsWith = [&](std::string_view tail) {
-    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
-  };
-  if (IsKeyword(name) || endsWith("Public") || endsWith("Private")) name += '_';
+  if (IsKeyword(name)) name += '_';
+  return name;
+}
+
+std::string VbEntryName(std::string_view cName) {
+  std::string name(cName);
+  if (IsKeyword(name)) name += '_';
   return name;
 }
 

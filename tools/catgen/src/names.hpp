@@ -1,5 +1,5 @@
 // Names as VB sees them: keywords of both dialects, the catalogue's name order,
-// and the scope words the composer rewrites.
+// and the catalogue names of entries.
 #pragma once
 #include <string>
 #include <string_view>
@@ -16,12 +16,15 @@ bool NameLess(std::string_view a, std::string_view b);
 
 std::string Lower(std::string_view s);
 
-// True when the text holds "Public " or "Private ", which the scope switch rewrites.
-bool HoldsScopeWord(std::string_view text);
 
 // A parameter or member name that VB accepts: leading underscores dropped,
-// keywords and names ending in a scope word get a trailing underscore.
+// keywords get a trailing underscore.
 // Empty when nothing usable is left.
 std::string VbMemberName(std::string_view raw);
+
+// The catalogue name of a structure, constant or function whose C name is `cName`: a VB
+// keyword gets a trailing underscore (INPUT is INPUT_, select is select_), in every
+// dialect.
+std::string VbEntryName(std::string_view cName);
 
 }  // namespace catgen

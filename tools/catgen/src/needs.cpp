@@ -11,24 +11,6 @@
 namespace catgen {
 namespace {
 
-namespace fs = std::filesystem;
-
-// Every dialect's texts of a kind, in the order their structures are listed.
-const char* const kDeclarationTexts[] = {"DECLARATIONS_101", "NET_100", "VBA_100", "NET64_100"};
-const char* const kTypeTexts[] = {"TYPES_101", "NET_101", "VBA_101", "NET64_101"};
-
-// The pieces of a catalogue file, the padding after the last CR LF dropped.
-std::vector<std::string> ReadPieces(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path.string());
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    for (size_t at; (at = bytes.find("\r\n", start)) != std::string::npos; start = at + 2)
-        pieces.push_back(bytes.substr(start, at - start));
-    return pieces;
-}
 
 bool IsNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
@@ -85,7 +67,9 @@ std::vector<const Json*> EnumsOfRow(const Metadata& md, const Json& def, bool re
 // "-" when the row needs nothing.
 // An enumeration none of whose values is catalogued gets no group.
 std::string Piece(const std::vector<std::string>& structures, const std::vector<const Json*>& enums,
-                  const std::set<std::string>& constants, const std::map<std::string, std::string>& leftOut,
+                  const std::set<std::string>& constants, const std::map<std::string, std::string>& vbNames,
+                  const std::map<std::string, std::set<std::string>>& notInEnum,
+                  const std::map<std::string, std::string>& leftOut,
                   std::map<std::string, std::set<std::string>>& dropped, std::vector<std::string>& gaps) {
     std::string piece;
     if (!structures.empty()) {
@@ -99,10 +83,15 @@ std::string Piece(const std::vector<std::string>& structures, const std::vector<
             continue;
         const std::string enumName = (*e)["Name"].get<std::string>();
         std::string group;
+        const auto mend = notInEnum.find(enumName);
         for (const auto& v : (*e)["Values"]) {
             const std::string name = v["Name"].get<std::string>();
-            if (constants.count(name)) {
-                group += " " + name;
+            if (mend != notInEnum.end() && mend->second.count(name))
+                continue;
+            const auto renamed = vbNames.find(name);
+            const std::string& vb = renamed == vbNames.end() ? name : renamed->second;
+            if (constants.count(vb)) {
+                group += " " + vb;
             } else if (auto why = leftOut.find(name); why != leftOut.end()) {
                 dropped[why->second].insert(name);
             } else {
@@ -113,18 +102,6 @@ std::string Piece(const std::vector<std::string>& structures, const std::vector<
             piece += (piece.empty() ? "E " : "; E ") + enumName + group;
     }
     return piece.empty() ? "-" : piece; // no piece of a catalogue text is empty
-}
-
-void Write(const fs::path& path, const std::vector<std::string>& pieces) {
-    std::string bytes;
-    for (const auto& p : pieces)
-        bytes += p + "\r\n";
-    while (bytes.size() % 4)
-        bytes += '\0';
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
 }
 
 } // namespace
@@ -161,53 +138,44 @@ std::set<const Json*> EnumsTaken(const Metadata& md, const NeedsSources& sources
     return out;
 }
 
-std::string WriteNeeds(const Metadata& md, const NeedsSources& sources,
-                       const std::map<std::string, std::string>& constantsLeftOut,
-                       const std::string& outDir) {
-    const fs::path dir(outDir);
+std::string NeedsPieces(const Metadata& md, const NeedsSources& sources,
+                        const std::map<std::string, std::string>& constantsLeftOut, const NeedsInput& in,
+                        std::vector<std::string>& declarationPieces, std::vector<std::string>& typePieces) {
     std::map<std::string, int> typeNames;
-    {
-        const auto names = ReadPieces(dir / "TYPES_100.txt");
-        for (size_t i = 0; i < names.size(); ++i)
-            typeNames[names[i]] = static_cast<int>(i);
-    }
+    for (size_t i = 0; i < in.types.size(); ++i)
+        typeNames[in.types[i].name] = static_cast<int>(i);
     std::set<std::string> constants;
-    for (const auto& name : ReadPieces(dir / "CONSTANTS_100.txt"))
+    for (const auto& name : in.constants)
         constants.insert(name.substr(0, name.find(' ')));
 
     std::vector<std::string> missing;
     std::map<std::string, std::set<std::string>> dropped; // values the constants left out, by reason
     size_t withStructures = 0, withEnums = 0;
-    auto kind = [&](const char* namesFile, const auto& textFiles, const char* outFile, bool records) {
-        const auto names = ReadPieces(dir / (std::string(namesFile) + ".txt"));
-        std::vector<std::vector<std::string>> texts;
-        for (const char* file : textFiles) {
-            texts.push_back(ReadPieces(dir / (std::string(file) + ".txt")));
-            if (texts.back().size() != names.size())
-                throw std::runtime_error(std::string(file) + " does not pair with its names");
-        }
-        std::vector<std::string> pieces;
-        for (size_t i = 0; i < names.size(); ++i) {
+    auto kind = [&](const std::vector<NeedsInput::Entry>& entries, std::vector<std::string>& pieces, bool records) {
+        for (const auto& entry : entries) {
+            const std::string& name = entry.name;
             std::vector<std::string> structures;
-            for (const auto& t : texts)
-                for (const auto& s : StructuresUsed(t[i], typeNames, records ? names[i] : std::string()))
+            for (const auto& t : entry.texts)
+                for (const auto& s : StructuresUsed(t, typeNames, records ? name : std::string()))
                     if (std::find(structures.begin(), structures.end(), s) == structures.end())
                         structures.push_back(s);
+            for (const auto& s : entry.takes)
+                if (typeNames.count(s) && std::find(structures.begin(), structures.end(), s) == structures.end())
+                    structures.push_back(s);
             std::vector<const Json*> enums;
             if (records) {
-                if (auto it = sources.records.find(names[i]); it != sources.records.end())
+                if (auto it = sources.records.find(name); it != sources.records.end())
                     enums = EnumsOfRow(md, *it->second, true);
-            } else if (auto it = sources.functions.find(names[i]); it != sources.functions.end()) {
+            } else if (auto it = sources.functions.find(name); it != sources.functions.end()) {
                 enums = EnumsOfRow(md, *it->second, false);
             }
             withStructures += !structures.empty();
             withEnums += !enums.empty();
-            pieces.push_back(Piece(structures, enums, constants, constantsLeftOut, dropped, missing));
+            pieces.push_back(Piece(structures, enums, constants, in.constantNames, in.notInEnum, constantsLeftOut, dropped, missing));
         }
-        Write(dir / outFile, pieces);
     };
-    kind("DECLARATIONS_100", kDeclarationTexts, "NEEDS_100.txt", false);
-    kind("TYPES_100", kTypeTexts, "NEEDS_101.txt", true);
+    kind(in.declarations, declarationPieces, false);
+    kind(in.types, typePieces, true);
     if (!missing.empty()) {
         std::string list;
         for (size_t i = 0; i < missing.size() && i < 20; ++i)

@@ -23,14 +23,28 @@ struct NeedsSources {
 // records take: their values are catalogued whatever namespace holds them.
 std::set<const Json*> EnumsTaken(const Metadata& md, const NeedsSources& sources);
 
-// Reads the catalogue texts already written to `outDir` (names, then every
-// dialect's texts of declarations and structures) and writes NEEDS_100.txt and
-// NEEDS_101.txt there. An enumeration's piece lists its catalogued values; a value
-// that is not catalogued must be among `constantsLeftOut` (name -> reason, what the
-// generator left out and reports), else it is a gap and the generator fails.
-// Returns lines for the report.
-std::string WriteNeeds(const Metadata& md, const NeedsSources& sources,
-                       const std::map<std::string, std::string>& constantsLeftOut, const std::string& outDir);
+// The catalogue's rows in catalogue order, as the needs are computed from them: every
+// constant's name, and each declaration's and structure's name with its texts in the
+// four dialects (VB 6, VB.NET, VBA 7, VB.NET x64).
+struct NeedsInput {
+    struct Entry {
+        std::string name;
+        std::vector<std::string> texts;
+        std::vector<std::string> takes = {}; // structures the model says it takes beyond those its texts name
+    };
+    std::vector<std::string> constants;
+    std::map<std::string, std::string> constantNames; // C name -> catalogue name, where they differ (INPUT_)
+    std::map<std::string, std::set<std::string>> notInEnum; // enumeration -> values that do not belong to it
+    std::vector<Entry> declarations, types;
+};
+
+// The pieces of NEEDS 100 (one per declaration) and NEEDS 101 (one per structure). An
+// enumeration's piece lists its catalogued values; a value that is not catalogued must be
+// among `constantsLeftOut` (name -> reason, what the generator left out and reports),
+// else it is a gap and the generator fails. Returns lines for the report.
+std::string NeedsPieces(const Metadata& md, const NeedsSources& sources,
+                        const std::map<std::string, std::string>& constantsLeftOut, const NeedsInput& in,
+                        std::vector<std::string>& declarationPieces, std::vector<std::string>& typePieces);
 
 // The structure names that the lines of `text` use ("As NAME", "As NAME()"),
 // in order of first use, among `known`, leaving out `self`. Comment lines

@@ -32,6 +32,7 @@ Overlay ReadOverlay(const std::string& path) {
       else if (what == "constant") kind = &overlay.constants;
       else if (what == "type") kind = &overlay.types;
       else if (what == "ordinal") kind = &overlay.ordinals;
+      else if (what == "enumeration") kind = &overlay.enumerations;
       else fail("unknown kind " + what);
       if (kind->count(name)) fail("entry given twice: " + name);
       entry = &(*kind)[name];

@@ -5,6 +5,7 @@
 // "text|text" (constants). Everything after the bar is taken verbatim.
 // "= ordinal EXPORT" with "text|dll ordinal" binds a declaration to its export by ordinal
 // (`Alias "#730"`), for exports that Windows names by ordinal only.
+// "= enumeration NAME" with "text|VALUE ..." mends an enumeration the metadata fills wrongly.
 #pragma once
 #include <map>
 #include <string>
@@ -21,6 +22,9 @@ struct OverlayEntry {
 
 struct Overlay {
   std::map<std::string, OverlayEntry> declarations, constants, types, ordinals;  // by name
+  // "= enumeration NAME" with "text|VALUE VALUE ...": values the metadata wrongly puts in
+  // that enumeration; what an entry needs leaves them out of its group.
+  std::map<std::string, OverlayEntry> enumerations;
 };
 
 Overlay ReadOverlay(const std::string& path);

@@ -1,5 +1,6 @@
 // Rendering rules. Each rule names the example row it produces; README.md lists them.
 #include "render.hpp"
+#include "render_net64.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -72,6 +73,49 @@ bool IsAnsiText(const TypeInfo& t, const TypeInfo* wideTwin) {
   if (t.shape != Shape::Pointer || t.isHandle || !t.typedefName.empty() || !t.pointee) return false;
   if (t.pointee->typedefName == "CHAR") return true;
   return t.pointee->shape == Shape::Int && t.pointee->size == 1 && wideTwin && IsWideText(*wideTwin);
+}
+
+// Rule "unnamed parameters": a parameter the metadata leaves unnamed (`param0`) is named
+// from its type, Hungarian as the headers' documentation names such parameters: a pointer
+// to a structure `lp` and the structure's name without its A/W (`ChooseColor(lpchoosecolor
+// As CHOOSECOLOR_)`), text `lpsz`, a callback `lpfn`, an interface `p` and its name, a
+// handle its type (`hwnd`), another pointer `lp` and its type or `lpv`, BOOL `f`, other
+// numbers `n`. Every dialect names it so.
+std::string ParameterName(const Json& param, const TypeInfo& t, int position) {
+  const std::string raw = param["Name"].is_string() ? param["Name"].get<std::string>() : std::string();
+  const bool unnamed = raw.empty() || (raw.rfind("param", 0) == 0 && raw.size() > 5 &&
+                                       raw.find_first_not_of("0123456789", 5) == std::string::npos);
+  if (!unnamed) {
+    const std::string name = VbMemberName(raw);
+    return name.empty() ? "arg" + std::to_string(position) : name;
+  }
+  auto plain = [](std::string n) {
+    if (n.size() > 3 && (n.back() == 'A' || n.back() == 'W')) n.pop_back();
+    std::string out;
+    for (char c : n)
+      if (c != '_') out += c;
+    return Lower(out);
+  };
+  std::string name;
+  if (IsWideText(t) || IsAnsiText(t, nullptr)) {
+    name = "lpsz";
+  } else if (t.shape == Shape::Pointer) {
+    const TypeInfo* to = t.pointee.get();
+    if (t.isFuncPtr) name = "lpfn";
+    else if (t.isCom) name = "p" + t.typedefName;
+    else if (t.isHandle && !t.typedefName.empty()) name = Lower(t.typedefName);
+    else if (to && to->shape == Shape::Record && !to->recordName.empty()) name = "lp" + plain(to->recordName);
+    else if (to && !to->typedefName.empty()) name = "lp" + plain(to->typedefName);
+    else name = "lpv";
+  } else if (t.shape == Shape::Int && t.isHandle && !t.typedefName.empty()) {
+    name = Lower(t.typedefName);
+  } else if (t.typedefName == "BOOL") {
+    name = "f";
+  } else {
+    name = "n";
+  }
+  name = VbMemberName(name);
+  return name.empty() ? "arg" + std::to_string(position) : name;
 }
 
 bool HasAttr(const Json& attrs, const char* name) {
@@ -311,7 +355,6 @@ Result<RecordText> Renderer::Record(const Json& def) {
   if (!layOut(true, out.vb6, out.vb6Align)) return finish(Result<RecordText>::Fail("VB 6 cannot reach the C layout"));
   if (!layOut(false, out.net, out.netAlign))
     return finish(Result<RecordText>::Fail("VB.NET cannot reach the C layout (packed)"));
-  if (HoldsScopeWord(out.vb6) || HoldsScopeWord(out.net)) return finish(Result<RecordText>::Fail("scope word in text"));
   return finish(Result<RecordText>{out, {}});
 }
 
@@ -328,6 +371,15 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
   std::set<std::string> usedNames;
   int index = 0;
   std::vector<size_t> firstOf;  // the first rendered parameter of each C parameter
+  // Rule "Unicode": a function whose only text is wide (the W entry of an A/W pair, a
+  // wide-only function) is `Public Declare Unicode` in VB.NET, its strings plain `String`.
+  bool wideText = false, ansiText = false;
+  for (const auto& p : params) {
+    const TypeInfo t = md_.Resolve(p["Type"], noScope);
+    wideText |= IsWideText(t);
+    ansiText |= IsAnsiText(t, nullptr);
+  }
+  const bool unicode = wideText && !ansiText && !wideTwin;
   for (const auto& p : params) {
     ++index;
     firstOf.push_back(rendered.size());
@@ -335,8 +387,7 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
     std::optional<TypeInfo> twin;
     if (wideTwin && (*wideTwin)["Params"].size() == params.size())
       twin = md_.Resolve((*wideTwin)["Params"][index - 1]["Type"], noScope);
-    std::string pname = VbMemberName(p["Name"].get<std::string>());
-    if (pname.empty()) pname = "arg" + std::to_string(index);
+    std::string pname = ParameterName(p, t, index);
     // Rule "a parameter named as its function": VB.NET refuses `UrlIs(..., ByVal UrlIs As Integer)`
     // (BC30530), so it gets a trailing `_` in every dialect: `ByVal UrlIs_ As Long`.
     if (Lower(pname) == Lower(name)) pname += '_';
@@ -347,6 +398,13 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
       rendered.push_back({"ByVal " + pname + " As " + vb6, "ByVal " + pname + " As " + net, bytes});
     };
     auto byRef = [&](const std::string& vb6, const std::string& net) {
+      if (HasAttr(p["Attrs"], "Optional")) {
+        // Rule "optional pointers": a pointer the metadata marks optional can be null, so
+        // `lpSecurityAttributes As Any` (the caller passes the structure or `ByVal 0&`) /
+        // a one-element array in VB.NET (Nothing for null).
+        rendered.push_back({pname + " As Any", OptionalPointerParameter(pname, net), 4});
+        return;
+      }
       // Rule "by reference": `lpRect As RECT` / `ByRef lpRect As RECT`.
       std::string n = pname;
       if (Lower(n) == Lower(vb6)) n += '_';
@@ -366,9 +424,10 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
       // Rule "wide strings": VB 6 would convert a String to ANSI, so `ByVal lpString As Long`
       // (the caller passes StrPtr); VB.NET marshals
       // `<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)> ByVal lpString As String`.
-      rendered.push_back(
-          {"ByVal " + pname + " As Long",
-           MarshalAs("LPWStr") + " ByVal " + pname + " As " + (out ? "System.Text.StringBuilder" : "String"), 4});
+      rendered.push_back({"ByVal " + pname + " As Long",
+                          (unicode ? std::string() : MarshalAs("LPWStr") + " ") + "ByVal " + pname + " As " +
+                              (out ? "System.Text.StringBuilder" : "String"),
+                          4});
       continue;
     }
     if (t.shape == Shape::Pointer && (t.isCom || t.isFuncPtr || t.isHandle || t.typedefName == "BSTR")) {
@@ -455,7 +514,7 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
                      "\" Alias \"" + alias + "\" (";
   DeclarationText out;
   out.vb6 = head;
-  out.net = "Public " + head;
+  out.net = (unicode ? "Public Declare Unicode " : "Public ") + head.substr(unicode ? 8 : 0);
   for (size_t i = 0; i < rendered.size(); ++i) {
     if (i) {
       out.vb6 += ", ";
@@ -490,7 +549,6 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
     out.vb6 += " As " + vb6Result;
     out.net += " As " + netResult;
   }
-  if (HoldsScopeWord(out.vb6) || HoldsScopeWord(out.net.substr(7))) return R::Fail("scope word in name");
   if (out.vb6.size() > 1023) return R::Fail("line too long for VB 6");
   return R{out, {}};
 }

@@ -42,6 +42,9 @@ struct Result {
 bool IsWideText(const TypeInfo& t);
 bool IsAnsiText(const TypeInfo& t, const TypeInfo* wideTwin);
 bool HasAttr(const Json& attrs, const char* name);
+// The catalogue name of parameter `param` (from 1: `position`) of type `t`, in every dialect;
+// one the metadata leaves unnamed is named from its type.
+std::string ParameterName(const Json& param, const TypeInfo& t, int position);
 
 class Renderer {
  public:

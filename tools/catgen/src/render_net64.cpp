@@ -12,6 +12,10 @@ std::string Interop(const std::string& name) {
     return "Runtime.InteropServices." + name;
 }
 
+std::string OptionalPointerParameter(const std::string& name, const std::string& type) {
+    return "<" + Interop("In") + ", " + Interop("Out") + "> ByVal " + name + " As " + type + "()";
+}
+
 namespace {
 
 // A .NET type as the marshaller lays it out on x86-64.
@@ -280,14 +284,13 @@ Result<Net64Record> Net64Renderer::Record(const Json& def) {
     for (const auto& l : lines)
         out.body += l + "\n";
     out.body += "End Structure";
-    if (HoldsScopeWord(out.body))
-        return finish(R::Fail("scope word in text"));
     return finish(R{out, {}});
 }
 
 Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::string& name,
                                                     const std::string& lib, const std::string& alias,
-                                                    bool unicode, const std::vector<int>* cWidths) {
+                                                    bool unicode, const std::vector<int>* cWidths,
+                                                    const Json* wideTwin) {
     using R = Result<Net64Declaration>;
     Net64Declaration decl;
     decl.widths.push_back(0); // the result's, set below
@@ -296,10 +299,15 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
     const auto& params = fn["Params"];
     std::vector<TypeInfo> types;
     bool wideText = false, ansiText = false;
-    for (const auto& p : params) {
+    // An ANSI entry's byte pointers are text where its W twin takes text there.
+    std::vector<std::optional<TypeInfo>> twins(params.size());
+    for (size_t i = 0; i < params.size(); ++i) {
+        const auto& p = params[i];
         types.push_back(md_.Resolve(p["Type"], noScope));
+        if (wideTwin && (*wideTwin)["Params"].size() == params.size())
+            twins[i] = md_.Resolve((*wideTwin)["Params"][i]["Type"], noScope);
         wideText |= IsWideText(types.back());
-        ansiText |= IsAnsiText(types.back());
+        ansiText |= catgen::IsAnsiText(types.back(), twins[i] ? &*twins[i] : nullptr);
     }
     // Rule "Unicode": `Declare Unicode` for the W form of an A/W pair, and for a function
     // whose only text is wide; strings then marshal as UTF-16. A function that takes both
@@ -312,9 +320,7 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
     std::set<std::string> usedNames;
     for (size_t i = 0; i < params.size(); ++i) {
         const TypeInfo& t = types[i];
-        std::string pname = VbMemberName(params[i]["Name"].get<std::string>());
-        if (pname.empty())
-            pname = "arg" + std::to_string(i + 1);
+        std::string pname = ParameterName(params[i], t, static_cast<int>(i + 1));
         if (Lower(pname) == Lower(name))
             pname += '_'; // VB.NET refuses a parameter named as its function
         while (!usedNames.insert(Lower(pname)).second)
@@ -328,14 +334,20 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
         auto byRef = [&](const std::string& type) {
             decl.widths.push_back(8); // a reference is an address
             decl.integral.push_back(false);
-            // Rule "by reference": `ByRef lpRect As RECT`, `ByRef lpdwProcessId As Integer`.
+            // Rule "by reference": `ByRef lpRect As RECT`, `ByRef lpdwProcessId As Integer`;
+            // an optional pointer a one-element array.
+            if (HasAttr(params[i]["Attrs"], "Optional")) {
+                rendered.push_back(OptionalPointerParameter(pname, type));
+                return;
+            }
             std::string n = pname;
             if (Lower(n) == Lower(type))
                 n += '_';
             rendered.push_back("ByRef " + n + " As " + type);
         };
 
-        if (IsWideText(t) || IsAnsiText(t)) {
+        const bool ansi = catgen::IsAnsiText(t, twins[i] ? &*twins[i] : nullptr);
+        if (IsWideText(t) || ansi) {
             // Rule "strings": `ByVal lpString As String` in, `ByVal lpString As System.Text.StringBuilder`
             // out.
             const std::string type = out ? "System.Text.StringBuilder" : "String";
@@ -343,6 +355,13 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
                 decl.widths.push_back(8);
                 decl.integral.push_back(false);
                 rendered.push_back("<" + Interop("MarshalAs") + "(" + Interop("UnmanagedType.LPWStr") +
+                                   ")> ByVal " + pname + " As " + type);
+            } else if (unicode && ansi) {
+                // Rule "8-bit text in a Unicode declaration": OemToCharW's OEM side stays
+                // 8-bit, `<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPStr)> ByVal pSrc As String`.
+                decl.widths.push_back(8);
+                decl.integral.push_back(false);
+                rendered.push_back("<" + Interop("MarshalAs") + "(" + Interop("UnmanagedType.LPStr") +
                                    ")> ByVal " + pname + " As " + type);
             } else {
                 byVal(type);
@@ -429,8 +448,6 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
     text += ")";
     if (!isSub)
         text += " As " + resultType;
-    if (HoldsScopeWord(text))
-        return R::Fail("scope word in text");
     decl.text = text;
     return R{decl, {}};
 }

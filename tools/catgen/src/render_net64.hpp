@@ -15,6 +15,13 @@ namespace catgen {
 // VB.NET project has, so the rows compile without an Imports line of their own.
 std::string Interop(const std::string& name);
 
+// Rule "optional pointers" in VB.NET (both dialects): a pointer to a number, a handle or a
+// structure that may be null is a one-element array, in and out:
+// `<Runtime.InteropServices.In, Runtime.InteropServices.Out> ByVal lpdwProcessId As Integer()`.
+// The caller passes Nothing for null or `Dim pid(0) As Integer`; no scalar converts to it,
+// so a call that passes the value itself does not compile.
+std::string OptionalPointerParameter(const std::string& name, const std::string& type);
+
 struct Net64Record {
     std::string body; // the lines after `Structure NAME`, joined by LF, `End Structure` included
     bool unicode = false;
@@ -45,10 +52,12 @@ class Net64Renderer {
 
     // `fn` (the x64 definition of the export to call) under the shared name `name`, called
     // as `alias` in `lib`; `unicode` when fn is the W form of an A/W pair. `cWidths` (result first, then the
-    // parameters) are the x86-64 C prototype's: a number takes C's width.
+    // parameters) are the x86-64 C prototype's: a number takes C's width. `wideTwin`, for an
+    // ANSI entry, tells its text from bytes.
     Result<Net64Declaration> Declaration(const Json& fn, const std::string& name, const std::string& lib,
                                          const std::string& alias, bool unicode,
-                                         const std::vector<int>* cWidths = nullptr);
+                                         const std::vector<int>* cWidths = nullptr,
+                                         const Json* wideTwin = nullptr);
 
     // The one comment line of an entry this dialect cannot express:
     // `' FLOATING_SAVE_AREA: 64-bit Windows lacks this structure`.

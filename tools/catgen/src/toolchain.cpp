@@ -5,176 +5,33 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace catgen {
 
-const std::vector<std::string> kCatalogueHeaders = {
-    "winsock2.h",   "ws2tcpip.h",  "windows.h",   "commctrl.h", "commdlg.h",  "shellapi.h",
-    "shlobj.h",     "shlwapi.h",   "wininet.h",   "lm.h",       "psapi.h",    "winspool.h",
-    "mmsystem.h",   "imm.h",       "lzexpand.h",  "winnetwk.h", "oleauto.h",  "winver.h",
-    "urlmon.h",     "winternl.h",  "dwmapi.h",    "uxtheme.h",  "shellscalingapi.h",
-    "iphlpapi.h",   "setupapi.h",  "cfgmgr32.h",  "dbghelp.h",  "wtsapi32.h", "bcrypt.h",
-    "ncrypt.h",     "security.h",  "wincred.h",   "wintrust.h", "softpub.h",  "mscat.h",
-    "userenv.h",    "powrprof.h",  "hidsdi.h",    "hidpi.h",    "ras.h",      "raserror.h",
-    "windns.h",     "wlanapi.h",   "pdh.h",       "mmreg.h",    "msacm.h",    "vfw.h",
-    "GL/gl.h",      "GL/glu.h",    "oledlg.h",    "sql.h",      "sqlext.h",   "icm.h",
-    "winevt.h",     "msi.h",       "msiquery.h",  "winldap.h",  "tapi.h",     "ntsecapi.h",
-    "usp10.h",      "winscard.h",  "physicalmonitorenumerationapi.h", "highlevelmonitorconfigurationapi.h",
-    "bluetoothapis.h", "winusb.h", "ktmw32.h",    "authz.h",    "virtdisk.h", "restartmanager.h",
-    "mprapi.h",     "dhcpcsdk.h",  "fwpmu.h",     "tlhelp32.h", "evntrace.h", "dsgetdc.h",
-    "dsrole.h",     "imagehlp.h",  "ws2spi.h",    "olectl.h",   "winineti.h", "icmpapi.h",
-    "mmddk.h",      "evntprov.h",  "davclnt.h",   "mapi.h",     "winsnmp.h",  "snmp.h",
-    "mgmtapi.h",    "ntdsapi.h",   "esent.h",     "p2p.h",      "wct.h",      "schannel.h",
-    "sddl.h",       "aclapi.h",    "winefs.h",    "propvarutil.h", "propsys.h", "tdh.h",
-    "newdev.h",     "slpublic.h",
-};
-
-// The macros every catalogue header is read with: Windows 10, no UNICODE (a plain
-// name such as LOGFONT is the ANSI form), and the security headers' SSPI choice.
-const char* const kCatalogueDefines =
-    "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n"
-    "#define SECURITY_WIN32\n";
-
-// winhttp.h comes last, read beside wininet.h: the names both declare keep wininet's
-// meaning. Its clashing typedefs are renamed while it is read, and its INTERNET_SCHEME_*
-// macros (values that contradict wininet's enumeration) are dropped after it.
-const char* const kWinHttpInclude =
-    "#define INTERNET_SCHEME WinHttp_INTERNET_SCHEME\n#define LPINTERNET_SCHEME WinHttp_LPINTERNET_SCHEME\n"
-    "#define URL_COMPONENTS WinHttp_URL_COMPONENTS\n#define LPURL_COMPONENTS WinHttp_LPURL_COMPONENTS\n"
-    "#define URL_COMPONENTSW WinHttp_URL_COMPONENTSW\n#define LPURL_COMPONENTSW WinHttp_LPURL_COMPONENTSW\n"
-    "#define HTTP_VERSION_INFO WinHttp_HTTP_VERSION_INFO\n#define LPHTTP_VERSION_INFO WinHttp_LPHTTP_VERSION_INFO\n"
-    "#include <winhttp.h>\n"
-    "#undef INTERNET_SCHEME\n#undef LPINTERNET_SCHEME\n#undef URL_COMPONENTS\n#undef LPURL_COMPONENTS\n"
-    "#undef URL_COMPONENTSW\n#undef LPURL_COMPONENTSW\n#undef HTTP_VERSION_INFO\n#undef LPHTTP_VERSION_INFO\n"
-    "#undef INTERNET_SCHEME_HTTP\n#undef INTERNET_SCHEME_HTTPS\n#undef INTERNET_SCHEME_FTP\n#undef INTERNET_SCHEME_SOCKS\n";
-
-std::string CatalogueIncludes() {
-  std::string text;
-  for (const auto& h : kCatalogueHeaders) text += "#include <" + h + ">\n";
-  return text + kWinHttpInclude;
-}
-
-namespace {
-
-// Runs a command and returns what it writes; its exit status goes to `status`.
-std::string RunToText(const std::string& command, int* status) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run " + command);
-  std::string text;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  *status = pclose(pipe);
-  return text;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-uint32_t Little(const std::string& d, size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | uint8_t(d[at + i]);
-  return v;
-}
-
-// The ordinal that an import member at `member` (its archive header) binds, if it
-// binds by ordinal. A short import object (signature 0, 0xFFFF) says so in its name
-// type; a long one (dlltool's) has no hint/name entry (.idata$6) and sets the top bit
-// of its lookup entry (.idata$4).
-std::optional<int> ImportedOrdinal(const std::string& d, size_t member) {
-  const size_t at = member + 60;
-  if (at + 20 > d.size()) return std::nullopt;
-  if (Little(d, at, 2) == 0 && Little(d, at + 2, 2) == 0xFFFF) {
-    if (at + 20 > d.size()) return std::nullopt;
-    const uint32_t type = Little(d, at + 18, 2);
-    if (((type >> 2) & 7) == 0) return static_cast<int>(Little(d, at + 16, 2));  // IMPORT_ORDINAL: the hint
-    return std::nullopt;
-  }
-  const uint32_t sections = Little(d, at + 2, 2), optional = Little(d, at + 16, 2);
-  bool hintName = false;
-  std::optional<uint32_t> lookup;
-  for (uint32_t i = 0; i < sections; ++i) {
-    const size_t h = at + 20 + optional + i * 40;
-    if (h + 40 > d.size()) return std::nullopt;
-    const std::string name = d.substr(h, 8).c_str();
-    if (name == ".idata$6") hintName = true;
-    if (name == ".idata$4" && Little(d, h + 16, 4) >= 4 && at + Little(d, h + 20, 4) + 4 <= d.size())
-      lookup = Little(d, at + Little(d, h + 20, 4), 4);
-  }
-  if (!hintName && lookup && (*lookup & 0x80000000u)) return static_cast<int>(*lookup & 0xFFFF);
-  return std::nullopt;
-}
-
-uint32_t BigEndian32(const std::string& d, size_t at) {
-  return (uint32_t(uint8_t(d[at])) << 24) | (uint32_t(uint8_t(d[at + 1])) << 16) |
-         (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
-}
-
-}  // namespace
-
-// The archive's first member ("/") is the GNU symbol index: a big-endian count, the
-// members' offsets, then the NUL-terminated symbol names ("_AbortDoc@4", "__imp__...").
-ImportLibraries::Symbols& ImportLibraries::Load(const std::string& lib) {
-  auto it = libs_.find(lib);
-  if (it != libs_.end()) return it->second;
-  Symbols& symbols = libs_[lib];
-  std::string data = ReadFile(folder_ + "/lib" + lib + ".a");
-  if (data.size() < 68 || data.compare(0, 8, "!<arch>\n") != 0 || data[8] != '/' || data[9] != ' ')
-    return symbols;
-  symbols.present = true;
-  size_t body = 68;
-  uint32_t count = BigEndian32(data, body);
-  size_t at = body + 4 + size_t(count) * 4;
-  for (uint32_t i = 0; i < count && at < data.size(); ++i) {
-    size_t end = data.find('\0', at);
-    std::string sym = data.substr(at, end - at);
-    at = end + 1;
-    if (sym.rfind("__imp__", 0) == 0) {
-      // The import member of an export: does it bind by name or by ordinal?
-      const std::string exported = sym.substr(7, sym.rfind('@') == std::string::npos ? std::string::npos : sym.rfind('@') - 7);
-      if (auto ordinal = ImportedOrdinal(data, BigEndian32(data, body + 4 + size_t(i) * 4)))
-        symbols.ordinal[exported] = *ordinal;
-      continue;
+// The header set lives beside the generator's sources: headers/catalogue.h, then
+// headers/callable.h (the headers that carry the rest of the callable API). Every tool
+// that compiles this file, the generator and the data checks alike, reads those files.
+const std::string& CataloguePrelude() {
+  static const std::string text = [] {
+    const std::string folder = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/src/")) + "/headers/";
+    std::string set;
+    for (const char* file : {"catalogue.h", "callable.h"}) {
+      const std::string part = ReadWholeFile(folder + file);
+      if (part.empty()) throw std::runtime_error("cannot read the header set " + folder + file);
+      set += part;
     }
-    if (sym.rfind("__imp_", 0) == 0 || sym.empty() || sym[0] != '_') continue;
-    sym.erase(0, 1);
-    size_t atSign = sym.rfind('@');
-    if (atSign != std::string::npos && atSign + 1 < sym.size() &&
-        sym.find_first_not_of("0123456789", atSign + 1) == std::string::npos)
-      symbols.stdcall[sym.substr(0, atSign)] = std::stoi(sym.substr(atSign + 1));
-    else
-      symbols.cdecl.insert(sym);
-  }
-  return symbols;
-}
-
-std::optional<int> ImportLibraries::StdcallBytes(const std::string& lib, const std::string& name) {
-  Symbols& s = Load(lib);
-  auto it = s.stdcall.find(name);
-  if (it == s.stdcall.end()) return std::nullopt;
-  return it->second;
-}
-
-bool ImportLibraries::HasCdecl(const std::string& lib, const std::string& name) {
-  return Load(lib).cdecl.count(name) != 0;
-}
-
-bool ImportLibraries::Exists(const std::string& lib) { return Load(lib).present; }
-
-std::optional<int> ImportLibraries::ImportOrdinal(const std::string& lib, const std::string& name) {
-  Symbols& s = Load(lib);
-  auto it = s.ordinal.find(name);
-  if (it == s.ordinal.end()) return std::nullopt;
-  return it->second;
+    return set;
+  }();
+  return text;
 }
 
 namespace {
@@ -278,19 +135,83 @@ void Tokenize(const std::string& line, std::vector<Token>& out) {
 
 }  // namespace
 
-HeaderFacts ScanHeaders(const std::string& includeFolder) {
-  char path[] = "/tmp/catgen-headers-XXXXXX.c";
-  int fd = mkstemps(path, 2);
+// Handle typedefs that are `void*` (`typedef void *SQLHANDLE;`, `typedef PVOID HDEVINFO;`,
+// `typedef SQLHANDLE SQLHSTMT;`), and the parameters that prototypes type by one of them:
+// the metadata flattens those to `void*`, but they are handles, passed by value. A name
+// counts as a handle's when it begins with H and an upper-case letter (HINF, HDEVINFO) or
+// holds HANDLE or begins with SQLH (SQLHANDLE, SQLHSTMT); PVOID, LPVOID and SQLPOINTER stay
+// pointers to data.
+void FindFlattenedHandles(const std::vector<Token>& code, HeaderFacts& facts) {
+  auto handleName = [](const std::string& n) {
+    return (n.size() > 1 && n[0] == 'H' && n[1] >= 'A' && n[1] <= 'Z') || n.find("HANDLE") != std::string::npos ||
+           n.rfind("SQLH", 0) == 0;
+  };
+  std::set<std::string> voidPointers = {"PVOID", "LPVOID"};
+  int depth = 0;
+  for (size_t i = 0; i < code.size(); ++i) {
+    const std::string& t = code[i].text;
+    if (t == "{" || t == "(") ++depth;
+    if (t == "}" || t == ")") --depth;
+    if (depth != 0 || !code[i].ident) continue;
+    if (t == "typedef") {
+      // typedef void *NAME;  typedef PVOID NAME;  typedef SQLHANDLE NAME;
+      std::vector<std::string> words;
+      size_t j = i + 1;
+      for (; j < code.size() && code[j].text != ";" && words.size() < 5; ++j) words.push_back(code[j].text);
+      if (j >= code.size() || code[j].text != ";") continue;
+      if (words.size() == 3 && words[0] == "void" && words[1] == "*") voidPointers.insert(words[2]);
+      else if (words.size() == 2 && voidPointers.count(words[0])) voidPointers.insert(words[1]);
+      continue;
+    }
+    if (i + 1 >= code.size() || code[i + 1].text != "(" || facts.handleParameters.count(t)) continue;
+    // A prototype NAME ( TYPE name , ... ): each parameter split at the commas of its depth.
+    std::vector<std::vector<std::string>> params(1);
+    int inner = 0;
+    size_t j = i + 2;
+    for (; j < code.size(); ++j) {
+      const std::string& u = code[j].text;
+      if (u == "(") ++inner;
+      if (u == ")" && inner-- == 0) break;
+      if (u == "," && inner == 0) params.emplace_back();
+      else params.back().push_back(u);
+    }
+    if (j + 1 >= code.size() || code[j + 1].text != ";") continue;  // a call or a definition, not a prototype
+    std::set<int> handles;
+    for (size_t k = 0; k < params.size(); ++k) {
+      std::vector<std::string> words;
+      for (const auto& w : params[k])
+        if (w != "const") words.push_back(w);
+      if ((words.size() == 1 || words.size() == 2) && voidPointers.count(words[0]) && handleName(words[0]))
+        handles.insert(static_cast<int>(k));
+    }
+    facts.handleParameters[t] = handles;
+  }
+}
+
+std::string Preprocess(const std::string& source, const ProbeTarget& target, const std::string& includeFolder) {
+  char cPath[] = "/tmp/catgen-headers-XXXXXX.c", cxxPath[] = "/tmp/catgen-headers-XXXXXX.cpp";
+  char* path = target.cxx ? cxxPath : cPath;
+  int fd = mkstemps(path, target.cxx ? 4 : 2);
   if (fd < 0) throw std::runtime_error("cannot create a temporary file");
-  std::string prelude = kCatalogueDefines;
-  prelude += CatalogueIncludes();
-  if (write(fd, prelude.data(), prelude.size()) != ssize_t(prelude.size())) throw std::runtime_error("write failed");
+  const bool written = write(fd, source.data(), source.size()) == ssize_t(source.size());
   close(fd);
-  std::string command = "i686-w64-mingw32-gcc -E -dD -isystem '" + includeFolder + "' '" + path + "'";
+  if (!written) {
+    std::remove(path);
+    throw std::runtime_error("write failed");
+  }
+  std::string command = target.arch + "-w64-mingw32-" + (target.cxx ? "g++ -std=c++17" : "gcc") + " -E -dD" +
+                        (includeFolder.empty() ? "" : " -isystem '" + includeFolder + "'") + " '" + path + "'";
   int status = 0;
-  const std::string text = RunToText(command, &status);
+  const std::string text = RunCommand(command, &status);
   std::remove(path);
   if (status != 0) throw std::runtime_error("the preprocessor failed: " + command);
+  return text;
+}
+
+HeaderFacts ScanHeaders(const std::string& includeFolder) { return ScanHeaders(includeFolder, CataloguePrelude()); }
+
+HeaderFacts ScanHeaders(const std::string& includeFolder, const std::string& prelude) {
+  const std::string text = Preprocess(prelude, ProbeTarget{}, includeFolder);
 
   HeaderFacts facts;
   std::map<std::string, std::string> macros;  // name -> body, as last defined
@@ -375,6 +296,7 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
     }
   }
 
+  FindFlattenedHandles(code, facts);
   for (const auto& [name, form] : enumerators) facts.constantForms[name] = form;
   for (const auto& [name, body] : macros) {
     std::string target;
@@ -411,11 +333,7 @@ HeaderFacts ScanHeaders(const std::string& includeFolder) {
 namespace catgen {
 
 namespace {
-std::string Prelude() {
-  std::string prelude = kCatalogueDefines;
-  prelude += CatalogueIncludes();
-  return prelude + "#include <stddef.h>\n";
-}
+std::string Prelude() { return CataloguePrelude() + "#include <stddef.h>\n"; }
 }  // namespace
 
 // The parameter types of a declared function, from the headers' own prototype:
@@ -460,37 +378,89 @@ std::string ParameterNotWidthProbe(const std::string& function, int index, int b
          "] != " + std::to_string(bytes) + ", \"\");";
 }
 
-std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines,
-                                            const ProbeTarget& target) {
+namespace {
+
+// The headers of each probe target compiled once a run into a precompiled header (in a
+// folder of its own, removed at exit): a batch then loads them in a fraction of the time
+// it takes to read them as text. The builds start when first asked for, all four at once
+// from PrepareProbes.
+class PrecompiledPreludes {
+ public:
+  ~PrecompiledPreludes() {
+    for (auto& [key, build] : builds_) build.wait();
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+
+  // The header a batch names with -include (its .gch beside it).
+  std::string For(const ProbeTarget& target, const std::string& includeFolder) {
+    return Start(target, includeFolder).get();
+  }
+
+  std::shared_future<std::string> Start(const ProbeTarget& target, const std::string& includeFolder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    {
+      if (folder_.empty()) {
+        char folder[] = "/tmp/catgen-pch-XXXXXX";
+        if (!mkdtemp(folder)) throw std::runtime_error("cannot create a temporary folder");
+        folder_ = folder;
+      }
+      const std::string key = target.arch + (target.cxx ? "-cxx" : "-c");
+      auto it = builds_.find(key);
+      if (it == builds_.end())
+        it = builds_.emplace(key, std::async(std::launch::async, Build, folder_ + "/" + key + ".h", target, includeFolder).share())
+                 .first;
+      return it->second;
+    }
+  }
+
+ private:
+  static std::string Build(const std::string& header, const ProbeTarget& target, const std::string& includeFolder) {
+    std::string text = Prelude();
+    if (target.cxx) text += kParameterPrelude;
+    std::ofstream(header, std::ios::binary) << text;
+    const std::string command = target.arch + "-w64-mingw32-" + (target.cxx ? "g++ -std=c++17 -x c++-header" : "gcc -x c-header") +
+                                " -w -isystem '" + includeFolder + "' '" + header + "' -o '" + header + ".gch' 2>&1";
+    int status = -1;
+    const std::string out = RunCommand(command, &status);
+    if (status != 0) throw std::runtime_error("the headers do not compile: " + command + "\n" + out.substr(0, 2000));
+    return header;
+  }
+
+  std::mutex mutex_;
+  std::string folder_;
+  std::map<std::string, std::shared_future<std::string>> builds_;
+};
+
+PrecompiledPreludes& Preludes() {
+  static PrecompiledPreludes preludes;
+  return preludes;
+}
+
+std::map<size_t, ProbeFailure> CompileProbeBatch(const std::string& includeFolder, const std::vector<std::string>& lines,
+                                                 const ProbeTarget& target) {
   if (lines.empty()) return {};
   char cPath[] = "/tmp/catgen-probe-XXXXXX.c", cxxPath[] = "/tmp/catgen-probe-XXXXXX.cpp";
   char* path = target.cxx ? cxxPath : cPath;
   int fd = mkstemps(path, target.cxx ? 4 : 2);
   if (fd < 0) throw std::runtime_error("cannot create a temporary file");
-  std::string source = Prelude();
-  if (target.cxx) source += kParameterPrelude;
-  const size_t firstLine = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;
+  const std::string prelude = Preludes().For(target, includeFolder);
+  const size_t firstLine = 1;
+  std::string source;
   for (const auto& l : lines) source += l + "\n";
   if (write(fd, source.data(), source.size()) != ssize_t(source.size())) throw std::runtime_error("write failed");
   close(fd);
   std::string command = target.arch + "-w64-mingw32-" + (target.cxx ? "g++ -std=c++17" : "gcc") +
                         " -fsyntax-only -w -fmax-errors=0 -fno-diagnostics-show-caret -isystem '" + includeFolder +
-                        "' '" + path + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run " + command);
-  std::string text;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  const int status = pclose(pipe);
+                        "' -include '" + prelude + "' '" + path + "' 2>&1";
+  int status = -1;
+  const std::string text = RunCommand(command, &status);
   std::remove(path);
   // The compiler exits with 1 when a probe line fails, which is how rows are refused. Any
   // other end (a signal, an internal error, a missing compiler) leaves rows unprobed, and
   // reading them as passed would keep rows nothing checked.
-  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+  if (status < 0 || status > 1)
     throw std::runtime_error("the compiler did not finish its probe batch (" +
-                             (status != -1 && WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                                                  : "exit status " + std::to_string(WEXITSTATUS(status))) +
+                             (status < 0 ? std::string("no normal exit") : "exit status " + std::to_string(status)) +
                              "): " + command + "\n" + text.substr(0, 2000));
 
   std::map<size_t, ProbeFailure> failures;
@@ -498,6 +468,7 @@ std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, co
   std::istringstream in(text);
   std::string line;
   bool probeError = false;
+  std::set<size_t> memberErrors;  // lines with a "has no member named" error
   while (std::getline(in, line)) {
     if (line.find("error:") == std::string::npos) continue;
     size_t number = line.rfind(marker, 0) == 0 ? std::strtoul(line.c_str() + marker.size(), nullptr, 10) : 0;
@@ -509,14 +480,55 @@ std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, co
     if (line.find("static assertion failed") != std::string::npos) kind = ProbeFailure::AssertionFailed;
     else if (line.find("undeclared") != std::string::npos || line.find("was not declared") != std::string::npos)
       kind = ProbeFailure::Undeclared;
-    else if (line.find("has no member named") != std::string::npos) continue;
-    else if (line.find("not an integer") != std::string::npos) continue;  // follows another error
+    else if (line.find("has no member named") != std::string::npos) {
+      memberErrors.insert(index);
+      continue;
+    } else if (line.find("not an integer") != std::string::npos) {
+      // It follows another error of the line. After a member the record lacks it is
+      // passed over as that error is; after none it fails the line: the compiler names an
+      // undeclared identifier once, so msopc.h's FACILITY_OPC, which nothing defines,
+      // leaves only this on the lines after the first that use it.
+      if (!memberErrors.count(index)) failures.emplace(index, ProbeFailure::Other);
+      continue;
+    }
     auto it = failures.find(index);
     if (it == failures.end() || kind == ProbeFailure::AssertionFailed) failures[index] = kind;
   }
-  if (WEXITSTATUS(status) != 0 && !probeError)
+  if (status != 0 && !probeError)
     throw std::runtime_error("the compiler failed without an error on a probe line: " + command + "\n" +
                              text.substr(0, 2000));
+  return failures;
+}
+
+}  // namespace
+
+// A large probe runs as a few batches at once, each after its own copy of the headers: the
+// compiler reads the headers once a batch and spends the rest a line at a time, so a small
+// pool of jobs (no more than the cores, at most 4) shortens the run.
+void PrepareProbes(const std::string& includeFolder) {
+  for (const char* arch : {"i686", "x86_64"})
+    for (bool cxx : {false, true}) Preludes().Start(ProbeTarget{arch, cxx}, includeFolder);
+}
+
+std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines,
+                                            const ProbeTarget& target) {
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t jobs = std::min<size_t>({cores, 4, lines.size() / 1500 + 1});
+  if (jobs <= 1) return CompileProbeBatch(includeFolder, lines, target);
+  std::vector<std::vector<std::string>> parts(jobs);
+  std::vector<size_t> first(jobs);
+  const size_t per = (lines.size() + jobs - 1) / jobs;
+  for (size_t k = 0; k < jobs; ++k) {
+    first[k] = k * per;
+    const size_t end = std::min(lines.size(), first[k] + per);
+    if (first[k] < end) parts[k].assign(lines.begin() + first[k], lines.begin() + end);
+  }
+  std::vector<std::future<std::map<size_t, ProbeFailure>>> running;
+  for (size_t k = 0; k < jobs; ++k)
+    running.push_back(std::async(std::launch::async, CompileProbeBatch, includeFolder, parts[k], target));
+  std::map<size_t, ProbeFailure> failures;
+  for (size_t k = 0; k < jobs; ++k)
+    for (const auto& [line, failure] : running[k].get()) failures[first[k] + line] = failure;
   return failures;
 }
 
@@ -525,32 +537,27 @@ std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, co
 namespace catgen {
 
 
-std::map<std::string, std::vector<int>> X64PrototypeWidths(const std::vector<std::string>& functions) {
+X64Prototypes X64PrototypeWidths(const std::vector<std::string>& functions) {
   const std::string compiler = "x86_64-w64-mingw32-g++ -std=c++17 -w";
   char path[] = "/tmp/catgen-widths-XXXXXX.cpp";
   int fd = mkstemps(path, 4);
   if (fd < 0) throw std::runtime_error("cannot create a temporary file");
   close(fd);
+  const std::string prelude = Prelude();
   // The identifiers of the preprocessed headers first: asking the compiler about a name
-  // they lack costs it a search for a similar one.
-  std::ofstream(path, std::ios::binary) << Prelude();
-  int status = 0;
-  const std::string headers = RunToText(compiler + " -E -P '" + path + "' 2>/dev/null", &status);
-  if (status != 0) throw std::runtime_error("the x86-64 preprocessor failed: " + compiler);
-  std::set<std::string> identifiers;
-  for (size_t i = 0; i < headers.size();) {
-    if (IsIdentStart(headers[i])) {
-      size_t j = i;
-      while (j < headers.size() && IsIdentChar(headers[j])) ++j;
-      identifiers.insert(headers.substr(i, j - i));
-      i = j;
-    } else {
-      ++i;
-    }
+  // they lack costs it a search for a similar one. Read once a run.
+  static std::set<std::string> identifiers;
+  if (identifiers.empty()) {
+    std::ofstream(path, std::ios::binary) << prelude;
+    int status = 0;
+    const std::string headers = RunCommand(compiler + " -E -P '" + path + "' 2>/dev/null", &status);
+    if (status != 0) throw std::runtime_error("the x86-64 preprocessor failed: " + compiler);
+    identifiers = IdentifiersIn(headers);
   }
+  int status = 0;
   // `auto qv_3 = *qv::Of(&GetWindowTextW);` fails with "'qv::Widths<4, 8, 8, 4> qv_3' has
   // incomplete type": the result's width, then the parameters'.
-  std::string source = Prelude() + R"(#include <type_traits>
+  std::string source = prelude + R"(#include <type_traits>
 namespace qv {
 template <class T> constexpr unsigned long long SizeOf() {
   if constexpr (std::is_void_v<T>) return 0;
@@ -569,9 +576,10 @@ template <class R, class... A> Widths<SizeOf<R>(), SizeOf<A>()...>* Of(R (*)(A..
   }
   std::ofstream(path, std::ios::binary) << source;
   const std::string out =
-      RunToText(compiler + " -fsyntax-only -fmax-errors=0 -fno-diagnostics-show-caret '" + path + "' 2>&1", &status);
+      RunCommand(compiler + " -fsyntax-only -fmax-errors=0 -fno-diagnostics-show-caret '" + path + "' 2>&1", &status);
   std::remove(path);
-  std::map<std::string, std::vector<int>> widths;
+  X64Prototypes answer;
+  auto& widths = answer.widths;
   std::istringstream in(out);
   std::string line;
   while (std::getline(in, line)) {
@@ -586,7 +594,9 @@ template <class R, class... A> Widths<SizeOf<R>(), SizeOf<A>()...>* Of(R (*)(A..
     widths[asked[index]] = w;
   }
   if (!asked.empty() && widths.empty()) throw std::runtime_error("the x86-64 prototype probe gave no answer: " + out.substr(0, 400));
-  return widths;
+  for (const auto& f : asked)
+    if (!widths.count(f)) answer.unanswered.insert(f);
+  return answer;
 }
 
 }  // namespace catgen

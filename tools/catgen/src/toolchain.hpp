@@ -8,38 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "plumbing.hpp"
+
 namespace catgen {
 
-// The headers every catalogue row is checked against, in include order.
-extern const std::vector<std::string> kCatalogueHeaders;
-// The macros they are read with.
-extern const char* const kCatalogueDefines;
-// The #include lines of those headers and of winhttp.h, which follows them.
-std::string CatalogueIncludes();
-
-class ImportLibraries {
- public:
-  explicit ImportLibraries(std::string folder) : folder_(std::move(folder)) {}
-
-  // Argument bytes of the stdcall export `name` of `lib` ("gdi32"), or nothing.
-  std::optional<int> StdcallBytes(const std::string& lib, const std::string& name);
-  // True when the library exports `name` undecorated (cdecl).
-  bool HasCdecl(const std::string& lib, const std::string& name);
-  bool Exists(const std::string& lib);
-  // The ordinal by which the import library binds `name`, when it binds it by ordinal.
-  std::optional<int> ImportOrdinal(const std::string& lib, const std::string& name);
-
- private:
-  struct Symbols {
-    bool present = false;
-    std::map<std::string, int> stdcall;
-    std::set<std::string> cdecl;
-    std::map<std::string, int> ordinal;  // exports the library imports by ordinal
-  };
-  Symbols& Load(const std::string& lib);
-  std::string folder_;
-  std::map<std::string, Symbols> libs_;
-};
+// The text every probe of the headers starts with: the macros and the #include lines of
+// the headers every catalogue row is checked against, in order (headers/catalogue.h,
+// read once; a missing file throws).
+const std::string& CataloguePrelude();
 
 enum class LiteralForm { None, Hex, Decimal };
 
@@ -53,10 +29,15 @@ struct HeaderFacts {
   // Names the headers declare as functions, directly or through a macro (psapi.h's
   // EnumProcessModules is K32EnumProcessModules).
   std::set<std::string> functionNames;
+  // By function, the parameters (from 0) its prototype types by a handle typedef that is
+  // `void*` (SQLAllocHandle's InputHandle is a SQLHANDLE).
+  std::map<std::string, std::set<int>> handleParameters;
 };
 
-// Preprocesses the catalogue headers with the toolchain's compiler.
+// Preprocesses the catalogue headers with the toolchain's compiler; or another set of
+// headers, given as the text that includes them.
 HeaderFacts ScanHeaders(const std::string& includeFolder);
+HeaderFacts ScanHeaders(const std::string& includeFolder, const std::string& prelude);
 
 }  // namespace catgen
 
@@ -77,6 +58,14 @@ struct ProbeTarget {
 std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines,
                                             const ProbeTarget& target = {});
 
+// Starts compiling the headers of every probe target (i686 and x86-64, C and C++) in the
+// background, so that the first probes find them ready.
+void PrepareProbes(const std::string& includeFolder);
+
+// The preprocessor's output of `source` (`-E -dD`: line markers and #define lines kept)
+// for `target`, with `includeFolder` (when not empty) searched as a system folder.
+std::string Preprocess(const std::string& source, const ProbeTarget& target, const std::string& includeFolder);
+
 // C++ probe lines on the parameters of the declared function `function`, as the headers'
 // prototype has them: that their widths in bytes are `widths` (one line for them all);
 // that parameter `index` (from 0) is not `bytes` wide (a failing line names C's width).
@@ -85,8 +74,13 @@ std::string ParameterNotWidthProbe(const std::string& function, int index, int b
 
 // The widths on x86-64 of each function's result (0: void) and parameters, in that order,
 // as the x86-64 headers declare it: a C++ probe compiled with x86_64-w64-mingw32-g++
-// names them in its diagnostics. A function the headers do not declare, or overload in
-// C++, is missing from the answer.
-std::map<std::string, std::vector<int>> X64PrototypeWidths(const std::vector<std::string>& functions);
+// names them in its diagnostics. A function the headers never name is not asked about;
+// one they name but C++ cannot take the address of as one function (an overload, a
+// name that is not a function) is `unanswered`.
+struct X64Prototypes {
+  std::map<std::string, std::vector<int>> widths;
+  std::set<std::string> unanswered;
+};
+X64Prototypes X64PrototypeWidths(const std::vector<std::string>& functions);
 
 }  // namespace catgen

@@ -19,11 +19,6 @@ namespace {
 
 constexpr int kX86 = 0, kX64 = 1;
 
-uint32_t BigEndian32(const std::string& d, size_t at) {
-  return (uint32_t(uint8_t(d[at])) << 24) | (uint32_t(uint8_t(d[at + 1])) << 16) |
-         (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
-}
-
 std::string Capitalized(std::string s) {
   if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
   return s;
@@ -107,46 +102,6 @@ std::string Line(const Member& m) {
 
 }  // namespace
 
-bool X64ImportLibraries::Exports(const std::string& lib, const std::string& name) {
-  auto it = libs_.find(lib);
-  if (it == libs_.end()) {
-    std::set<std::string>& symbols = libs_[lib];
-    // The GNU symbol index ("/"): a big-endian count, the offsets, then the names.
-    std::ifstream in(folder_ + "/lib" + lib + ".a", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    const std::string data = s.str();
-    if (data.size() >= 72 && data.compare(0, 8, "!<arch>\n") == 0 && data[8] == '/' && data[9] == ' ') {
-      uint32_t count = BigEndian32(data, 68);
-      size_t at = 72 + size_t(count) * 4;
-      for (uint32_t i = 0; i < count && at < data.size(); ++i) {
-        size_t end = data.find('\0', at);
-        if (end == std::string::npos) break;
-        std::string sym = data.substr(at, end - at);
-        at = end + 1;
-        if (sym.rfind("__imp_", 0) != 0) symbols.insert(sym);
-      }
-    }
-    it = libs_.find(lib);
-  }
-  return it->second.count(name) != 0;
-}
-
-std::string X64LibraryFolder() {
-  FILE* pipe = popen("x86_64-w64-mingw32-gcc -print-file-name=libkernel32.a", "r");
-  if (!pipe) throw std::runtime_error("cannot run x86_64-w64-mingw32-gcc");
-  char buffer[4096];
-  std::string out;
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int status = pclose(pipe);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  if (status != 0 || out.empty() || out[0] != '/')
-    throw std::runtime_error(
-        "x86_64-w64-mingw32-gcc does not find libkernel32.a: install g++-mingw-w64-x86-64-posix and "
-        "mingw-w64-x86-64-dev");
-  return out.substr(0, out.rfind('/'));
-}
 
 void VbaRenderer::SetRecordNames(const std::map<const Json*, std::string>& x86Names, bool guidAvailable,
                                  std::function<bool(const Json& x86def)> catalogued,
@@ -351,8 +306,7 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
     std::optional<TypeInfo> twin;
     if (f.wideTwin && (*f.wideTwin)["Params"].size() == params.size())
       twin = md.Resolve((*f.wideTwin)["Params"][index - 1]["Type"], noScope);
-    std::string pname = VbaName(VbMemberName(p["Name"].get<std::string>()));
-    if (pname.empty()) pname = "arg" + std::to_string(index);
+    std::string pname = VbaName(ParameterName(p, t, index));
     if (Lower(pname) == Lower(name)) pname += '_';  // as in the other dialects: `ByVal UrlIs_ As Long`
     while (!usedNames.insert(Lower(pname)).second) pname += std::to_string(index);
     auto byVal = [&](const std::string& type, int stack = 4) {
@@ -361,10 +315,11 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
       widths.params.push_back(a == kX86 ? stack : ValueWidth(type));
     };
     auto byRef = [&](const std::string& type) {
-      // Rule "by reference": `lpRect As RECT`, `lpNumberOfBytesWritten As Long`.
+      // Rule "by reference": `lpRect As RECT`, `lpNumberOfBytesWritten As Long`; an optional
+      // pointer `lpSecurityAttributes As Any` (the structure, or `ByVal CLngPtr(0)`).
       std::string n = pname;
       if (Lower(n) == Lower(type)) n += '_';
-      rendered.push_back(n + " As " + type);
+      rendered.push_back(n + " As " + (HasAttr(p["Attrs"], "Optional") ? std::string("Any") : type));
       bytes += 4;
       widths.params.push_back(a == kX86 ? 4 : 8);
     };
@@ -460,7 +415,6 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
   for (size_t i = 0; i < rendered.size(); ++i) line += (i ? ", " : "") + rendered[i];
   line += ")";
   if (!isSub) line += " As " + resultType;
-  if (HoldsScopeWord(line)) return R::Fail("scope word in the declaration");
   if (line.size() > 1023) return R::Fail("longer than a VBA line");
   return R{std::pair{line, bytes}, {}};
 }
@@ -495,33 +449,6 @@ std::string VbaRenderer::Declaration(const std::string& name, const std::string&
 
 namespace {
 
-std::string Run(const std::string& command, int* status) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run " + command);
-  std::string out;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int rc = pclose(pipe);
-  if (status) *status = rc;
-  return out;
-}
-
-// The catalogue's headers and those that declare the rest of its DLLs' functions on
-// x86-64 (C++ compiles them together; winddi.h, werapi.h, perflib.h, prnasnot.h and
-// mschapp.h do not).
-std::string X64Headers() {
-  std::string text =
-      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
-  text += CatalogueIncludes();
-  for (const char* h : {"ntsecapi.h", "evntrace.h", "aclapi.h",   "lmdfs.h",    "ws2spi.h",  "wincred.h",
-                        "tlhelp32.h", "dsgetdc.h",  "winsafer.h", "winineti.h", "olectl.h",  "evntprov.h",
-                        "appmgmt.h",  "winnls32.h", "davclnt.h",  "mmddk.h",    "winsplp.h", "wct.h",
-                        "sddl.h",     "lmat.h",     "evntcons.h", "sporder.h",  "dsrole.h",  "callobj.h",
-                        "npapi.h",    "ime.h",      "digitalv.h", "bcrypt.h"})
-    text += std::string("#include <") + h + ">\n";
-  return text;
-}
 
 }  // namespace
 
@@ -530,11 +457,7 @@ std::map<const Json*, std::string> X64LayoutsTheCompilerContradicts(const Metada
   std::map<const Json*, std::string> nsOf;
   for (const auto& ns : x86.Namespaces())
     for (const auto& t : ns.doc["Types"]) nsOf[&t] = ns.name;
-  std::string source =
-      "#define _WIN32_WINNT 0x0A00\n#define WINVER 0x0A00\n#define NTDDI_VERSION 0x0A000000\n#define SECURITY_WIN32\n";
-  source += CatalogueIncludes();
-  source += "#include <stddef.h>\n";
-  const size_t firstLine = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;
+  std::vector<std::string> probe;
   std::vector<const Json*> owner;
   std::set<size_t> sizeLines;
   for (const auto& [def, name] : names) {
@@ -545,112 +468,45 @@ std::map<const Json*, std::string> X64LayoutsTheCompilerContradicts(const Metada
     if (!l.ok) continue;
     sizeLines.insert(owner.size());
     owner.push_back(def);
-    source += "_Static_assert(sizeof(" + name + ") == " + std::to_string(l.size) + ", \"\");\n";
+    probe.push_back("_Static_assert(sizeof(" + name + ") == " + std::to_string(l.size) + ", \"\");");
     for (const auto& f : l.fields) {
       owner.push_back(def);
-      source += "_Static_assert(__builtin_offsetof(" + name + ", " + f.name + ") == " + std::to_string(f.offset) +
-                " && sizeof(((" + name + "*)0)->" + f.name + ") == " + std::to_string(f.type.size) + ", \"\");\n";
+      probe.push_back("_Static_assert(__builtin_offsetof(" + name + ", " + f.name + ") == " +
+                      std::to_string(f.offset) + " && sizeof(((" + name + "*)0)->" + f.name +
+                      ") == " + std::to_string(f.type.size) + ", \"\");");
     }
   }
-  char path[] = "/tmp/catgen-x64-layout-XXXXXX.c";
-  int fd = mkstemps(path, 2);
-  if (fd < 0) throw std::runtime_error("cannot create a temporary file");
-  close(fd);
-  std::ofstream(path, std::ios::binary) << source;
-  int status = 0;
-  const std::string out = Run("x86_64-w64-mingw32-gcc -fsyntax-only -w -fmax-errors=0 -fno-diagnostics-show-caret '" +
-                                  std::string(path) + "' 2>&1",
-                              &status);
-  std::remove(path);
   std::map<const Json*, std::string> wrong;
-  const std::string marker = std::string(path) + ":";
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find("error:") == std::string::npos) continue;
-    if (line.rfind(marker, 0) != 0) throw std::runtime_error("x86_64-w64-mingw32-gcc failed in a header: " + line);
-    const size_t number = std::strtoul(line.c_str() + marker.size(), nullptr, 10);
-    if (number < firstLine || number - firstLine >= owner.size())
-      throw std::runtime_error("x86_64-w64-mingw32-gcc failed outside the checks: " + line);
-    if (line.find("has no member named") != std::string::npos || line.find("not an integer") != std::string::npos)
-      continue;  // an anonymous member of the metadata; the offsets around it decide
-    const size_t index = number - firstLine;
-    const bool asserted = line.find("static assertion failed") != std::string::npos;
+  for (const auto& [index, failure] : CompileProbe(LibraryFolder(Arch::X64) + "/../include", probe, {"x86_64", false})) {
+    const bool asserted = failure == ProbeFailure::AssertionFailed;
     std::string why = asserted ? "its x86-64 C layout differs from the metadata's" : "not a structure in the x86-64 headers";
     if (!wrong.count(owner[index]) || (!asserted && sizeLines.count(index))) wrong[owner[index]] = why;
   }
-  if (status != 0 && wrong.empty()) throw std::runtime_error("x86_64-w64-mingw32-gcc failed: " + out.substr(0, 400));
   return wrong;
 }
 
 std::vector<std::string> VbaRenderer::CheckX64Prototypes(const std::set<std::string>& names) {
-  char path[] = "/tmp/catgen-x64-XXXXXX.cpp";
-  int fd = mkstemps(path, 4);
-  if (fd < 0) throw std::runtime_error("cannot create a temporary file");
-  close(fd);
-  const std::string compiler = "x86_64-w64-mingw32-g++ -std=c++17 -w";
-  // Names the headers never mention are not asked about (the compiler's recovery from
-  // an undeclared name is slow); their rows keep the metadata's widths.
-  std::string headers = X64Headers();
-  std::ofstream(path, std::ios::binary) << headers;
-  int status = 0;
-  const std::string preprocessed = Run(compiler + " -E -P '" + std::string(path) + "' 2>/dev/null", &status);
-  if (status != 0) throw std::runtime_error("x86_64-w64-mingw32-g++ cannot preprocess the headers");
-  std::set<std::string> identifiers;
-  for (size_t i = 0; i < preprocessed.size();) {
-    const char ch = preprocessed[i];
-    if (std::isalpha(static_cast<unsigned char>(ch)) || ch == '_') {
-      size_t j = i;
-      while (j < preprocessed.size() && (std::isalnum(static_cast<unsigned char>(preprocessed[j])) || preprocessed[j] == '_')) ++j;
-      identifiers.insert(preprocessed.substr(i, j - i));
-      i = j;
-    } else {
-      ++i;
-    }
-  }
-  std::string source = headers +
-                       "#include <cstddef>\n#include <initializer_list>\n"
-                       "template <typename T> struct W { static constexpr std::size_t v = sizeof(T); };\n"
-                       "template <typename T> struct W<T&> { static constexpr std::size_t v = sizeof(void*); };\n"
-                       "template <> struct W<void> { static constexpr std::size_t v = 0; };\n"
-                       "template <typename F> struct S;\n"
-                       "template <typename R, typename... A> struct S<R(A...)> {\n"
-                       "  static constexpr std::size_t n = sizeof...(A), r = W<R>::v;\n"
-                       "  static constexpr bool Is(std::size_t result, std::initializer_list<std::size_t> widths) {\n"
-                       "    const std::size_t own[] = {W<A>::v..., 0};\n"
-                       "    if (result != r || widths.size() != n) return false;\n"
-                       "    std::size_t i = 0;\n"
-                       "    for (std::size_t w : widths) if (w != own[i++]) return false;\n"
-                       "    return true;\n"
-                       "  }\n"
-                       "};\n";
-  const size_t firstLine = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;
-  std::vector<std::string> asked;
-  for (const auto& [name, d] : declared_) {
-    if (d.x64Export.empty() || !identifiers.count(d.x64Export) || !names.count(name)) continue;
-    std::string line = "static_assert(S<decltype(::" + d.x64Export + ")>::Is(" + std::to_string(d.x64.result) + ", {";
-    for (size_t i = 0; i < d.x64.params.size(); ++i) line += (i ? ", " : "") + std::to_string(d.x64.params[i]);
-    source += line + "}), \"\");\n";
-    asked.push_back(name);
-  }
-  std::ofstream(path, std::ios::binary) << source;
-  const std::string out = Run(compiler + " -fsyntax-only -fmax-errors=0 -fno-diagnostics-show-caret '" +
-                                  std::string(path) + "' 2>&1",
-                              &status);
-  std::remove(path);
+  // Names the headers never mention are not asked about; their rows keep the metadata's widths.
+  std::vector<std::string> functions;
+  for (const auto& [name, d] : declared_)
+    if (!d.x64Export.empty() && names.count(name)) functions.push_back(d.x64Export);
+  const X64Prototypes c = X64PrototypeWidths(functions);
   std::set<std::string> failing;
-  const std::string marker = std::string(path) + ":";
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find("error:") == std::string::npos) continue;
-    if (line.rfind(marker, 0) != 0) throw std::runtime_error("x86_64-w64-mingw32-g++ failed in a header: " + line);
-    const size_t number = std::strtoul(line.c_str() + marker.size(), nullptr, 10);
-    if (number < firstLine || number - firstLine >= asked.size())
-      throw std::runtime_error("x86_64-w64-mingw32-g++ failed outside the checks: " + line);
-    failing.insert(asked[number - firstLine]);
+  size_t asked = 0;
+  for (const auto& [name, d] : declared_) {
+    if (d.x64Export.empty() || !names.count(name)) continue;
+    if (c.unanswered.count(d.x64Export)) {
+      ++asked;
+      failing.insert(name);
+      continue;
+    }
+    auto w = c.widths.find(d.x64Export);
+    if (w == c.widths.end()) continue;
+    ++asked;
+    std::vector<int> own{d.x64.result};
+    own.insert(own.end(), d.x64.params.begin(), d.x64.params.end());
+    if (own != w->second) failing.insert(name);
   }
-  if (status != 0 && failing.empty()) throw std::runtime_error("x86_64-w64-mingw32-g++ failed: " + out.substr(0, 400));
   for (const std::string& name : failing) {
     // Rule "the 64-bit prototype decides": where the metadata's widths are not C's, the
     // 64-bit branch is a comment (`' DescribePixelFormat: ...`).
@@ -658,7 +514,7 @@ std::vector<std::string> VbaRenderer::CheckX64Prototypes(const std::set<std::str
     d.branch[kX64] = {"' " + name + ": the metadata and the x86-64 C prototype disagree on its parameters"};
     d.x64Export.clear();
   }
-  counts["64-bit branches against the x86-64 C prototype"] = asked.size();
+  counts["64-bit branches against the x86-64 C prototype"] = asked;
   counts["64-bit branches the prototype contradicts (comments)"] = failing.size();
   return {failing.begin(), failing.end()};
 }

@@ -15,19 +15,6 @@
 
 namespace catgen {
 
-// The exports of the x86-64 import libraries (undecorated names).
-class X64ImportLibraries {
- public:
-  explicit X64ImportLibraries(std::string folder) : folder_(std::move(folder)) {}
-  bool Exports(const std::string& lib, const std::string& name);
-
- private:
-  std::string folder_;
-  std::map<std::string, std::set<std::string>> libs_;
-};
-
-// The x86-64 toolchain's import library folder, as its compiler reports it.
-std::string X64LibraryFolder();
 
 // One function as one architecture sees it: its definition, its W twin and the export
 // the DLL has for it on that architecture. A null `fn` means the architecture lacks it.
@@ -114,7 +101,7 @@ class VbaRenderer {
   bool guid_ = false;
 };
 
-// The named records (by x86 definition) whose x64 definition's size, member offsets or
+// The records (by x86 definition, with the name the C headers give each) whose x64 definition's size, member offsets or
 // member sizes x86_64-w64-mingw32-gcc contradicts, or which its headers lack, with why.
 std::map<const Json*, std::string> X64LayoutsTheCompilerContradicts(const Metadata& x86, const Metadata& x64,
                                                                       const std::map<const Json*, std::string>& names);
