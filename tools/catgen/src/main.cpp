@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cdecl.hpp"
 #include "index.hpp"
 #include "details.hpp"
 #include "gdiplus.hpp"
@@ -358,7 +359,9 @@ class Generator {
         md64(WithGdiPlus(md, includeDir), Arch::X64),
         libs(libDir, Arch::X86),
         libs64(X64Folder(), Arch::X64),
-        headers(ScanHeaders(includeDir)),
+        preprocessed(Preprocess(CataloguePrelude(), ProbeTarget{}, includeDir)),
+        cHeaders(preprocessed),
+        headers(ScanPreprocessed(preprocessed)),
         overlay(ReadOverlay(overlayPath)),
         includeDir(includeDir) {
     MendMetadata();
@@ -367,21 +370,26 @@ class Generator {
   // Where the metadata contradicts the headers on what a pointer points to, the model
   // takes the headers' type, for every dialect.
   void MendMetadata() {
-    // Handles the metadata flattens: where the prototype types a parameter by a handle
-    // typedef that is `void*` (SQLHANDLE, HINF, HDEVINFO) and the metadata gives `void*`,
-    // the model takes HANDLE: a handle by value in every dialect.
-    const Json voidPointer = {{"Kind", "PointerTo"}, {"Child", {{"Kind", "Native"}, {"Name", "Void"}}}};
+    // Handles the metadata flattens: where the prototype types a parameter (or the result) by
+    // a handle typedef (SQLHANDLE, HINF, HDEVINFO) or a pointer to one, and the metadata gives
+    // `void*` or `void**`, the model takes HANDLE or a pointer to HANDLE: a handle by value
+    // in every dialect, or the address of one.
     const Json handle = {{"Kind", "ApiRef"},  {"Name", "HANDLE"},        {"TargetKind", "Default"},
                          {"Api", "Foundation"}, {"Parents", Json::array()}};
-    for (const auto& ns : md.Namespaces())
-      for (const auto& fn : ns.doc["Functions"]) {
-        auto h = headers.handleParameters.find(fn["Name"].get<std::string>());
-        if (h == headers.handleParameters.end() || h->second.empty() || fn["Params"].size() <= static_cast<size_t>(*h->second.rbegin()))
-          continue;
-        for (int i : h->second)
-          if (fn["Params"][i]["Type"] == voidPointer) flattenedHandles.emplace_back(fn["Name"], fn["Params"][i]["Name"]);
+    const Json handlePointer = {{"Kind", "PointerTo"}, {"Child", handle}};
+    for (const c::FlattenedHandle& h : c::FlattenedHandles(md.Namespaces(), cHeaders)) {
+      const Json& type = h.pointers == 0 ? handle : handlePointer;
+      if (h.index < 0) {
+        md.MendResult(h.function, type);
+        ++flattenedHandleResults;
+      } else if (md.MendParameter(h.function, h.param, type) == 0) {
+        throw std::runtime_error("the mend of " + h.function + "'s " + h.param + " found no such parameter");
+      } else if (h.pointers == 0) {
+        flattenedHandles.emplace_back(h.function, h.param);
+      } else {
+        ++flattenedHandlePointers;
       }
-    for (const auto& [function, param] : flattenedHandles) md.MendParameter(function, param, handle);
+    }
     // CreateFileTransacted's pusMiniVersion is a PUSHORT; the metadata points it to the
     // 4-byte enumeration TXFS_MINIVERSION.
     const Json pushort = {{"Kind", "PointerTo"}, {"Child", {{"Kind", "Native"}, {"Name", "UInt16"}}}};
@@ -429,6 +437,8 @@ class Generator {
   Metadata md;
   const Metadata md64;
   ImportLibraries libs, libs64;
+  const std::string preprocessed;  // the header set as the i686 preprocessor gives it
+  const c::Declarations cHeaders;  // its declarations, read once
   const HeaderFacts headers;
   const Overlay overlay;
   const std::string includeDir;
@@ -444,6 +454,7 @@ class Generator {
   std::vector<Candidate> candidates;
   std::vector<std::pair<std::string, std::string>> notSelected;  // reason, function
   std::vector<std::pair<std::string, std::string>> flattenedHandles;  // function, parameter: void* made a handle
+  size_t flattenedHandlePointers = 0, flattenedHandleResults = 0;     // void** made HANDLE*, void* results made HANDLE
   std::map<std::string, std::map<std::string, size_t>> leftByDll;  // functions left out: DLL -> reason -> count
   std::vector<std::string> dllOrder;  // "kernel32.dll", ...: the DLLs by how many functions name them
   std::map<std::string, std::map<std::string, const Json*>> byLib;    // lib -> export name -> fn
@@ -1185,7 +1196,8 @@ void Generator::PrintReport() {
             << " parameters (e.g.";
   for (size_t i = 0; i < flattenedHandles.size() && i < 4; ++i)
     std::cout << " " << flattenedHandles[i].first << "." << flattenedHandles[i].second;
-  std::cout << ")\n";
+  std::cout << "); " << flattenedHandlePointers << " pointers to a handle, " << flattenedHandleResults
+            << " results\n";
   std::cout << "Functions left out per DLL, by reason:\n";
   for (const auto& [lib, reasons] : leftByDll) {
     std::cout << "  " << lib << ":";

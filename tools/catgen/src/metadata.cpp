@@ -274,4 +274,15 @@ int Metadata::MendParameter(const std::string& function, const std::string& para
   return set;
 }
 
+int Metadata::MendResult(const std::string& function, const Json& type) {
+  int set = 0;
+  for (auto& ns : ownNamespaces_)
+    for (auto& fn : ns.doc["Functions"])
+      if (fn["Name"] == function) {
+        fn["ReturnType"] = type;
+        ++set;
+      }
+  return set;
+}
+
 }  // namespace catgen

@@ -85,6 +85,8 @@ class Metadata {
   // Sets the type of parameter `param` of every function named `function` (the mends the
   // generator makes where the metadata contradicts the C headers). Returns how many it set.
   int MendParameter(const std::string& function, const std::string& param, const Json& type);
+  // Sets the result type of every function named `function`, the same way.
+  int MendResult(const std::string& function, const Json& type);
 
   // The definition of `name` in namespace `api` that applies to the architecture, or null.
   const Json* FindType(const std::string& api, const std::string& name) const;

@@ -135,59 +135,6 @@ void Tokenize(const std::string& line, std::vector<Token>& out) {
 
 }  // namespace
 
-// Handle typedefs that are `void*` (`typedef void *SQLHANDLE;`, `typedef PVOID HDEVINFO;`,
-// `typedef SQLHANDLE SQLHSTMT;`), and the parameters that prototypes type by one of them:
-// the metadata flattens those to `void*`, but they are handles, passed by value. A name
-// counts as a handle's when it begins with H and an upper-case letter (HINF, HDEVINFO) or
-// holds HANDLE or begins with SQLH (SQLHANDLE, SQLHSTMT); PVOID, LPVOID and SQLPOINTER stay
-// pointers to data.
-void FindFlattenedHandles(const std::vector<Token>& code, HeaderFacts& facts) {
-  auto handleName = [](const std::string& n) {
-    return (n.size() > 1 && n[0] == 'H' && n[1] >= 'A' && n[1] <= 'Z') || n.find("HANDLE") != std::string::npos ||
-           n.rfind("SQLH", 0) == 0;
-  };
-  std::set<std::string> voidPointers = {"PVOID", "LPVOID"};
-  int depth = 0;
-  for (size_t i = 0; i < code.size(); ++i) {
-    const std::string& t = code[i].text;
-    if (t == "{" || t == "(") ++depth;
-    if (t == "}" || t == ")") --depth;
-    if (depth != 0 || !code[i].ident) continue;
-    if (t == "typedef") {
-      // typedef void *NAME;  typedef PVOID NAME;  typedef SQLHANDLE NAME;
-      std::vector<std::string> words;
-      size_t j = i + 1;
-      for (; j < code.size() && code[j].text != ";" && words.size() < 5; ++j) words.push_back(code[j].text);
-      if (j >= code.size() || code[j].text != ";") continue;
-      if (words.size() == 3 && words[0] == "void" && words[1] == "*") voidPointers.insert(words[2]);
-      else if (words.size() == 2 && voidPointers.count(words[0])) voidPointers.insert(words[1]);
-      continue;
-    }
-    if (i + 1 >= code.size() || code[i + 1].text != "(" || facts.handleParameters.count(t)) continue;
-    // A prototype NAME ( TYPE name , ... ): each parameter split at the commas of its depth.
-    std::vector<std::vector<std::string>> params(1);
-    int inner = 0;
-    size_t j = i + 2;
-    for (; j < code.size(); ++j) {
-      const std::string& u = code[j].text;
-      if (u == "(") ++inner;
-      if (u == ")" && inner-- == 0) break;
-      if (u == "," && inner == 0) params.emplace_back();
-      else params.back().push_back(u);
-    }
-    if (j + 1 >= code.size() || code[j + 1].text != ";") continue;  // a call or a definition, not a prototype
-    std::set<int> handles;
-    for (size_t k = 0; k < params.size(); ++k) {
-      std::vector<std::string> words;
-      for (const auto& w : params[k])
-        if (w != "const") words.push_back(w);
-      if ((words.size() == 1 || words.size() == 2) && voidPointers.count(words[0]) && handleName(words[0]))
-        handles.insert(static_cast<int>(k));
-    }
-    facts.handleParameters[t] = handles;
-  }
-}
-
 std::string Preprocess(const std::string& source, const ProbeTarget& target, const std::string& includeFolder) {
   char cPath[] = "/tmp/catgen-headers-XXXXXX.c", cxxPath[] = "/tmp/catgen-headers-XXXXXX.cpp";
   char* path = target.cxx ? cxxPath : cPath;
@@ -211,8 +158,10 @@ std::string Preprocess(const std::string& source, const ProbeTarget& target, con
 HeaderFacts ScanHeaders(const std::string& includeFolder) { return ScanHeaders(includeFolder, CataloguePrelude()); }
 
 HeaderFacts ScanHeaders(const std::string& includeFolder, const std::string& prelude) {
-  const std::string text = Preprocess(prelude, ProbeTarget{}, includeFolder);
+  return ScanPreprocessed(Preprocess(prelude, ProbeTarget{}, includeFolder));
+}
 
+HeaderFacts ScanPreprocessed(const std::string& text) {
   HeaderFacts facts;
   std::map<std::string, std::string> macros;  // name -> body, as last defined
   std::map<std::string, LiteralForm> enumerators;
@@ -296,7 +245,6 @@ HeaderFacts ScanHeaders(const std::string& includeFolder, const std::string& pre
     }
   }
 
-  FindFlattenedHandles(code, facts);
   for (const auto& [name, form] : enumerators) facts.constantForms[name] = form;
   for (const auto& [name, body] : macros) {
     std::string target;

@@ -29,15 +29,14 @@ struct HeaderFacts {
   // Names the headers declare as functions, directly or through a macro (psapi.h's
   // EnumProcessModules is K32EnumProcessModules).
   std::set<std::string> functionNames;
-  // By function, the parameters (from 0) its prototype types by a handle typedef that is
-  // `void*` (SQLAllocHandle's InputHandle is a SQLHANDLE).
-  std::map<std::string, std::set<int>> handleParameters;
 };
 
 // Preprocesses the catalogue headers with the toolchain's compiler; or another set of
 // headers, given as the text that includes them.
 HeaderFacts ScanHeaders(const std::string& includeFolder);
 HeaderFacts ScanHeaders(const std::string& includeFolder, const std::string& prelude);
+// The same facts of headers already preprocessed (`Preprocess`'s output).
+HeaderFacts ScanPreprocessed(const std::string& text);
 
 }  // namespace catgen
 
