@@ -1,4 +1,4 @@
-// The import-library reader of catgen-headers (tools/catgen/headers/archive.cpp), on
+// The import-library reader of the generator and catgen-headers (plumbing's ReadImportArchive), on
 // libraries that the toolchain's dlltool makes from a small .def file: each export's name,
 // stdcall bytes, code or data, DLL and ordinal, for both architectures; a cut archive
 // is read as far as it goes.
@@ -9,15 +9,15 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "../../tools/catgen/headers/archive.hpp"
+#include "plumbing.hpp"
 #include "c_probe.hpp"
 #include "test_support.hpp"
 
 namespace catalogue_data {
 namespace {
 
-using catgen::study::ImportArchive;
-using catgen::study::ReadImportArchive;
+using catgen::ImportArchive;
+using catgen::ReadImportArchive;
 
 struct TempDir {
   std::string path;
@@ -74,6 +74,25 @@ TEST_P(ImportArchiveTest, ReadsEachExportWithItsDllAndBinding) {
   EXPECT_TRUE(a.exports.at("SharedTable").data);      // a variable: no call thunk
   EXPECT_FALSE(a.exports.at("SharedTable").stdcall);
   EXPECT_EQ(a.exports.at("Hidden").ordinal, 7);       // NONAME: bound by ordinal
+}
+
+// The generator's view of the same library: functions only, each with its stdcall bytes on
+// i386, and the ordinal binding.
+TEST_P(ImportArchiveTest, TheGeneratorSeesTheFunctionsAndTheirBinding) {
+  const ArchCase& arch = GetParam();
+  TempDir dir;
+  if (MakeLibrary(dir, arch).empty())
+    QV_MISSING(std::string(arch.triplet) + "-w64-mingw32-dlltool (Debian binutils-mingw-w64)");
+  const bool i386 = arch.machine == 0x14c;
+  catgen::ImportLibraries libs(dir.path, i386 ? catgen::Arch::X86 : catgen::Arch::X64);
+  ASSERT_TRUE(libs.Exists("fixture"));
+  EXPECT_FALSE(libs.Exists("absent"));
+  EXPECT_EQ(libs.StdcallBytes("fixture", "Paint"), i386 ? std::optional<int>(8) : std::nullopt);
+  EXPECT_EQ(libs.HasCdecl("fixture", "CountItems"), i386);
+  EXPECT_TRUE(libs.Exports("fixture", "CountItems"));
+  EXPECT_FALSE(libs.Exports("fixture", "SharedTable"));  // a variable, not a function
+  EXPECT_EQ(libs.ImportOrdinal("fixture", "Hidden"), 7);
+  EXPECT_FALSE(libs.ImportOrdinal("fixture", "Paint"));
 }
 
 TEST_P(ImportArchiveTest, ACutArchiveIsReadAsFarAsItGoes) {

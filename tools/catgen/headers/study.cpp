@@ -35,7 +35,6 @@
 
 #include "../src/metadata.hpp"
 #include "../src/toolchain.hpp"
-#include "archive.hpp"
 
 namespace catgen::study {
 namespace {

@@ -1,6 +1,9 @@
 #include "plumbing.hpp"
 
 #include <cstdint>
+#include <vector>
+#include <functional>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -60,89 +63,199 @@ std::string LibraryFolder(Arch arch) {
 
 namespace {
 
-uint32_t Little(const std::string& d, size_t at, int bytes) {
+uint32_t Le(const std::string& d, size_t at, int bytes) {
   uint32_t v = 0;
   for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | uint8_t(d[at + i]);
   return v;
 }
 
-uint32_t BigEndian32(const std::string& d, size_t at) {
-  return (uint32_t(uint8_t(d[at])) << 24) | (uint32_t(uint8_t(d[at + 1])) << 16) |
-         (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
 }
 
-// The ordinal that an import member at `member` (its archive header) binds, if it
-// binds by ordinal. A short import object (signature 0, 0xFFFF) says so in its name
-// type; a long one (dlltool's) has no hint/name entry (.idata$6) and sets the top bit
-// of its lookup entry (.idata$4; 64 bits wide on x86-64, the flag in the top bit).
-std::optional<int> ImportedOrdinal(const std::string& d, size_t member, Arch arch) {
-  const size_t at = member + 60;
-  if (at + 20 > d.size()) return std::nullopt;
-  if (Little(d, at, 2) == 0 && Little(d, at + 2, 2) == 0xFFFF) {
-    const uint32_t type = Little(d, at + 18, 2);
-    if (((type >> 2) & 7) == 0) return static_cast<int>(Little(d, at + 16, 2));  // IMPORT_ORDINAL: the hint
-    return std::nullopt;
+// A NUL-terminated string at `at`, never read past `end`.
+std::string CString(const std::string& d, size_t at, size_t end) {
+  if (at >= end) return {};
+  const size_t stop = d.find('\0', at);
+  return d.substr(at, std::min(stop == std::string::npos ? end : stop, end) - at);
+}
+
+struct Section {
+  std::string name;
+  size_t data = 0, size = 0;  // raw data, as offsets into the archive
+};
+
+struct Symbol {
+  std::string name;
+  uint32_t value = 0;
+  int section = 0;  // 1-based; 0 undefined
+  bool external = false;
+};
+
+// One COFF member, as much of it as an import object needs.
+struct Object {
+  uint16_t machine = 0;
+  std::vector<Section> sections;
+  std::vector<Symbol> symbols;
+  const Section* Find(const std::string& name) const {
+    for (const auto& s : sections)
+      if (s.name == name) return &s;
+    return nullptr;
   }
-  const int entry = arch == Arch::X86 ? 4 : 8;
-  const uint32_t sections = Little(d, at + 2, 2), optional = Little(d, at + 16, 2);
-  bool hintName = false;
-  std::optional<uint32_t> low, high;
+};
+
+bool ReadObject(const std::string& d, size_t at, size_t end, Object& o) {
+  if (at + 20 > end) return false;
+  o.machine = static_cast<uint16_t>(Le(d, at, 2));
+  const uint32_t sections = Le(d, at + 2, 2), symbolTable = Le(d, at + 8, 4), symbols = Le(d, at + 12, 4),
+                 optional = Le(d, at + 16, 2);
   for (uint32_t i = 0; i < sections; ++i) {
-    const size_t h = at + 20 + optional + i * 40;
-    if (h + 40 > d.size()) return std::nullopt;
-    const std::string name = d.substr(h, 8).c_str();
-    if (name == ".idata$6") hintName = true;
-    const size_t raw = at + Little(d, h + 20, 4);
-    if (name == ".idata$4" && Little(d, h + 16, 4) >= uint32_t(entry) && raw + entry <= d.size()) {
-      low = Little(d, raw, 4);
-      high = entry == 8 ? Little(d, raw + 4, 4) : *low;
-    }
+    const size_t h = at + 20 + optional + size_t(i) * 40;
+    if (h + 40 > end) return false;
+    Section s;
+    s.name = CString(d, h, h + 8);
+    s.size = Le(d, h + 16, 4);
+    s.data = at + Le(d, h + 20, 4);
+    if (s.size && s.data + s.size > end) return false;
+    o.sections.push_back(s);
   }
-  if (!hintName && low && (*high & 0x80000000u)) return static_cast<int>(*low & 0xFFFF);
-  return std::nullopt;
+  const size_t table = at + symbolTable, strings = table + size_t(symbols) * 18;
+  if (symbols && strings > end) return false;
+  for (uint32_t i = 0; i < symbols; ++i) {
+    const size_t s = table + size_t(i) * 18;
+    Symbol sym;
+    sym.name = Le(d, s, 4) == 0 ? CString(d, strings + Le(d, s + 4, 4), end) : CString(d, s, s + 8);
+    sym.value = Le(d, s + 8, 4);
+    sym.section = static_cast<int16_t>(Le(d, s + 12, 2));
+    sym.external = uint8_t(d[s + 16]) == 2;  // IMAGE_SYM_CLASS_EXTERNAL
+    o.symbols.push_back(sym);
+    i += uint8_t(d[s + 17]);  // auxiliary records
+  }
+  return true;
+}
+
+// "__imp__AbortDoc@4" (i386) or "__imp_AbortDoc" (x86-64) -> AbortDoc, 4.
+ImportedExport Undecorate(std::string symbol, bool i386) {
+  ImportedExport e;
+  if (i386 && !symbol.empty() && symbol[0] == '_') symbol.erase(0, 1);
+  const size_t at = symbol.rfind('@');
+  if (i386 && at != std::string::npos && at > 0 && at + 1 < symbol.size() &&
+      symbol.find_first_not_of("0123456789", at + 1) == std::string::npos) {
+    e.stdcall = std::stoi(symbol.substr(at + 1));
+    symbol.erase(at);
+  }
+  e.name = symbol;
+  return e;
 }
 
 }  // namespace
 
-// The archive's first member ("/") is the GNU symbol index: a big-endian count, the
-// members' offsets, then the NUL-terminated symbol names ("_AbortDoc@4", "__imp__...").
+ImportArchive ReadImportArchive(const std::string& path) {
+  ImportArchive archive;
+  const std::string d = ReadWholeFile(path);
+  if (d.compare(0, 8, "!<arch>\n") != 0) return archive;
+  archive.present = true;
+
+  // An export the library has both ways (libnewdev.a: `_UpdateDriverForPlugAndPlayDevicesW`
+  // and `_UpdateDriverForPlugAndPlayDevicesW@20`) is the stdcall one.
+  auto keep = [&](const ImportedExport& e) {
+    auto [it, added] = archive.exports.emplace(e.name, e);
+    if (!added && !it->second.stdcall && e.stdcall) it->second = e;
+  };
+  std::vector<Object> objects;
+  std::map<std::string, size_t> definedIn;  // external symbol -> object index
+  std::set<std::string> dlls;
+  for (size_t at = 8; at + 60 <= d.size();) {
+    const std::string name = d.substr(at, 16);
+    const size_t size = std::strtoul(d.substr(at + 48, 10).c_str(), nullptr, 10);
+    const size_t body = at + 60, end = std::min(d.size(), body + size);
+    at = body + size + (size & 1);
+    if (name.rfind("/ ", 0) == 0 || name.rfind("// ", 0) == 0) continue;  // symbol index, long names
+    if (end - body >= 20 && Le(d, body, 2) == 0 && Le(d, body + 2, 2) == 0xFFFF) {
+      // A short import object: header, then the symbol name and the DLL name.
+      archive.machine = static_cast<uint16_t>(Le(d, body + 6, 2));
+      const uint32_t type = Le(d, body + 18, 2);
+      const std::string symbol = CString(d, body + 20, end);
+      ImportedExport e = Undecorate(symbol, archive.machine == 0x14c);
+      e.dll = CString(d, body + 20 + symbol.size() + 1, end);
+      e.data = (type & 3) != 0;  // IMPORT_OBJECT_DATA or _CONST
+      if (((type >> 2) & 7) == 0) e.ordinal = static_cast<int>(Le(d, body + 16, 2));
+      dlls.insert(Lower(e.dll));
+      keep(e);
+      continue;
+    }
+    Object o;
+    if (!ReadObject(d, body, end, o)) continue;
+    if (o.machine == 0x14c || o.machine == 0x8664) archive.machine = o.machine;
+    for (const auto& sym : o.symbols)
+      if (sym.external && sym.section > 0) definedIn.emplace(sym.name, objects.size());
+    objects.push_back(std::move(o));
+  }
+
+  // dlltool's long form: an export's object refers to the library's head object
+  // (`__head_lib32_libgdi32_a`), which refers to the object whose .idata$7 holds the
+  // DLL's name (`__lib32_libgdi32_a_iname`).
+  std::function<std::string(size_t, int)> dllOf = [&](size_t index, int depth) -> std::string {
+    const Object& o = objects[index];
+    for (const auto& sym : o.symbols) {
+      const bool iname = sym.name.size() > 6 && sym.name.compare(sym.name.size() - 6, 6, "_iname") == 0;
+      if (iname && sym.section > 0 && size_t(sym.section) <= o.sections.size()) {
+        const Section& sec = o.sections[sym.section - 1];
+        return CString(d, sec.data + sym.value, sec.data + sec.size);
+      }
+    }
+    if (depth == 0) return {};
+    for (const auto& sym : o.symbols) {
+      if (sym.section != 0 || (sym.name.find("head_") == std::string::npos && sym.name.find("_iname") == std::string::npos))
+        continue;
+      auto it = definedIn.find(sym.name);
+      if (it != definedIn.end() && it->second != index) {
+        std::string dll = dllOf(it->second, depth - 1);
+        if (!dll.empty()) return dll;
+      }
+    }
+    return {};
+  };
+
+  const bool i386 = archive.machine == 0x14c;
+  for (size_t index = 0; index < objects.size(); ++index) {
+    const Object& o = objects[index];
+    for (const auto& sym : o.symbols) {
+      if (!sym.external || sym.section <= 0 || sym.name.rfind("__imp_", 0) != 0) continue;
+      const std::string decorated = sym.name.substr(6);
+      ImportedExport e = Undecorate(decorated, i386);
+      e.data = std::none_of(o.symbols.begin(), o.symbols.end(),
+                            [&](const Symbol& t) { return t.external && t.section > 0 && t.name == decorated; });
+      e.dll = dllOf(index, 2);
+      // By ordinal: the lookup entry's top bit set and no hint/name entry (.idata$6 absent,
+      // or empty as binutils' dlltool writes it for a NONAME export).
+      const Section* lookup = o.Find(".idata$4");
+      const Section* hintName = o.Find(".idata$6");
+      if ((!hintName || hintName->size == 0) && lookup && lookup->size >= 4) {
+        const size_t width = i386 ? 4 : 8;
+        if (lookup->size >= width && (Le(d, lookup->data + width - 4, 4) & 0x80000000u))
+          e.ordinal = static_cast<int>(Le(d, lookup->data, 2));
+      }
+      if (!e.dll.empty()) dlls.insert(Lower(e.dll));
+      keep(e);
+    }
+  }
+  archive.dlls.assign(dlls.begin(), dlls.end());
+  return archive;
+}
+
+// The exports of each library come from its members, as ReadImportArchive reads them; a
+// variable (data) is not a function a declaration can call.
 ImportLibraries::Symbols& ImportLibraries::Load(const std::string& lib) {
   auto it = libs_.find(lib);
   if (it != libs_.end()) return it->second;
   Symbols& symbols = libs_[lib];
-  const std::string data = ReadWholeFile(folder_ + "/lib" + lib + ".a");
-  if (data.size() < 72 || data.compare(0, 8, "!<arch>\n") != 0 || data[8] != '/' || data[9] != ' ') return symbols;
-  symbols.present = true;
-  const size_t body = 68;
-  const uint32_t count = BigEndian32(data, body);
-  const std::string imp = arch_ == Arch::X86 ? "__imp__" : "__imp_";
-  size_t at = body + 4 + size_t(count) * 4;
-  for (uint32_t i = 0; i < count && at < data.size(); ++i) {
-    size_t end = data.find('\0', at);
-    if (end == std::string::npos) break;
-    std::string sym = data.substr(at, end - at);
-    at = end + 1;
-    if (sym.rfind(imp, 0) == 0) {
-      // The import member of an export: does it bind by name or by ordinal?
-      std::string exported = sym.substr(imp.size());
-      if (arch_ == Arch::X86) exported = exported.substr(0, exported.rfind('@'));
-      if (auto ordinal = ImportedOrdinal(data, BigEndian32(data, body + 4 + size_t(i) * 4), arch_))
-        symbols.ordinal[exported] = *ordinal;
-      continue;
-    }
-    if (sym.rfind("__imp_", 0) == 0 || sym.empty()) continue;
-    if (arch_ == Arch::X64) {
-      symbols.exports.emplace(sym, -1);
-      continue;
-    }
-    if (sym[0] != '_') continue;
-    sym.erase(0, 1);
-    const size_t atSign = sym.rfind('@');
-    if (atSign != std::string::npos && atSign + 1 < sym.size() &&
-        sym.find_first_not_of("0123456789", atSign + 1) == std::string::npos)
-      symbols.exports[sym.substr(0, atSign)] = std::stoi(sym.substr(atSign + 1));
-    else
-      symbols.exports.emplace(sym, -1);
+  const ImportArchive archive = ReadImportArchive(folder_ + "/lib" + lib + ".a");
+  symbols.present = archive.present;
+  for (const auto& [name, e] : archive.exports) {
+    if (e.ordinal) symbols.ordinal[name] = *e.ordinal;
+    if (!e.data) symbols.exports[name] = arch_ == Arch::X86 && e.stdcall ? *e.stdcall : -1;
   }
   return symbols;
 }

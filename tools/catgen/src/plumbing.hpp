@@ -2,12 +2,14 @@
 // files, the mingw-w64 toolchain of each architecture and the symbols of its import
 // libraries. Nothing here renders a row; it only reads what the toolchain says.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace catgen {
 
@@ -35,8 +37,33 @@ std::string Triplet(Arch arch);
 // an empty string when that compiler is missing.
 std::string LibraryFolder(Arch arch);
 
-// The exports of the mingw-w64 import libraries of one architecture, read from each
-// archive's symbol index. On x86 a stdcall export is `_Name@N` (N argument bytes) and a
+// What a mingw-w64 import library says about each of its exports: the export's name,
+// its stdcall argument bytes (i386 `_Name@N`), whether it is code or data, the DLL the
+// import binds to and whether it binds by ordinal. Read from the archive's members
+// themselves (dlltool's long import objects and the short ones of other tools), not from
+// its symbol index, so that the DLL of every export is known: an umbrella library such as
+// libmincore.a binds hundreds of DLLs.
+struct ImportedExport {
+  std::string name;            // undecorated: "AbortDoc"
+  std::optional<int> stdcall;  // argument bytes of an i386 `_Name@N` export
+  bool data = false;           // a variable: only `__imp_` names it, no call thunk
+  std::string dll;             // the DLL the import binds, as written there ("GDI32.dll")
+  std::optional<int> ordinal;  // set when the import binds by ordinal, not by name
+};
+
+struct ImportArchive {
+  bool present = false;                         // the file exists and is an archive
+  uint16_t machine = 0;                         // 0x14c i386, 0x8664 x86-64
+  std::map<std::string, ImportedExport> exports;  // by undecorated name
+  std::vector<std::string> dlls;                // every DLL it binds, lower case, sorted
+};
+
+// Reads one archive. Members that are not import objects (static code of libmingwex.a,
+// libmsvcrt.a's helpers) are skipped; a malformed member is skipped, never read past.
+ImportArchive ReadImportArchive(const std::string& path);
+
+// The exports of the mingw-w64 import libraries of one architecture, each library read
+// once by ReadImportArchive. On x86 a stdcall export is `_Name@N` (N argument bytes) and a
 // cdecl one `_Name`; on x86-64 every export is its undecorated name.
 class ImportLibraries {
  public:
