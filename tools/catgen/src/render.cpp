@@ -362,15 +362,13 @@ Result<RecordText> Renderer::Record(const Json& def) {
 // Declarations (DECLARATIONS 101, NET 100)
 // ---------------------------------------------------------------------------------
 
-Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTwin, const std::string& name,
-                                              const std::string& lib, const std::string& alias) {
-  using R = Result<DeclarationText>;
+Result<ModelFunction> Renderer::Model(const Json& fn, const Json* wideTwin, const std::string& name) {
+  using R = Result<ModelFunction>;
   const std::vector<const Json*> noScope;
   const auto& params = fn["Params"];
-  std::vector<Param> rendered;
+  ModelFunction model;
   std::set<std::string> usedNames;
   int index = 0;
-  std::vector<size_t> firstOf;  // the first rendered parameter of each C parameter
   // Rule "Unicode": a function whose only text is wide (the W entry of an A/W pair, a
   // wide-only function) is `Public Declare Unicode` in VB.NET, its strings plain `String`.
   bool wideText = false, ansiText = false;
@@ -379,26 +377,119 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
     wideText |= IsWideText(t);
     ansiText |= IsAnsiText(t, nullptr);
   }
-  const bool unicode = wideText && !ansiText && !wideTwin;
+  model.unicode = wideText && !ansiText && !wideTwin;
   for (const auto& p : params) {
     ++index;
-    firstOf.push_back(rendered.size());
     TypeInfo t = md_.Resolve(p["Type"], noScope);
     std::optional<TypeInfo> twin;
     if (wideTwin && (*wideTwin)["Params"].size() == params.size())
       twin = md_.Resolve((*wideTwin)["Params"][index - 1]["Type"], noScope);
-    std::string pname = ParameterName(p, t, index);
+    ModelParam m;
+    m.name = ParameterName(p, t, index);
     // Rule "a parameter named as its function": VB.NET refuses `UrlIs(..., ByVal UrlIs As Integer)`
     // (BC30530), so it gets a trailing `_` in every dialect: `ByVal UrlIs_ As Long`.
-    if (Lower(pname) == Lower(name)) pname += '_';
-    while (!usedNames.insert(Lower(pname)).second) pname += std::to_string(index);
-    const bool out = HasAttr(p["Attrs"], "Out");
+    if (Lower(m.name) == Lower(name)) m.name += '_';
+    while (!usedNames.insert(Lower(m.name)).second) m.name += std::to_string(index);
+    m.out = HasAttr(p["Attrs"], "Out");
+    m.optional = HasAttr(p["Attrs"], "Optional");
+    m.enumValue = t.isEnum && t.shape == Shape::Int;
+    auto add = [&](ParamKind kind) {
+      m.kind = kind;
+      model.params.push_back(m);
+    };
 
+    if (IsAnsiText(t, twin ? &*twin : nullptr)) {
+      add(ParamKind::AnsiText);
+      continue;
+    }
+    if (IsWideText(t)) {
+      add(ParamKind::WideText);
+      continue;
+    }
+    if (t.shape == Shape::Pointer && (t.isCom || t.isFuncPtr || t.isHandle || t.typedefName == "BSTR")) {
+      add(ParamKind::PointerValue);
+      continue;
+    }
+    if (t.shape == Shape::Pointer) {
+      const TypeInfo& to = *t.pointee;
+      if (to.shape == Shape::Record && !to.isUnion && !to.isNested && recordNames_.count(to.def) &&
+          Record(*to.def).value) {
+        m.record = recordNames_.at(to.def);
+        add(ParamKind::RecordRef);
+      } else if (to.shape == Shape::Guid && guidAvailable_) {
+        add(ParamKind::GuidRef);
+      } else if (to.shape == Shape::Record && to.isUnion && Is64BitNumber(md_, *to.def)) {
+        add(ParamKind::Int64Ref);
+      } else if (to.shape == Shape::Pointer || (to.shape == Shape::Int && to.size >= 2) ||
+                 to.shape == Shape::Float || to.shape == Shape::WideChar) {
+        m.value = to;
+        add(ParamKind::NumberRef);
+      } else {
+        add(ParamKind::Buffer);
+      }
+      continue;
+    }
+    if (t.shape == Shape::Record && !t.isUnion && t.size == 8) {
+      // Rule "8-byte structure by value": two values named after the parameter and the members.
+      CLayout l = md_.Layout(*t.def, {t.def});
+      if (l.fields.size() == 2 && l.fields[0].type.shape == Shape::Int && l.fields[0].type.size == 4 &&
+          l.fields[1].type.shape == Shape::Int && l.fields[1].type.size == 4) {
+        for (const auto& f : l.fields) {
+          std::string n = VbMemberName(m.name + Capitalized(VbMemberName(f.name)));
+          if (Lower(n) == Lower(name)) n += '_';
+          usedNames.insert(Lower(n));
+          m.fields.push_back(n);
+        }
+        add(ParamKind::SplitRecord);
+        continue;
+      }
+      return R::Fail("structure by value");
+    }
+    if (t.shape == Shape::Record && t.isUnion && t.size == 8) {
+      add(ParamKind::Union64);
+      continue;
+    }
+    if (t.shape == Shape::Record && t.size == 4) {
+      add(ParamKind::Record4);
+      continue;
+    }
+    if (t.shape == Shape::Record || t.shape == Shape::Guid) return R::Fail("structure by value");
+    m.value = t;
+    if (auto f = enumWidths_.find(&fn); t.isEnum && t.shape == Shape::Int && f != enumWidths_.end()) {
+      // Rule "enumerations as wide as C": `ByVal iPixelFormat As Long` where C takes an int.
+      if (auto w = f->second.find(index - 1); w != f->second.end()) {
+        if (!IntegerOfSize(w->second)) return R::Fail("parameter cannot be expressed");
+        m.width = w->second;
+        add(ParamKind::Number);
+        continue;
+      }
+    }
+    if (!ScalarOf(t)) return R::Fail("parameter cannot be expressed");
+    add(ParamKind::Number);
+  }
+
+  model.result = md_.Resolve(fn["ReturnType"], noScope);
+  if (model.result.shape == Shape::Record || model.result.shape == Shape::Guid) return R::Fail("returns a structure");
+  if (model.result.shape != Shape::Void && !ScalarOf(model.result)) return R::Fail("result cannot be expressed");
+  return R{model, {}};
+}
+
+Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTwin, const std::string& name,
+                                              const std::string& lib, const std::string& alias) {
+  using R = Result<DeclarationText>;
+  Result<ModelFunction> model = Model(fn, wideTwin, name);
+  if (!model.value) return R::Fail(model.why);
+  const ModelFunction& f = *model.value;
+  DeclarationText out;
+  std::vector<Param> rendered;
+  for (const ModelParam& m : f.params) {
+    const std::string& pname = m.name;
+    int width = 4;  // what C is given: an address, or a value as wide as its VB 6 type
     auto byVal = [&](const std::string& vb6, const std::string& net, int bytes = 4) {
       rendered.push_back({"ByVal " + pname + " As " + vb6, "ByVal " + pname + " As " + net, bytes});
     };
     auto byRef = [&](const std::string& vb6, const std::string& net) {
-      if (HasAttr(p["Attrs"], "Optional")) {
+      if (m.optional) {
         // Rule "optional pointers": a pointer the metadata marks optional can be null, so
         // `lpSecurityAttributes As Any` (the caller passes the structure or `ByVal 0&`) /
         // a one-element array in VB.NET (Nothing for null).
@@ -410,111 +501,77 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
       if (Lower(n) == Lower(vb6)) n += '_';
       rendered.push_back({n + " As " + vb6, "ByRef " + n + " As " + net, 4});
     };
-    auto any = [&]() {
-      // Rule "untyped buffers": `Destination As Any` / `Destination As Byte()`.
-      rendered.push_back({pname + " As Any", pname + " As Byte()", 4});
-    };
-
-    if (IsAnsiText(t, twin ? &*twin : nullptr)) {
-      // Rule "ANSI strings": `ByVal lpString As String`; an out buffer is a StringBuilder in VB.NET.
-      byVal("String", out ? "System.Text.StringBuilder" : "String");
-      continue;
-    }
-    if (IsWideText(t)) {
-      // Rule "wide strings": VB 6 would convert a String to ANSI, so `ByVal lpString As Long`
-      // (the caller passes StrPtr); VB.NET marshals
-      // `<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)> ByVal lpString As String`.
-      rendered.push_back({"ByVal " + pname + " As Long",
-                          (unicode ? std::string() : MarshalAs("LPWStr") + " ") + "ByVal " + pname + " As " +
-                              (out ? "System.Text.StringBuilder" : "String"),
-                          4});
-      continue;
-    }
-    if (t.shape == Shape::Pointer && (t.isCom || t.isFuncPtr || t.isHandle || t.typedefName == "BSTR")) {
-      byVal("Long", "Integer");  // Rule "callbacks, interfaces, handles": `ByVal lpfn As Long`
-      continue;
-    }
-    if (t.shape == Shape::Pointer) {
-      const TypeInfo& to = *t.pointee;
-      if (to.shape == Shape::Record && !to.isUnion && !to.isNested && recordNames_.count(to.def) &&
-          Record(*to.def).value) {
-        const std::string& rec = recordNames_.at(to.def);
-        byRef(rec, rec);
-      } else if (to.shape == Shape::Guid && guidAvailable_) {
+    switch (m.kind) {
+      case ParamKind::AnsiText:
+        // Rule "ANSI strings": `ByVal lpString As String`; an out buffer is a StringBuilder in VB.NET.
+        byVal("String", m.out ? "System.Text.StringBuilder" : "String");
+        break;
+      case ParamKind::WideText:
+        // Rule "wide strings": VB 6 would convert a String to ANSI, so `ByVal lpString As Long`
+        // (the caller passes StrPtr); VB.NET marshals
+        // `<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)> ByVal lpString As String`.
+        rendered.push_back({"ByVal " + pname + " As Long",
+                            (f.unicode ? std::string() : MarshalAs("LPWStr") + " ") + "ByVal " + pname + " As " +
+                                (m.out ? "System.Text.StringBuilder" : "String"),
+                            4});
+        break;
+      case ParamKind::PointerValue:
+        byVal("Long", "Integer");  // Rule "callbacks, interfaces, handles": `ByVal lpfn As Long`
+        break;
+      case ParamKind::RecordRef:
+        byRef(m.record, m.record);
+        break;
+      case ParamKind::GuidRef:
         byRef("GUID", "GUID");
-      } else if (to.shape == Shape::Record && to.isUnion && Is64BitNumber(md_, *to.def)) {
+        break;
+      case ParamKind::Int64Ref:
         // Rule "pointer to a 64-bit number" (LARGE_INTEGER): `lpPerformanceCount As Currency`
         // / `ByRef lpPerformanceCount As Long`.
         byRef("Currency", "Long");
-      } else if (to.shape == Shape::Pointer || (to.shape == Shape::Int && to.size >= 2) ||
-                 to.shape == Shape::Float || to.shape == Shape::WideChar) {
+        break;
+      case ParamKind::NumberRef: {
         // Rule "pointer to a number, handle or pointer": `lpNumberOfBytesWritten As Long`.
-        Scalar s = *ScalarOf(to);
+        const Scalar s = *ScalarOf(m.value);
         byRef(s.vb6, s.net);
-      } else {
-        any();
+        break;
       }
-      continue;
-    }
-    if (t.shape == Shape::Record && !t.isUnion && t.size == 8) {
-      // Rule "8-byte structure by value": two Longs named after the parameter and the members:
-      // `ByVal ptX As Long, ByVal ptY As Long`.
-      CLayout l = md_.Layout(*t.def, {t.def});
-      if (l.fields.size() == 2 && l.fields[0].type.shape == Shape::Int && l.fields[0].type.size == 4 &&
-          l.fields[1].type.shape == Shape::Int && l.fields[1].type.size == 4) {
-        for (const auto& f : l.fields) {
-          std::string n = VbMemberName(pname + Capitalized(VbMemberName(f.name)));
-          if (Lower(n) == Lower(name)) n += '_';
-          usedNames.insert(Lower(n));
-          rendered.push_back({"ByVal " + n + " As Long", "ByVal " + n + " As Integer", 4});
-        }
-        continue;
-      }
-      return R::Fail("structure by value");
-    }
-    if (t.shape == Shape::Record && t.isUnion && t.size == 8) {
-      // Rule "64-bit unions by value" (LARGE_INTEGER): `ByVal liDistanceToMove As Currency`.
-      byVal("Currency", "Long", 8);
-      continue;
-    }
-    if (t.shape == Shape::Record && t.size == 4) {
-      byVal("Long", "Integer");  // Rule "4-byte structure by value" (COORD): one Long.
-      continue;
-    }
-    if (t.shape == Shape::Record || t.shape == Shape::Guid) return R::Fail("structure by value");
-    if (auto f = enumWidths_.find(&fn); t.isEnum && t.shape == Shape::Int && f != enumWidths_.end()) {
-      // Rule "enumerations as wide as C": `ByVal iPixelFormat As Long` where C takes an int.
-      if (auto w = f->second.find(index - 1); w != f->second.end()) {
-        auto c = IntegerOfSize(w->second);
-        if (!c) return R::Fail("parameter cannot be expressed");
-        byVal(c->vb6, c->net, w->second == 8 ? 8 : 4);
-        continue;
+      case ParamKind::Buffer:
+        // Rule "untyped buffers": `Destination As Any` / `Destination As Byte()`.
+        rendered.push_back({pname + " As Any", pname + " As Byte()", 4});
+        break;
+      case ParamKind::SplitRecord:
+        // Rule "8-byte structure by value": two Longs named after the parameter and the members:
+        // `ByVal ptX As Long, ByVal ptY As Long`.
+        for (const std::string& n : m.fields) rendered.push_back({"ByVal " + n + " As Long", "ByVal " + n + " As Integer", 4});
+        width = 8;
+        break;
+      case ParamKind::Union64:
+        // Rule "64-bit unions by value" (LARGE_INTEGER): `ByVal liDistanceToMove As Currency`.
+        byVal("Currency", "Long", 8);
+        width = 8;
+        break;
+      case ParamKind::Record4:
+        byVal("Long", "Integer");  // Rule "4-byte structure by value" (COORD): one Long.
+        break;
+      case ParamKind::Number: {
+        // Rule "values": `ByVal hdc As Long` / `ByVal hdc As Integer`; 64-bit `As Currency` / `As Long`.
+        const Scalar s = m.width ? *IntegerOfSize(m.width) : *ScalarOf(m.value);
+        byVal(s.vb6, s.net, s.size == 8 ? 8 : 4);
+        width = s.size;
+        break;
       }
     }
-    auto s = ScalarOf(t);
-    if (!s) return R::Fail("parameter cannot be expressed");
-    // Rule "values": `ByVal hdc As Long` / `ByVal hdc As Integer`; 64-bit `As Currency` / `As Long`.
-    byVal(s->vb6, s->net, s->size == 8 ? 8 : 4);
+    out.widths.push_back(width);
+    out.enumValue.push_back(m.enumValue);
   }
 
   // Rule "results": void gives `Sub`; otherwise the value's type, pointers `Long`.
-  TypeInfo result = md_.Resolve(fn["ReturnType"], noScope);
-  std::string vb6Result, netResult;
-  bool isSub = result.shape == Shape::Void;
-  if (!isSub) {
-    if (result.shape == Shape::Record || result.shape == Shape::Guid) return R::Fail("returns a structure");
-    auto s = ScalarOf(result);
-    if (!s) return R::Fail("result cannot be expressed");
-    vb6Result = s->vb6;
-    netResult = s->net;
-  }
-
+  const bool isSub = f.result.shape == Shape::Void;
   // `Declare Function AbortDoc Lib "gdi32" Alias "AbortDoc" (ByVal hdc As Long) As Long`
   std::string head = std::string(isSub ? "Declare Sub " : "Declare Function ") + name + " Lib \"" + lib +
                      "\" Alias \"" + alias + "\" (";
-  DeclarationText out;
   out.vb6 = head;
-  out.net = (unicode ? "Public Declare Unicode " : "Public ") + head.substr(unicode ? 8 : 0);
+  out.net = (f.unicode ? "Public Declare Unicode " : "Public ") + head.substr(f.unicode ? 8 : 0);
   for (size_t i = 0; i < rendered.size(); ++i) {
     if (i) {
       out.vb6 += ", ";
@@ -524,30 +581,12 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
     out.net += rendered[i].net;
     out.stackBytes += rendered[i].bytes;
   }
-  // A by-reference parameter is an address; a value is as wide as its VB 6 type.
-  firstOf.push_back(rendered.size());
-  for (size_t c = 0; c + 1 < firstOf.size(); ++c) {
-    int width = 0;
-    for (size_t i = firstOf[c]; i < firstOf[c + 1]; ++i) {
-      const std::string& v = rendered[i].vb6;
-      if (v.rfind("ByVal ", 0) != 0) {
-        width += 4;
-        continue;
-      }
-      const std::string type = v.substr(v.rfind(' ') + 1);
-      width += type == "Byte" ? 1 : type == "Integer" ? 2 : type == "Currency" || type == "Double" ? 8 : 4;
-    }
-    out.widths.push_back(width);
-  }
-  for (const auto& p : params) {
-    TypeInfo t = md_.Resolve(p["Type"], noScope);
-    out.enumValue.push_back(t.isEnum && t.shape == Shape::Int);
-  }
   out.vb6 += ")";
   out.net += ")";
   if (!isSub) {
-    out.vb6 += " As " + vb6Result;
-    out.net += " As " + netResult;
+    const Scalar s = *ScalarOf(f.result);
+    out.vb6 += " As " + s.vb6;
+    out.net += " As " + s.net;
   }
   if (out.vb6.size() > 1023) return R::Fail("line too long for VB 6");
   return R{out, {}};

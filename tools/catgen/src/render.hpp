@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "metadata.hpp"
+#include "model.hpp"
 #include "toolchain.hpp"
 
 namespace catgen {
@@ -74,6 +75,9 @@ class Renderer {
   // function, used to tell text from bytes.
   Result<DeclarationText> Declaration(const Json& fn, const Json* wideTwin, const std::string& name,
                                       const std::string& lib, const std::string& alias);
+  // What `fn`'s parameters and result are under catalogue name `name`, whatever the
+  // dialect; or why it cannot be declared.
+  Result<ModelFunction> Model(const Json& fn, const Json* wideTwin, const std::string& name);
 
   // `Const NAME = value` for a constant or enumeration value.
   static Result<std::string> Constant(const std::string& name, const Json& value, const std::string& valueType,

@@ -1,0 +1,46 @@
+// The dialect-neutral model of a declaration: what each parameter and the result of a
+// function IS, decided once from the metadata and the C prototype. The emitters of the
+// dialects only map it to text.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "metadata.hpp"
+
+namespace catgen {
+
+// What one C parameter is.
+enum class ParamKind {
+  AnsiText,      // 8-bit text (PSTR, a CHAR pointer, a byte pointer where the W twin takes text)
+  WideText,      // UTF-16 text (PWSTR, a WCHAR pointer)
+  PointerValue,  // a handle, callback, COM interface or BSTR: a pointer-wide value
+  RecordRef,     // the address of a record the catalogue carries (`record`)
+  GuidRef,       // the address of a GUID
+  Int64Ref,      // the address of a 64-bit number union (LARGE_INTEGER)
+  NumberRef,     // the address of a number, handle or pointer (`value` is what it points to)
+  Buffer,        // the address of anything else: untyped bytes
+  SplitRecord,   // an 8-byte record of two 4-byte integers by value, passed as two values
+  Union64,       // an 8-byte union by value (LARGE_INTEGER)
+  Record4,       // a 4-byte record by value (COORD)
+  Number,        // a number by value (`value`; `width` when C's width differs from it)
+};
+
+struct ModelParam {
+  ParamKind kind = ParamKind::Number;
+  std::string name;                 // the catalogue name, the same in every dialect
+  bool out = false;                 // the metadata marks it [Out]
+  bool optional = false;            // the metadata marks it [Optional]: it may be null
+  std::string record;               // RecordRef: the catalogue name of the record
+  TypeInfo value;                   // Number: its type; NumberRef: the type it points to
+  int width = 0;                    // Number: C's width where it differs from `value`'s (enumerations), else 0
+  std::vector<std::string> fields;  // SplitRecord: the names of its two values
+  bool enumValue = false;           // a value of a metadata enumeration
+};
+
+struct ModelFunction {
+  std::vector<ModelParam> params;  // in C's order
+  TypeInfo result;                 // Shape::Void for a Sub
+  bool unicode = false;            // its only text is wide: VB.NET's `Declare Unicode`
+};
+
+}  // namespace catgen
