@@ -2,6 +2,9 @@
 // function IS, decided once from the metadata and the C prototype. The emitters of the
 // dialects only map it to text.
 #pragma once
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,5 +45,33 @@ struct ModelFunction {
   TypeInfo result;                 // Shape::Void for a Sub
   bool unicode = false;            // its only text is wide: VB.NET's `Declare Unicode`
 };
+
+// Either a value or the reason it could not be rendered.
+template <typename T>
+struct Result {
+  std::optional<T> value;
+  std::string why;
+  static Result Fail(std::string reason) { return Result{std::nullopt, std::move(reason)}; }
+};
+
+// What a model of a function asks of the dialect it is read for.
+struct ModelContext {
+  // The catalogue name of a record a parameter may point to, or nothing when the
+  // catalogue cannot name it there.
+  std::function<std::optional<std::string>(const Json& def)> record;
+  bool guid = false;                          // the catalogue carries GUID
+  const std::map<int, int>* enumWidths = nullptr;  // C's width of enumeration parameters, by index from 0
+  // A dialect's own renaming of a name (VBA 7's LongPtr, LongLong, PtrSafe), else none.
+  std::function<std::string(std::string)> rename;
+};
+
+// What `fn` (of `md`) declared under catalogue name `name` takes and gives; `wideTwin` is
+// the W form of an ANSI function, which tells text from bytes. Or why it cannot be declared.
+Result<ModelFunction> FunctionModel(const Metadata& md, const Json& fn, const Json* wideTwin, const std::string& name,
+                                    const ModelContext& context);
+
+// A union of 8 bytes with an 8-byte integer member that is not pointer-sized:
+// LARGE_INTEGER, ULARGE_INTEGER.
+bool Is64BitNumber(const Metadata& md, const Json& def);
 
 }  // namespace catgen

@@ -62,6 +62,14 @@ std::optional<Scalar> ScalarOf(const TypeInfo& t) {
 
 }  // namespace
 
+bool Is64BitNumber(const Metadata& md, const Json& def) {
+  CLayout l = md.Layout(def, {&def});
+  if (!l.ok || l.size != 8) return false;
+  for (const auto& f : l.fields)
+    if (f.type.shape == Shape::Int && f.type.size == 8 && !f.type.pointerSized) return true;
+  return false;
+}
+
 bool IsWideText(const TypeInfo& t) {
   if (t.typedefName == "PWSTR" || t.typedefName == "PCWSTR") return true;
   return t.shape == Shape::Pointer && !t.isHandle && t.typedefName.empty() && t.pointee &&
@@ -125,15 +133,6 @@ bool HasAttr(const Json& attrs, const char* name) {
 }
 
 namespace {
-// A union of 8 bytes with an 8-byte integer member: LARGE_INTEGER, ULARGE_INTEGER.
-bool Is64BitNumber(const Metadata& md, const Json& def) {
-  CLayout l = md.Layout(def, {&def});
-  if (!l.ok || l.size != 8) return false;
-  for (const auto& f : l.fields)
-    if (f.type.shape == Shape::Int && f.type.size == 8) return true;
-  return false;
-}
-
 struct Param {
   std::string vb6, net;
   int bytes = 4;
@@ -362,8 +361,10 @@ Result<RecordText> Renderer::Record(const Json& def) {
 // Declarations (DECLARATIONS 101, NET 100)
 // ---------------------------------------------------------------------------------
 
-Result<ModelFunction> Renderer::Model(const Json& fn, const Json* wideTwin, const std::string& name) {
+Result<ModelFunction> FunctionModel(const Metadata& md_, const Json& fn, const Json* wideTwin, const std::string& name,
+                                    const ModelContext& context) {
   using R = Result<ModelFunction>;
+  auto rename = [&](std::string n) { return context.rename ? context.rename(std::move(n)) : n; };
   const std::vector<const Json*> noScope;
   const auto& params = fn["Params"];
   ModelFunction model;
@@ -385,7 +386,7 @@ Result<ModelFunction> Renderer::Model(const Json& fn, const Json* wideTwin, cons
     if (wideTwin && (*wideTwin)["Params"].size() == params.size())
       twin = md_.Resolve((*wideTwin)["Params"][index - 1]["Type"], noScope);
     ModelParam m;
-    m.name = ParameterName(p, t, index);
+    m.name = rename(ParameterName(p, t, index));
     // Rule "a parameter named as its function": VB.NET refuses `UrlIs(..., ByVal UrlIs As Integer)`
     // (BC30530), so it gets a trailing `_` in every dialect: `ByVal UrlIs_ As Long`.
     if (Lower(m.name) == Lower(name)) m.name += '_';
@@ -412,11 +413,12 @@ Result<ModelFunction> Renderer::Model(const Json& fn, const Json* wideTwin, cons
     }
     if (t.shape == Shape::Pointer) {
       const TypeInfo& to = *t.pointee;
-      if (to.shape == Shape::Record && !to.isUnion && !to.isNested && recordNames_.count(to.def) &&
-          Record(*to.def).value) {
-        m.record = recordNames_.at(to.def);
+      std::optional<std::string> record;
+      if (to.shape == Shape::Record && !to.isUnion && !to.isNested && to.def) record = context.record(*to.def);
+      if (record) {
+        m.record = *record;
         add(ParamKind::RecordRef);
-      } else if (to.shape == Shape::Guid && guidAvailable_) {
+      } else if (to.shape == Shape::Guid && context.guid) {
         add(ParamKind::GuidRef);
       } else if (to.shape == Shape::Record && to.isUnion && Is64BitNumber(md_, *to.def)) {
         add(ParamKind::Int64Ref);
@@ -435,7 +437,7 @@ Result<ModelFunction> Renderer::Model(const Json& fn, const Json* wideTwin, cons
       if (l.fields.size() == 2 && l.fields[0].type.shape == Shape::Int && l.fields[0].type.size == 4 &&
           l.fields[1].type.shape == Shape::Int && l.fields[1].type.size == 4) {
         for (const auto& f : l.fields) {
-          std::string n = VbMemberName(m.name + Capitalized(VbMemberName(f.name)));
+          std::string n = rename(VbMemberName(m.name + Capitalized(VbMemberName(f.name))));
           if (Lower(n) == Lower(name)) n += '_';
           usedNames.insert(Lower(n));
           m.fields.push_back(n);
@@ -455,9 +457,9 @@ Result<ModelFunction> Renderer::Model(const Json& fn, const Json* wideTwin, cons
     }
     if (t.shape == Shape::Record || t.shape == Shape::Guid) return R::Fail("structure by value");
     m.value = t;
-    if (auto f = enumWidths_.find(&fn); t.isEnum && t.shape == Shape::Int && f != enumWidths_.end()) {
+    if (t.isEnum && t.shape == Shape::Int && context.enumWidths) {
       // Rule "enumerations as wide as C": `ByVal iPixelFormat As Long` where C takes an int.
-      if (auto w = f->second.find(index - 1); w != f->second.end()) {
+      if (auto w = context.enumWidths->find(index - 1); w != context.enumWidths->end()) {
         if (!IntegerOfSize(w->second)) return R::Fail("parameter cannot be expressed");
         m.width = w->second;
         add(ParamKind::Number);
@@ -477,7 +479,14 @@ Result<ModelFunction> Renderer::Model(const Json& fn, const Json* wideTwin, cons
 Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTwin, const std::string& name,
                                               const std::string& lib, const std::string& alias) {
   using R = Result<DeclarationText>;
-  Result<ModelFunction> model = Model(fn, wideTwin, name);
+  ModelContext context;
+  context.record = [&](const Json& def) -> std::optional<std::string> {
+    if (!recordNames_.count(&def) || !Record(def).value) return std::nullopt;
+    return recordNames_.at(&def);
+  };
+  context.guid = guidAvailable_;
+  if (auto w = enumWidths_.find(&fn); w != enumWidths_.end()) context.enumWidths = &w->second;
+  Result<ModelFunction> model = FunctionModel(md_, fn, wideTwin, name, context);
   if (!model.value) return R::Fail(model.why);
   const ModelFunction& f = *model.value;
   DeclarationText out;

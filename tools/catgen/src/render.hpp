@@ -30,14 +30,6 @@ struct RecordText {
   int netAlign = 1;
 };
 
-// Either a value or the reason it could not be rendered.
-template <typename T>
-struct Result {
-  std::optional<T> value;
-  std::string why;
-  static Result Fail(std::string reason) { return Result{std::nullopt, std::move(reason)}; }
-};
-
 // What a parameter's type says about text: a wide string (PWSTR, a WCHAR pointer), an
 // ANSI string (PSTR, a CHAR pointer, or a byte pointer where the W twin takes text).
 bool IsWideText(const TypeInfo& t);
@@ -75,9 +67,6 @@ class Renderer {
   // function, used to tell text from bytes.
   Result<DeclarationText> Declaration(const Json& fn, const Json* wideTwin, const std::string& name,
                                       const std::string& lib, const std::string& alias);
-  // What `fn`'s parameters and result are under catalogue name `name`, whatever the
-  // dialect; or why it cannot be declared.
-  Result<ModelFunction> Model(const Json& fn, const Json* wideTwin, const std::string& name);
 
   // `Const NAME = value` for a constant or enumeration value.
   static Result<std::string> Constant(const std::string& name, const Json& value, const std::string& valueType,

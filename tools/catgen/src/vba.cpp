@@ -19,11 +19,6 @@ namespace {
 
 constexpr int kX86 = 0, kX64 = 1;
 
-std::string Capitalized(std::string s) {
-  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
-  return s;
-}
-
 // A VBA scalar: its type name, size and the alignment the architecture's VBA gives it
 // inside a record (its size, up to 4 in 32-bit VBA and up to 8 in 64-bit VBA).
 struct VbaScalar {
@@ -60,15 +55,6 @@ std::optional<VbaScalar> ScalarOf(const TypeInfo& t, int arch) {
     case Shape::Float: return t.size == 4 ? Sized("Single", 4, arch) : Sized("Double", 8, arch);
     default: return std::nullopt;
   }
-}
-
-// A union of 8 bytes with an 8-byte integer member: LARGE_INTEGER, ULARGE_INTEGER.
-bool Is64BitUnion(const Metadata& md, const Json& def) {
-  CLayout l = md.Layout(def, {&def});
-  if (!l.ok || l.size != 8) return false;
-  for (const auto& f : l.fields)
-    if (f.type.shape == Shape::Int && f.type.size == 8 && !f.type.pointerSized) return true;
-  return false;
 }
 
 // Words VBA 7 adds to VB 6's keywords.
@@ -294,21 +280,21 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
                                                         const VbaFunction& f) {
   using R = Result<std::pair<std::string, int>>;
   const Metadata& md = *md_[a];
-  const std::vector<const Json*> noScope;
-  const auto& params = (*f.fn)["Params"];
+  ModelContext context;
+  context.record = [&](const Json& def) -> std::optional<std::string> {
+    if (!RecordUsable(a, &def)) return std::nullopt;
+    return names_[a].at(&def);
+  };
+  context.guid = guid_;
+  if (auto w = enumWidths_.find(f.fn); w != enumWidths_.end()) context.enumWidths = &w->second;
+  context.rename = VbaName;
+  Result<ModelFunction> model = FunctionModel(md, *f.fn, f.wideTwin, name, context);
+  if (!model.value) return R::Fail(model.why);
   std::vector<std::string> rendered;
-  std::set<std::string> usedNames;
   Widths widths;
-  int bytes = 0, index = 0;
-  for (const auto& p : params) {
-    ++index;
-    TypeInfo t = md.Resolve(p["Type"], noScope);
-    std::optional<TypeInfo> twin;
-    if (f.wideTwin && (*f.wideTwin)["Params"].size() == params.size())
-      twin = md.Resolve((*f.wideTwin)["Params"][index - 1]["Type"], noScope);
-    std::string pname = VbaName(ParameterName(p, t, index));
-    if (Lower(pname) == Lower(name)) pname += '_';  // as in the other dialects: `ByVal UrlIs_ As Long`
-    while (!usedNames.insert(Lower(pname)).second) pname += std::to_string(index);
+  int bytes = 0;
+  for (const ModelParam& m : model.value->params) {
+    const std::string& pname = m.name;
     auto byVal = [&](const std::string& type, int stack = 4) {
       rendered.push_back("ByVal " + pname + " As " + type);
       bytes += stack;
@@ -319,90 +305,70 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
       // pointer `lpSecurityAttributes As Any` (the structure, or `ByVal CLngPtr(0)`).
       std::string n = pname;
       if (Lower(n) == Lower(type)) n += '_';
-      rendered.push_back(n + " As " + (HasAttr(p["Attrs"], "Optional") ? std::string("Any") : type));
+      rendered.push_back(n + " As " + (m.optional ? std::string("Any") : type));
       bytes += 4;
       widths.params.push_back(a == kX86 ? 4 : 8);
     };
-    if (IsAnsiText(t, twin ? &*twin : nullptr)) {
-      byVal("String");  // Rule "ANSI strings": `ByVal lpString As String`.
-      continue;
-    }
-    if (IsWideText(t)) {
-      byVal("LongPtr");  // Rule "wide strings": `ByVal lpString As LongPtr` (the caller passes StrPtr).
-      continue;
-    }
-    if (t.shape == Shape::Pointer && (t.isCom || t.isFuncPtr || t.isHandle || t.typedefName == "BSTR")) {
-      byVal("LongPtr");  // Rule "callbacks, interfaces, handles": `ByVal hdc As LongPtr`.
-      continue;
-    }
-    if (t.shape == Shape::Pointer) {
-      const TypeInfo& to = *t.pointee;
-      if (to.shape == Shape::Record && !to.isUnion && !to.isNested && RecordUsable(a, to.def)) {
-        byRef(names_[a].at(to.def));
-      } else if (to.shape == Shape::Guid && guid_) {
+    switch (m.kind) {
+      case ParamKind::AnsiText:
+        byVal("String");  // Rule "ANSI strings": `ByVal lpString As String`.
+        break;
+      case ParamKind::WideText:
+        byVal("LongPtr");  // Rule "wide strings": `ByVal lpString As LongPtr` (the caller passes StrPtr).
+        break;
+      case ParamKind::PointerValue:
+        byVal("LongPtr");  // Rule "callbacks, interfaces, handles": `ByVal hdc As LongPtr`.
+        break;
+      case ParamKind::RecordRef:
+        byRef(m.record);
+        break;
+      case ParamKind::GuidRef:
         byRef("GUID");
-      } else if (to.shape == Shape::Record && to.isUnion && Is64BitUnion(md, *to.def)) {
+        break;
+      case ParamKind::Int64Ref:
         byRef("Currency");  // Rule "pointer to a 64-bit number" (LARGE_INTEGER): `lpPerformanceCount As Currency`.
-      } else if (to.shape == Shape::Pointer || (to.shape == Shape::Int && to.size >= 2) ||
-                 to.shape == Shape::Float || to.shape == Shape::WideChar) {
-        byRef(ScalarOf(to, a)->type);  // Rule "pointer to a number, handle or pointer", by size.
-      } else {
+        break;
+      case ParamKind::NumberRef:
+        byRef(ScalarOf(m.value, a)->type);  // Rule "pointer to a number, handle or pointer", by size.
+        break;
+      case ParamKind::Buffer:
         rendered.push_back(pname + " As Any");  // Rule "untyped buffers": `Destination As Any`.
         bytes += 4;
         widths.params.push_back(a == kX86 ? 4 : 8);
-      }
-      continue;
-    }
-    if (t.shape == Shape::Record && !t.isUnion && t.size == 8) {
-      CLayout l = md.Layout(*t.def, {t.def});
-      if (l.fields.size() == 2 && l.fields[0].type.shape == Shape::Int && l.fields[0].type.size == 4 &&
-          l.fields[1].type.shape == Shape::Int && l.fields[1].type.size == 4) {
+        break;
+      case ParamKind::SplitRecord:
         if (a == kX64) {
           // Rule "8-byte structure by value", 64-bit: one register, `ByVal pt As LongLong`.
           byVal("LongLong", 8);
         } else {
           // 32-bit: two Longs named after the parameter and the members, `ByVal ptX As Long, ByVal ptY As Long`.
-          for (const auto& field : l.fields) {
-            std::string n = VbaName(VbMemberName(pname + Capitalized(VbMemberName(field.name))));
-            if (Lower(n) == Lower(name)) n += '_';
-            usedNames.insert(Lower(n));
+          for (const std::string& n : m.fields) {
             rendered.push_back("ByVal " + n + " As Long");
             bytes += 4;
             widths.params.push_back(4);
           }
         }
-        continue;
-      }
-      return R::Fail("structure by value");
-    }
-    if (t.shape == Shape::Record && t.isUnion && t.size == 8) {
-      byVal("Currency", 8);  // Rule "64-bit unions by value" (LARGE_INTEGER): `ByVal liDistanceToMove As Currency`.
-      continue;
-    }
-    if (t.shape == Shape::Record && t.size == 4) {
-      byVal("Long");  // Rule "4-byte structure by value" (COORD): one Long.
-      continue;
-    }
-    if (t.shape == Shape::Record || t.shape == Shape::Guid) return R::Fail("structure by value");
-    if (auto w = enumWidths_.find(f.fn); t.isEnum && t.shape == Shape::Int && w != enumWidths_.end()) {
-      // Rule "enumerations as wide as C": `ByVal iPixelFormat As Long` where C takes an int.
-      if (auto c = w->second.find(index - 1); c != w->second.end()) {
-        auto s = IntegerOfSize(c->second, a);
+        break;
+      case ParamKind::Union64:
+        byVal("Currency", 8);  // Rule "64-bit unions by value" (LARGE_INTEGER): `ByVal liDistanceToMove As Currency`.
+        break;
+      case ParamKind::Record4:
+        byVal("Long");  // Rule "4-byte structure by value" (COORD): one Long.
+        break;
+      case ParamKind::Number: {
+        // Rule "values": `ByVal nIndex As Long`; an enumeration as wide as C's parameter.
+        auto s = m.width ? IntegerOfSize(m.width, a) : ScalarOf(m.value, a);
         if (!s) return R::Fail("parameter cannot be expressed");
         byVal(s->type, s->size == 8 && a == kX86 ? 8 : 4);
-        continue;
+        break;
       }
     }
-    auto s = ScalarOf(t, a);
-    if (!s) return R::Fail("parameter cannot be expressed");
-    byVal(s->type, s->size == 8 && a == kX86 ? 8 : 4);  // Rule "values": `ByVal nIndex As Long`.
   }
   // Rule "results": void gives `Sub`; a pointer, handle or string result is `LongPtr`.
-  TypeInfo result = md.Resolve((*f.fn)["ReturnType"], noScope);
+  const TypeInfo& result = model.value->result;
   const bool isSub = result.shape == Shape::Void;
   std::string resultType;
   if (!isSub) {
-    if (result.shape == Shape::Record || result.shape == Shape::Guid) return R::Fail("returns a structure");
     auto s = ScalarOf(result, a);
     if (!s) return R::Fail("result cannot be expressed");
     resultType = s->type;
