@@ -22,9 +22,8 @@ enum class ParamKind {
   Int64Ref,      // the address of a 64-bit number union (LARGE_INTEGER)
   NumberRef,     // the address of a number, handle or pointer (`value` is what it points to)
   Buffer,        // the address of anything else: untyped bytes
-  SplitRecord,   // an 8-byte record of two 4-byte integers by value, passed as two values
-  Union64,       // an 8-byte union by value (LARGE_INTEGER)
-  Record4,       // a 4-byte record by value (COORD)
+  RecordValue,   // a record by value (`def`, `size`, `isUnion`, `number64`, `fields`)
+  GuidValue,     // a GUID by value
   Number,        // a number by value (`value`; `width` when C's width differs from it)
 };
 
@@ -36,8 +35,14 @@ struct ModelParam {
   std::string record;               // RecordRef: the catalogue name of the record
   TypeInfo value;                   // Number: its type; NumberRef: the type it points to
   int width = 0;                    // Number: C's width where it differs from `value`'s (enumerations), else 0
-  std::vector<std::string> fields;  // SplitRecord: the names of its two values
   bool enumValue = false;           // a value of a metadata enumeration
+  // RecordValue: the record, its size, whether it is a union or nested in another record,
+  // whether it is a 64-bit number (LARGE_INTEGER), and when it is two 4-byte integers the
+  // names of the two values a 32-bit caller passes it as (`ptX`, `ptY`).
+  const Json* def = nullptr;
+  int size = 0;
+  bool isUnion = false, isNested = false, number64 = false;
+  std::vector<std::string> fields;
 };
 
 struct ModelFunction {
@@ -66,8 +71,9 @@ struct ModelContext {
 };
 
 // What `fn` (of `md`) declared under catalogue name `name` takes and gives; `wideTwin` is
-// the W form of an ANSI function, which tells text from bytes. Or why it cannot be declared.
-Result<ModelFunction> FunctionModel(const Metadata& md, const Json& fn, const Json* wideTwin, const std::string& name,
+// the W form of an ANSI function, which tells text from bytes. Whether a dialect can
+// express each part is the dialect's to say.
+ModelFunction FunctionModel(const Metadata& md, const Json& fn, const Json* wideTwin, const std::string& name,
                                     const ModelContext& context);
 
 // A union of 8 bytes with an 8-byte integer member that is not pointer-sized:

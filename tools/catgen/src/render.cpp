@@ -361,9 +361,8 @@ Result<RecordText> Renderer::Record(const Json& def) {
 // Declarations (DECLARATIONS 101, NET 100)
 // ---------------------------------------------------------------------------------
 
-Result<ModelFunction> FunctionModel(const Metadata& md_, const Json& fn, const Json* wideTwin, const std::string& name,
-                                    const ModelContext& context) {
-  using R = Result<ModelFunction>;
+ModelFunction FunctionModel(const Metadata& md_, const Json& fn, const Json* wideTwin, const std::string& name,
+                            const ModelContext& context) {
   auto rename = [&](std::string n) { return context.rename ? context.rename(std::move(n)) : n; };
   const std::vector<const Json*> noScope;
   const auto& params = fn["Params"];
@@ -431,49 +430,41 @@ Result<ModelFunction> FunctionModel(const Metadata& md_, const Json& fn, const J
       }
       continue;
     }
-    if (t.shape == Shape::Record && !t.isUnion && t.size == 8) {
-      // Rule "8-byte structure by value": two values named after the parameter and the members.
-      CLayout l = md_.Layout(*t.def, {t.def});
-      if (l.fields.size() == 2 && l.fields[0].type.shape == Shape::Int && l.fields[0].type.size == 4 &&
-          l.fields[1].type.shape == Shape::Int && l.fields[1].type.size == 4) {
-        for (const auto& f : l.fields) {
-          std::string n = rename(VbMemberName(m.name + Capitalized(VbMemberName(f.name))));
-          if (Lower(n) == Lower(name)) n += '_';
-          usedNames.insert(Lower(n));
-          m.fields.push_back(n);
+    if (t.shape == Shape::Record) {
+      m.def = t.def;
+      m.size = t.size;
+      m.isUnion = t.isUnion;
+      m.isNested = t.isNested;
+      m.number64 = t.isUnion && t.def && Is64BitNumber(md_, *t.def);
+      if (!t.isUnion && t.size == 8) {
+        // Rule "8-byte structure by value": two 4-byte integers are two values named after the
+        // parameter and the members.
+        CLayout l = md_.Layout(*t.def, {t.def});
+        if (l.fields.size() == 2 && l.fields[0].type.shape == Shape::Int && l.fields[0].type.size == 4 &&
+            l.fields[1].type.shape == Shape::Int && l.fields[1].type.size == 4) {
+          for (const auto& f : l.fields) {
+            std::string n = rename(VbMemberName(m.name + Capitalized(VbMemberName(f.name))));
+            if (Lower(n) == Lower(name)) n += '_';
+            usedNames.insert(Lower(n));
+            m.fields.push_back(n);
+          }
         }
-        add(ParamKind::SplitRecord);
-        continue;
       }
-      return R::Fail("structure by value");
-    }
-    if (t.shape == Shape::Record && t.isUnion && t.size == 8) {
-      add(ParamKind::Union64);
+      add(ParamKind::RecordValue);
       continue;
     }
-    if (t.shape == Shape::Record && t.size == 4) {
-      add(ParamKind::Record4);
+    if (t.shape == Shape::Guid) {
+      add(ParamKind::GuidValue);
       continue;
     }
-    if (t.shape == Shape::Record || t.shape == Shape::Guid) return R::Fail("structure by value");
     m.value = t;
-    if (t.isEnum && t.shape == Shape::Int && context.enumWidths) {
-      // Rule "enumerations as wide as C": `ByVal iPixelFormat As Long` where C takes an int.
-      if (auto w = context.enumWidths->find(index - 1); w != context.enumWidths->end()) {
-        if (!IntegerOfSize(w->second)) return R::Fail("parameter cannot be expressed");
-        m.width = w->second;
-        add(ParamKind::Number);
-        continue;
-      }
-    }
-    if (!ScalarOf(t)) return R::Fail("parameter cannot be expressed");
+    if (t.isEnum && t.shape == Shape::Int && context.enumWidths)
+      if (auto w = context.enumWidths->find(index - 1); w != context.enumWidths->end()) m.width = w->second;
     add(ParamKind::Number);
   }
 
   model.result = md_.Resolve(fn["ReturnType"], noScope);
-  if (model.result.shape == Shape::Record || model.result.shape == Shape::Guid) return R::Fail("returns a structure");
-  if (model.result.shape != Shape::Void && !ScalarOf(model.result)) return R::Fail("result cannot be expressed");
-  return R{model, {}};
+  return model;
 }
 
 Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTwin, const std::string& name,
@@ -486,9 +477,7 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
   };
   context.guid = guidAvailable_;
   if (auto w = enumWidths_.find(&fn); w != enumWidths_.end()) context.enumWidths = &w->second;
-  Result<ModelFunction> model = FunctionModel(md_, fn, wideTwin, name, context);
-  if (!model.value) return R::Fail(model.why);
-  const ModelFunction& f = *model.value;
+  const ModelFunction f = FunctionModel(md_, fn, wideTwin, name, context);
   DeclarationText out;
   std::vector<Param> rendered;
   for (const ModelParam& m : f.params) {
@@ -548,25 +537,30 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
         // Rule "untyped buffers": `Destination As Any` / `Destination As Byte()`.
         rendered.push_back({pname + " As Any", pname + " As Byte()", 4});
         break;
-      case ParamKind::SplitRecord:
-        // Rule "8-byte structure by value": two Longs named after the parameter and the members:
-        // `ByVal ptX As Long, ByVal ptY As Long`.
-        for (const std::string& n : m.fields) rendered.push_back({"ByVal " + n + " As Long", "ByVal " + n + " As Integer", 4});
-        width = 8;
+      case ParamKind::RecordValue:
+        if (!m.isUnion && m.size == 8 && !m.fields.empty()) {
+          // Rule "8-byte structure by value": two Longs named after the parameter and the members:
+          // `ByVal ptX As Long, ByVal ptY As Long`.
+          for (const std::string& n : m.fields)
+            rendered.push_back({"ByVal " + n + " As Long", "ByVal " + n + " As Integer", 4});
+        } else if (m.isUnion && m.size == 8) {
+          // Rule "64-bit unions by value" (LARGE_INTEGER): `ByVal liDistanceToMove As Currency`.
+          byVal("Currency", "Long", 8);
+        } else if (m.size == 4) {
+          byVal("Long", "Integer");  // Rule "4-byte structure by value" (COORD): one Long.
+        } else {
+          return R::Fail("structure by value");
+        }
+        width = m.size;
         break;
-      case ParamKind::Union64:
-        // Rule "64-bit unions by value" (LARGE_INTEGER): `ByVal liDistanceToMove As Currency`.
-        byVal("Currency", "Long", 8);
-        width = 8;
-        break;
-      case ParamKind::Record4:
-        byVal("Long", "Integer");  // Rule "4-byte structure by value" (COORD): one Long.
-        break;
+      case ParamKind::GuidValue:
+        return R::Fail("structure by value");
       case ParamKind::Number: {
         // Rule "values": `ByVal hdc As Long` / `ByVal hdc As Integer`; 64-bit `As Currency` / `As Long`.
-        const Scalar s = m.width ? *IntegerOfSize(m.width) : *ScalarOf(m.value);
-        byVal(s.vb6, s.net, s.size == 8 ? 8 : 4);
-        width = s.size;
+        const auto s = m.width ? IntegerOfSize(m.width) : ScalarOf(m.value);
+        if (!s) return R::Fail("parameter cannot be expressed");
+        byVal(s->vb6, s->net, s->size == 8 ? 8 : 4);
+        width = s->size;
         break;
       }
     }
@@ -576,6 +570,8 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
 
   // Rule "results": void gives `Sub`; otherwise the value's type, pointers `Long`.
   const bool isSub = f.result.shape == Shape::Void;
+  if (f.result.shape == Shape::Record || f.result.shape == Shape::Guid) return R::Fail("returns a structure");
+  if (!isSub && !ScalarOf(f.result)) return R::Fail("result cannot be expressed");
   // `Declare Function AbortDoc Lib "gdi32" Alias "AbortDoc" (ByVal hdc As Long) As Long`
   std::string head = std::string(isSub ? "Declare Sub " : "Declare Function ") + name + " Lib \"" + lib +
                      "\" Alias \"" + alias + "\" (";

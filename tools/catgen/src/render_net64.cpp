@@ -67,19 +67,6 @@ bool IsAnsiChar(const TypeInfo& t) {
     return t.shape == Shape::Int && t.size == 1 && t.typedefName == "CHAR";
 }
 
-// A union of 8 bytes with a 64-bit member (LARGE_INTEGER, ULARGE_INTEGER) is a `Long`.
-bool Is64BitUnion(const Metadata& md, const TypeInfo& t) {
-    if (t.shape != Shape::Record || !t.isUnion || !t.def)
-        return false;
-    CLayout l = md.Layout(*t.def, {t.def});
-    if (!l.ok || l.size != 8)
-        return false;
-    for (const auto& f : l.fields)
-        if (f.type.shape == Shape::Int && f.type.size == 8 && !f.type.pointerSized)
-            return true;
-    return false;
-}
-
 struct Member {
     std::string name;
     std::string type;  // element type
@@ -295,19 +282,19 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
     Net64Declaration decl;
     decl.widths.push_back(0); // the result's, set below
     decl.integral.push_back(false);
-    const std::vector<const Json*> noScope;
-    const auto& params = fn["Params"];
-    std::vector<TypeInfo> types;
+    ModelContext context;
+    context.record = [&](const Json& def) -> std::optional<std::string> {
+        auto named = recordNames_.find(&def);
+        if (named == recordNames_.end() || !Record(def).value)
+            return std::nullopt;
+        return named->second;
+    };
+    context.guid = guidAvailable_;
+    const ModelFunction model = FunctionModel(md_, fn, wideTwin, name, context);
     bool wideText = false, ansiText = false;
-    // An ANSI entry's byte pointers are text where its W twin takes text there.
-    std::vector<std::optional<TypeInfo>> twins(params.size());
-    for (size_t i = 0; i < params.size(); ++i) {
-        const auto& p = params[i];
-        types.push_back(md_.Resolve(p["Type"], noScope));
-        if (wideTwin && (*wideTwin)["Params"].size() == params.size())
-            twins[i] = md_.Resolve((*wideTwin)["Params"][i]["Type"], noScope);
-        wideText |= IsWideText(types.back());
-        ansiText |= catgen::IsAnsiText(types.back(), twins[i] ? &*twins[i] : nullptr);
+    for (const ModelParam& m : model.params) {
+        wideText |= m.kind == ParamKind::WideText;
+        ansiText |= m.kind == ParamKind::AnsiText;
     }
     // Rule "Unicode": `Declare Unicode` for the W form of an A/W pair, and for a function
     // whose only text is wide; strings then marshal as UTF-16. A function that takes both
@@ -317,15 +304,8 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
     const bool markWide = wideText && !unicode;
 
     std::vector<std::string> rendered;
-    std::set<std::string> usedNames;
-    for (size_t i = 0; i < params.size(); ++i) {
-        const TypeInfo& t = types[i];
-        std::string pname = ParameterName(params[i], t, static_cast<int>(i + 1));
-        if (Lower(pname) == Lower(name))
-            pname += '_'; // VB.NET refuses a parameter named as its function
-        while (!usedNames.insert(Lower(pname)).second)
-            pname += std::to_string(i + 1);
-        const bool out = HasAttr(params[i]["Attrs"], "Out");
+    for (const ModelParam& m : model.params) {
+        const std::string& pname = m.name;
         auto byVal = [&](const std::string& type, int width = 8, bool integral = false) {
             rendered.push_back("ByVal " + pname + " As " + type);
             decl.widths.push_back(width);
@@ -336,7 +316,7 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
             decl.integral.push_back(false);
             // Rule "by reference": `ByRef lpRect As RECT`, `ByRef lpdwProcessId As Integer`;
             // an optional pointer a one-element array.
-            if (HasAttr(params[i]["Attrs"], "Optional")) {
+            if (m.optional) {
                 rendered.push_back(OptionalPointerParameter(pname, type));
                 return;
             }
@@ -345,83 +325,84 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
                 n += '_';
             rendered.push_back("ByRef " + n + " As " + type);
         };
+        auto marked = [&](const char* unmanaged, const std::string& type) {
+            decl.widths.push_back(8);
+            decl.integral.push_back(false);
+            rendered.push_back("<" + Interop("MarshalAs") + "(" + Interop(unmanaged) + ")> ByVal " + pname + " As " +
+                               type);
+        };
 
-        const bool ansi = catgen::IsAnsiText(t, twins[i] ? &*twins[i] : nullptr);
-        if (IsWideText(t) || ansi) {
+        switch (m.kind) {
+        case ParamKind::AnsiText:
+        case ParamKind::WideText: {
             // Rule "strings": `ByVal lpString As String` in, `ByVal lpString As System.Text.StringBuilder`
             // out.
-            const std::string type = out ? "System.Text.StringBuilder" : "String";
-            if (markWide && IsWideText(t)) {
-                decl.widths.push_back(8);
-                decl.integral.push_back(false);
-                rendered.push_back("<" + Interop("MarshalAs") + "(" + Interop("UnmanagedType.LPWStr") +
-                                   ")> ByVal " + pname + " As " + type);
-            } else if (unicode && ansi) {
+            const std::string type = m.out ? "System.Text.StringBuilder" : "String";
+            if (markWide && m.kind == ParamKind::WideText)
+                marked("UnmanagedType.LPWStr", type);
+            else if (unicode && m.kind == ParamKind::AnsiText)
                 // Rule "8-bit text in a Unicode declaration": OemToCharW's OEM side stays
                 // 8-bit, `<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPStr)> ByVal pSrc As String`.
-                decl.widths.push_back(8);
-                decl.integral.push_back(false);
-                rendered.push_back("<" + Interop("MarshalAs") + "(" + Interop("UnmanagedType.LPStr") +
-                                   ")> ByVal " + pname + " As " + type);
-            } else {
+                marked("UnmanagedType.LPStr", type);
+            else
                 byVal(type);
-            }
-            continue;
+            break;
         }
-        if (t.shape == Shape::Pointer && !(t.isCom || t.isFuncPtr || t.isHandle || t.typedefName == "BSTR")) {
-            const TypeInfo& to = *t.pointee;
-            auto named = to.shape == Shape::Record ? recordNames_.find(to.def) : recordNames_.end();
-            if (named != recordNames_.end() && !to.isUnion && !to.isNested && Record(*to.def).value) {
-                byRef(named->second);
-            } else if (to.shape == Shape::Guid && guidAvailable_) {
-                byRef("GUID");
-            } else if (to.shape == Shape::Pointer || (to.shape == Shape::Int && to.size >= 2) ||
-                       to.shape == Shape::Float || to.shape == Shape::WideChar) {
-                // Rule "pointer to a number, handle or pointer": `ByRef lpNumberOfBytesWritten As Integer`.
-                byRef(ScalarOf(to)->name);
-            } else if (to.shape == Shape::Record && to.isUnion && to.def) {
-                if (Is64BitUnion(md_, to))
-                    byRef("Long"); // Rule "64-bit numbers": `ByRef lpPerformanceCount As Long`
-                else
-                    byVal("IntPtr");
-            } else {
-                byVal("IntPtr"); // Rule "untyped buffers": `ByVal lpBuffer As IntPtr`
-            }
-            continue;
-        }
-        if (t.shape == Shape::Record) {
-            if (Is64BitUnion(md_, t)) {
+        case ParamKind::PointerValue:
+            byVal("IntPtr"); // a handle, callback or interface: `ByVal hWnd As IntPtr`
+            break;
+        case ParamKind::RecordRef:
+            byRef(m.record);
+            break;
+        case ParamKind::GuidRef:
+            byRef("GUID");
+            break;
+        case ParamKind::NumberRef:
+            // Rule "pointer to a number, handle or pointer": `ByRef lpNumberOfBytesWritten As Integer`.
+            byRef(ScalarOf(m.value)->name);
+            break;
+        case ParamKind::Int64Ref:
+            byRef("Long"); // Rule "64-bit numbers": `ByRef lpPerformanceCount As Long`
+            break;
+        case ParamKind::Buffer:
+            byVal("IntPtr"); // Rule "untyped buffers": `ByVal lpBuffer As IntPtr`
+            break;
+        case ParamKind::RecordValue: {
+            if (m.number64) {
                 byVal("Long"); // Rule "64-bit unions by value": `ByVal liDistanceToMove As Long`
-                continue;
+                break;
             }
             // Rule "structures by value": `ByVal pt As POINT`; the marshaller passes it as the ABI says.
-            auto named = recordNames_.find(t.def);
-            if (t.isUnion || t.isNested || named == recordNames_.end() || !Record(*t.def).value)
+            auto named = recordNames_.find(m.def);
+            if (m.isUnion || m.isNested || named == recordNames_.end() || !Record(*m.def).value)
                 return R::Fail("structure by value");
-            byVal(named->second, Record(*t.def).value->size);
-            continue;
+            byVal(named->second, Record(*m.def).value->size);
+            break;
         }
-        if (t.shape == Shape::Guid) {
+        case ParamKind::GuidValue:
             if (!guidAvailable_)
                 return R::Fail("structure by value");
             byVal("GUID", 16);
-            continue;
+            break;
+        case ParamKind::Number: {
+            auto s = ScalarOf(m.value);
+            if (!s)
+                return R::Fail("parameter cannot be expressed");
+            // Rule "C's widths": a number is as wide as the x86-64 C prototype has it, where the
+            // metadata says otherwise (DescribePixelFormat's iPixelFormat is an int).
+            const bool integral = m.value.shape == Shape::Int && !m.value.pointerSized;
+            const size_t slot = decl.widths.size();
+            if (integral && cWidths && slot < cWidths->size() && IntegerOfWidth((*cWidths)[slot]))
+                s = IntegerOfWidth((*cWidths)[slot]);
+            byVal(s->name, s->size,
+                  integral); // Rule "values": `ByVal nMaxCount As Integer`, `ByVal wParam As IntPtr`
+            break;
         }
-        auto s = ScalarOf(t);
-        if (!s)
-            return R::Fail("parameter cannot be expressed");
-        // Rule "C's widths": a number is as wide as the x86-64 C prototype has it, where the
-        // metadata says otherwise (DescribePixelFormat's iPixelFormat is an int).
-        const bool integral = t.shape == Shape::Int && !t.pointerSized;
-        const size_t slot = decl.widths.size();
-        if (integral && cWidths && slot < cWidths->size() && IntegerOfWidth((*cWidths)[slot]))
-            s = IntegerOfWidth((*cWidths)[slot]);
-        byVal(s->name, s->size,
-              integral); // Rule "values": `ByVal nMaxCount As Integer`, `ByVal wParam As IntPtr`
+        }
     }
 
     // Rule "results": void gives `Sub`; a handle, pointer or string result is `IntPtr`.
-    TypeInfo result = md_.Resolve(fn["ReturnType"], noScope);
+    const TypeInfo& result = model.result;
     std::string resultType;
     const bool isSub = result.shape == Shape::Void;
     if (!isSub) {

@@ -288,12 +288,11 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
   context.guid = guid_;
   if (auto w = enumWidths_.find(f.fn); w != enumWidths_.end()) context.enumWidths = &w->second;
   context.rename = VbaName;
-  Result<ModelFunction> model = FunctionModel(md, *f.fn, f.wideTwin, name, context);
-  if (!model.value) return R::Fail(model.why);
+  const ModelFunction model = FunctionModel(md, *f.fn, f.wideTwin, name, context);
   std::vector<std::string> rendered;
   Widths widths;
   int bytes = 0;
-  for (const ModelParam& m : model.value->params) {
+  for (const ModelParam& m : model.params) {
     const std::string& pname = m.name;
     auto byVal = [&](const std::string& type, int stack = 4) {
       rendered.push_back("ByVal " + pname + " As " + type);
@@ -336,25 +335,29 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
         bytes += 4;
         widths.params.push_back(a == kX86 ? 4 : 8);
         break;
-      case ParamKind::SplitRecord:
-        if (a == kX64) {
-          // Rule "8-byte structure by value", 64-bit: one register, `ByVal pt As LongLong`.
-          byVal("LongLong", 8);
-        } else {
-          // 32-bit: two Longs named after the parameter and the members, `ByVal ptX As Long, ByVal ptY As Long`.
-          for (const std::string& n : m.fields) {
-            rendered.push_back("ByVal " + n + " As Long");
-            bytes += 4;
-            widths.params.push_back(4);
+      case ParamKind::RecordValue:
+        if (!m.isUnion && m.size == 8 && !m.fields.empty()) {
+          if (a == kX64) {
+            // Rule "8-byte structure by value", 64-bit: one register, `ByVal pt As LongLong`.
+            byVal("LongLong", 8);
+          } else {
+            // 32-bit: two Longs named after the parameter and the members, `ByVal ptX As Long, ByVal ptY As Long`.
+            for (const std::string& n : m.fields) {
+              rendered.push_back("ByVal " + n + " As Long");
+              bytes += 4;
+              widths.params.push_back(4);
+            }
           }
+        } else if (m.isUnion && m.size == 8) {
+          byVal("Currency", 8);  // Rule "64-bit unions by value" (LARGE_INTEGER): `ByVal liDistanceToMove As Currency`.
+        } else if (m.size == 4) {
+          byVal("Long");  // Rule "4-byte structure by value" (COORD): one Long.
+        } else {
+          return R::Fail("structure by value");
         }
         break;
-      case ParamKind::Union64:
-        byVal("Currency", 8);  // Rule "64-bit unions by value" (LARGE_INTEGER): `ByVal liDistanceToMove As Currency`.
-        break;
-      case ParamKind::Record4:
-        byVal("Long");  // Rule "4-byte structure by value" (COORD): one Long.
-        break;
+      case ParamKind::GuidValue:
+        return R::Fail("structure by value");
       case ParamKind::Number: {
         // Rule "values": `ByVal nIndex As Long`; an enumeration as wide as C's parameter.
         auto s = m.width ? IntegerOfSize(m.width, a) : ScalarOf(m.value, a);
@@ -365,10 +368,11 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
     }
   }
   // Rule "results": void gives `Sub`; a pointer, handle or string result is `LongPtr`.
-  const TypeInfo& result = model.value->result;
+  const TypeInfo& result = model.result;
   const bool isSub = result.shape == Shape::Void;
   std::string resultType;
   if (!isSub) {
+    if (result.shape == Shape::Record || result.shape == Shape::Guid) return R::Fail("returns a structure");
     auto s = ScalarOf(result, a);
     if (!s) return R::Fail("result cannot be expressed");
     resultType = s->type;
