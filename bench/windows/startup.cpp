@@ -132,7 +132,8 @@ std::wstring LargeCopy(const wchar_t* program) {
     const std::wstring copy = std::wstring(folder) + L"quorvel-150000-constants.exe";
     if (!CopyFileW(program, copy.c_str(), FALSE))
         return {};
-    // This program carries the same catalogue as the one it starts.
+    // This program carries the same catalogue as the one it starts. Every text the large
+    // catalogue repeats goes in with the index built over them, or the index matches nothing.
     const bench::LargeCatalogue large(quorvel::ReadResourceCatalogBytes, 150000);
     const quorvel::CatalogSource source = large.Source();
     HANDLE update = BeginUpdateResourceW(copy.c_str(), FALSE);
@@ -140,7 +141,7 @@ std::wstring LargeCopy(const wchar_t* program) {
         return {};
     bool ok = true;
     for (const auto& [type, id] :
-         {std::pair<const wchar_t*, int>{L"CONSTANTS", 100}, {L"CONSTANTS", 101}, {L"INDEX", 100}}) {
+         {std::pair<const wchar_t*, int>{L"CONSTANTS", 100}, {L"CONSTANTS", 101}, {L"DETAILS", 102}, {L"INDEX", 100}}) {
         const std::wstring wide(type);
         const std::string_view bytes = source(std::string(wide.begin(), wide.end()), id);
         ok = ok &&
