@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <cstdint>
+#include <optional>
+
+#include "catalogue/CatalogIndex.h"
 
 namespace catgen {
 
@@ -43,32 +46,8 @@ std::string ConstantValue32(const Json& value, const std::string& valueType) {
 }
 
 std::string ConstantValue32OfText(const std::string& text) {
-  const size_t eq = text.rfind(" = ");
-  if (eq == std::string::npos) return "-";
-  std::string literal = text.substr(eq + 3);
-  while (!literal.empty() && (literal.back() == ' ' || literal.back() == '\r' || literal.back() == '\n'))
-    literal.pop_back();
-  bool negative = false;
-  if (!literal.empty() && literal[0] == '-') negative = true, literal.erase(0, 1);
-  int base = 10;
-  if (literal.size() > 2 && literal[0] == '&' && (literal[1] == 'H' || literal[1] == 'h')) base = 16, literal.erase(0, 2);
-  const bool longSuffix = base == 16 && !literal.empty() && literal.back() == '&';
-  if (longSuffix) literal.pop_back();
-  if (literal.empty() || literal.size() > 10) return "-";
-  uint64_t v = 0;
-  for (char ch : literal) {
-    const int digit = std::isdigit(static_cast<unsigned char>(ch)) ? ch - '0'
-                      : base == 16 && std::isxdigit(static_cast<unsigned char>(ch))
-                          ? std::tolower(static_cast<unsigned char>(ch)) - 'a' + 10
-                          : -1;
-    if (digit < 0) return "-";
-    v = v * base + static_cast<uint64_t>(digit);
-  }
-  if (v > 0xFFFFFFFFull || (negative && v > 0x80000000ull)) return "-";
-  // VB 6 reads &H8000 to &HFFFF without the & suffix as an Integer: negative.
-  if (base == 16 && !longSuffix && literal.size() <= 4 && v >= 0x8000) v |= 0xFFFF0000ull;
-  const uint32_t bits = negative ? static_cast<uint32_t>(0u - static_cast<uint32_t>(v)) : static_cast<uint32_t>(v);
-  return std::to_string(static_cast<int32_t>(bits));
+  const std::optional<std::int32_t> value = quorvel::catalog_index::IntegerOfConstantLine(text);
+  return value ? std::to_string(*value) : "-";
 }
 
 }  // namespace catgen
