@@ -44,6 +44,15 @@ class LargeCatalogue {
         };
     }
 
+    // The texts it holds in place of the committed ones, the index among them: what a
+    // copy of the program must carry to hold this catalogue.
+    std::vector<std::pair<std::string, int>> Replaced() const {
+        std::vector<std::pair<std::string, int>> keys;
+        for (const auto& entry : *owned_)
+            keys.push_back(entry.first);
+        return keys;
+    }
+
   private:
     using Owned = std::map<std::pair<std::string, int>, std::string>;
 

@@ -280,10 +280,6 @@ std::string_view Catalog::Needs(Category kind, std::int32_t position) const {
     return piece;
 }
 
-} // namespace quorvel
-
-namespace quorvel {
-
 bool Catalog::HasDetails(Category kind) const {
     const Kind* k = KindOf(kind);
     return k && k->details.pieces > 0;

@@ -440,4 +440,11 @@ std::string Build(const CatalogSource& texts) {
     return out.Take();
 }
 
+std::optional<std::int32_t> IntegerOfConstantLine(std::string_view line) {
+    const Value value = LiteralValue(line);
+    if (value.form != kInteger)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value.bits);
+}
+
 } // namespace quorvel::catalog_index

@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,11 @@ inline constexpr int kIndexId = 100;
 // (MissingCatalogText) is left out: its tables are absent. Small test
 // catalogues rely on that; catgen always writes every text.
 std::string Build(const CatalogSource& texts);
+
+// The 32 bits VB reads from a constant's line "Const NAME [As Type] = literal"
+// whose literal is an integer (a decimal, or &H with an optional type
+// character), as the index records it; nothing for any other literal.
+std::optional<std::int32_t> IntegerOfConstantLine(std::string_view line);
 
 // The catalogue's name order, character by character: blank, underscore,
 // digits, letters (either case alike), then every other character by its code;

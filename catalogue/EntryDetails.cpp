@@ -21,7 +21,7 @@ std::u16string Decimal(std::int64_t value) {
 }
 
 char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    return static_cast<char>(FoldAsciiCase(static_cast<unsigned char>(c)));
 }
 
 std::string LowerCase(std::string_view text) {
@@ -31,35 +31,36 @@ std::string LowerCase(std::string_view text) {
     return out;
 }
 
-// A header as the documentation names its folders: letters, digits and a few
-// marks, nothing that would change the address's meaning.
-bool IsHeaderName(std::string_view header) {
-    if (header.empty())
+// A letter, digit or underscore; with `marks`, also a dot or a hyphen. What an
+// address may hold as it stands.
+bool IsPlain(char c, bool marks) {
+    const char l = Lower(c);
+    return (l >= 'a' && l <= 'z') || (c >= '0' && c <= '9') || c == '_' || (marks && (c == '.' || c == '-'));
+}
+
+bool AllPlain(std::string_view text, bool marks) {
+    if (text.empty())
         return false;
-    for (const char c : header) {
-        const char l = Lower(c);
-        if (!((l >= 'a' && l <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-'))
+    for (const char c : text)
+        if (!IsPlain(c, marks))
             return false;
-    }
     return true;
 }
 
+// A header as the documentation names its folders: letters, digits and a few
+// marks, nothing that would change the address's meaning.
+bool IsHeaderName(std::string_view header) {
+    return AllPlain(header, true);
+}
+
 bool IsIdentifier(std::string_view name) {
-    if (name.empty())
-        return false;
-    for (const char c : name) {
-        const char l = Lower(c);
-        if (!((l >= 'a' && l <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    }
-    return true;
+    return AllPlain(name, false);
 }
 
 std::string SearchFor(std::string_view name) {
     std::string address(kSearch);
     for (const char c : name) {
-        const char l = Lower(c);
-        if ((l >= 'a' && l <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-') {
+        if (IsPlain(c, true)) {
             address.push_back(c);
         } else {
             char escaped[4];

@@ -8,6 +8,7 @@
 // grows, as under a held key). Only the Adds are timed, not the selection of
 // each name in the list before it. Prints medians in milliseconds.
 //   bench_burst [runs]
+#include "bench/windows/Timing.h"
 #include "catalogue/ResourceCatalogText.h"
 #include "platform/Toolkit.h"
 #include "ui/main/Form1.h"
@@ -23,22 +24,10 @@
 
 namespace {
 
+using bench::Median;
+using bench::Milliseconds;
+
 constexpr int kAdds = 400;
-
-double Milliseconds(const std::function<void()>& work) {
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    work();
-    QueryPerformanceCounter(&end);
-    return 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
-           static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void Repaint(HWND box) {
     RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);

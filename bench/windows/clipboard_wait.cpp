@@ -7,6 +7,7 @@
 // its message loop, the median gaps, and how long the busy message then takes
 // to show (making a message box, once, after the wait). Prints milliseconds.
 //   bench_clipboard_wait [rounds]
+#include "bench/windows/Timing.h"
 #include "catalogue/ResourceCatalogText.h"
 #include "platform/Toolkit.h"
 #include "tests/toolkit/Outside.h"
@@ -25,18 +26,11 @@
 
 namespace {
 
-double Now() {
-    LARGE_INTEGER frequency, count;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&count);
-    return 1e3 * static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 std::vector<double> handled; // when each posted message was handled
 
 LRESULT CALLBACK TickProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_APP) {
-        handled.push_back(Now());
+        handled.push_back(bench::NowMs());
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -73,7 +67,7 @@ LRESULT CALLBACK WatchStatus(int code, WPARAM wParam, LPARAM lParam) {
     const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
     if (code == HC_ACTION && call->hwnd == statusLine && call->message == WM_SETTEXT && waitEnded == 0 &&
         call->lParam && wcsncmp(reinterpret_cast<const wchar_t*>(call->lParam), L"Nothing was", 11) == 0)
-        waitEnded = Now();
+        waitEnded = bench::NowMs();
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
@@ -86,7 +80,7 @@ BOOL CALLBACK AnswerBox(HWND window, LPARAM) {
     GetClassNameW(window, name, 16);
     if (process == GetCurrentProcessId() && lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(window)) {
         if (boxShown == 0)
-            boxShown = Now();
+            boxShown = bench::NowMs();
         PostMessageW(window, WM_COMMAND, IDOK, 0);
     }
     return TRUE;
@@ -130,21 +124,21 @@ int main(int argc, char** argv) {
     std::printf("%-44s %10s %10s %10s %10s %10s\n", "", "wait", "longest", "median", "messages", "then box");
     double worst = 0;
     for (int round = 0; round < rounds; ++round) {
-        const double idleFrom = Now();
-        while (Now() - idleFrom < 500) {
+        const double idleFrom = bench::NowMs();
+        while (bench::NowMs() - idleFrom < 500) {
             tk::DoEvents();
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
         }
-        const Gaps idle = GapsBetween(idleFrom, Now());
+        const Gaps idle = GapsBetween(idleFrom, bench::NowMs());
         std::printf("%-44s %10s %10.1f %10.2f %10zu\n", "idle in the message loop (floor)", "", idle.longest,
                     idle.median, idle.messages);
         for (tk::Button* button : {&form.Command1, &form.Command2}) {
             outside::ClipboardHolder holder;
             boxShown = 0;
             waitEnded = 0;
-            const double from = Now();
+            const double from = bench::NowMs();
             user::Click(*button);
-            const double to = waitEnded > 0 ? waitEnded.load() : Now();
+            const double to = waitEnded > 0 ? waitEnded.load() : bench::NowMs();
             const Gaps busy = GapsBetween(from, to);
             worst = std::max(worst, busy.longest);
             std::printf("%-44s %10.0f %10.1f %10.2f %10zu %10.1f\n",

@@ -7,6 +7,7 @@
 // same text, repainted likewise. Hits and misses alternate; prints the median
 // of each and their mean, in microseconds.
 //   bench_keystroke [keystrokes]
+#include "bench/windows/Timing.h"
 #include "bench/LargeCatalogue.h"
 #include "bench/windows/BareControls.h"
 #include "catalogue/ResourceCatalogText.h"
@@ -23,16 +24,11 @@
 
 namespace {
 
-double Now() {
-    LARGE_INTEGER frequency, count;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&count);
-    return 1e6 * static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench::Median;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// The clock in microseconds, the unit of this benchmark's figures.
+double Now() {
+    return 1e3 * bench::NowMs();
 }
 
 HWND Handle(const tk::Control& control) {

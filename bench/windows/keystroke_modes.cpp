@@ -8,6 +8,7 @@
 // no-data list box given the same names (its count set, the first selected)
 // and a bare static control the same status text, repainted likewise.
 //   bench_keystroke_modes [keystrokes per case]
+#include "bench/windows/Timing.h"
 #include "bench/LargeCatalogue.h"
 #include "bench/windows/BareControls.h"
 #include "catalogue/ResourceCatalogText.h"
@@ -24,12 +25,7 @@
 
 namespace {
 
-double NowMs() {
-    LARGE_INTEGER frequency, count;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&count);
-    return 1e3 * static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench::NowMs;
 
 HWND Handle(const tk::Control& control) {
     return static_cast<HWND>(control.NativeHandle());

@@ -6,6 +6,7 @@
 // bare list box given one item, with and without its repaint. Prints medians
 // in milliseconds.
 //   bench_listfill [runs]
+#include "bench/windows/Timing.h"
 #include "bench/LargeCatalogue.h"
 #include "catalogue/ResourceCatalogText.h"
 #include "platform/Toolkit.h"
@@ -21,20 +22,8 @@
 
 namespace {
 
-double Milliseconds(const std::function<void()>& work) {
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    work();
-    QueryPerformanceCounter(&end);
-    return 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
-           static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Median;
+using bench::Milliseconds;
 
 // A bare list box given one item, as a plain Win32 program would fill it.
 void FillBare(HWND list) {

@@ -12,6 +12,7 @@
 // folder).
 //   bench_startup PATH\quorvel.exe [runs]
 #include "bench/LargeCatalogue.h"
+#include "bench/windows/Timing.h"
 #include "catalogue/ResourceCatalogText.h"
 
 #include <windows.h>
@@ -139,12 +140,11 @@ std::wstring LargeCopy(const wchar_t* program) {
     if (!update)
         return {};
     bool ok = true;
-    for (const auto& [type, id] :
-         {std::pair<const wchar_t*, int>{L"CONSTANTS", 100}, {L"CONSTANTS", 101}, {L"INDEX", 100}}) {
-        const std::wstring wide(type);
-        const std::string_view bytes = source(std::string(wide.begin(), wide.end()), id);
+    for (const auto& [type, id] : large.Replaced()) {
+        const std::wstring wide(type.begin(), type.end());
+        const std::string_view bytes = source(type, id);
         ok = ok &&
-             UpdateResourceW(update, type, MAKEINTRESOURCEW(id), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+             UpdateResourceW(update, wide.c_str(), MAKEINTRESOURCEW(id), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
                              const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()));
     }
     if (!EndUpdateResourceW(update, !ok) || !ok)
@@ -152,10 +152,7 @@ std::wstring LargeCopy(const wchar_t* program) {
     return copy;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::Median;
 
 // The medians of a program's runs.
 struct Runs {

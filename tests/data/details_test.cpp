@@ -67,8 +67,7 @@ TEST(CatalogueDetails, ConstantsHoldTheValueVbReads) {
     const bool integral = v.kind == VbKind::Integer || v.kind == VbKind::Long;
     std::string expected = "-";
     if (integral) expected = std::to_string(static_cast<int32_t>(static_cast<uint32_t>(v.integer)));
-    // An overlay constant carries no metadata facts: "-" and nothing else.
-    if (f[0] == "-" && f[1].empty() && f[2].empty() && f[3].empty()) continue;
+    // An overlay constant carries no metadata facts, but its value as the row states it.
     integers += integral;
     if (f[0] != expected && bad++ < 10) ADD_FAILURE() << rows[i] << ": DETAILS says " << details[i];
   }

@@ -224,13 +224,15 @@ TEST(SearchModesOurCatalogue, ValuesPartsExportsAndTheLineAddAdds) {
     const std::string count = std::to_string(listed.size()) + " names contain \"WindowText\"  |  ";
     EXPECT_EQ(Narrow(form.StatusLine.Caption()).substr(0, count.size()), count);
 
-    search(u"RtlMoveMemory");
-    EXPECT_EQ(Selected(form), "CopyMemory");
+    // No entry is named RtlZeroMemory: its export finds ZeroMemory. A name that is an
+    // entry's and another's export (SendMessageA, SendMessage's) finds its own entry.
+    search(u"RtlZeroMemory");
+    EXPECT_EQ(Selected(form), "ZeroMemory");
     EXPECT_NE(
-        Narrow(form.StatusLine.Caption()).find("|  export RtlMoveMemory  |  Private Declare Sub CopyMemory"),
+        Narrow(form.StatusLine.Caption()).find("|  export RtlZeroMemory  |  Private Declare Sub ZeroMemory"),
         std::string::npos);
     search(u"SendMessageA");
-    EXPECT_EQ(Selected(form), "SendMessage");
+    EXPECT_EQ(Selected(form), "SendMessageA");
 
     user::Pick(form.CB1, 1);
     form.Text2.SetFocus();

@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <cstdint>
+#include <optional>
+
+#include "catalogue/CatalogIndex.h"
 
 namespace catgen {
 
@@ -40,6 +43,11 @@ std::string ConstantValue32(const Json& value, const std::string& valueType) {
   const int64_t v = value.get<int64_t>();
   if (v < INT32_MIN || v > int64_t(0xFFFFFFFF)) return "-";
   return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(v)));
+}
+
+std::string ConstantValue32OfText(const std::string& text) {
+  const std::optional<std::int32_t> value = quorvel::catalog_index::IntegerOfConstantLine(text);
+  return value ? std::to_string(*value) : "-";
 }
 
 }  // namespace catgen

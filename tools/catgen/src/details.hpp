@@ -38,5 +38,9 @@ std::string HeaderOfPath(const std::string& path);
 // A metadata value as VB reads a constant's 32 bits, in signed decimal: 0xFFFFFFFF (UInt32)
 // is -1; `-` for strings, floats and what is not an integer of at most 32 bits.
 std::string ConstantValue32(const Json& value, const std::string& valueType);
+// The same for a constant row of the overlay, from its text (`Const X = 65535`,
+// `= &H2000&`, `= -1`), read as the index reads a constant's line; "-" when it
+// is no integer literal.
+std::string ConstantValue32OfText(const std::string& text);
 
 }  // namespace catgen

@@ -1172,7 +1172,8 @@ void Generator::WriteDetails(const std::string& outDir, const std::vector<const 
   pieces.clear();
   for (const Row* r : c) {
     auto it = constantDetails.find(Lower(r->name));
-    pieces.push_back(it == constantDetails.end() ? "-|||" : DetailsPiece(it->second));
+    // An overlay constant the metadata lacks has no details but its value, from its text.
+    pieces.push_back(it == constantDetails.end() ? ConstantValue32OfText(r->first) + "|||" : DetailsPiece(it->second));
   }
   WriteCatalogueFile(std::filesystem::path(outDir) / "DETAILS_102.txt", pieces);
 }
