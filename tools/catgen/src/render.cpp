@@ -1,5 +1,6 @@
 // Rendering rules. Each rule names the example row it produces; README.md lists them.
 #include "render.hpp"
+#include "emit.hpp"
 #include "render_net64.hpp"
 
 #include <charconv>
@@ -133,11 +134,6 @@ bool HasAttr(const Json& attrs, const char* name) {
 }
 
 namespace {
-struct Param {
-  std::string vb6, net;
-  int bytes = 4;
-};
-
 // Rule "default imports": a VB.NET project does not import System.Runtime.InteropServices,
 // so the attribute and its enumeration are qualified from System, which every project imports:
 // `<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)>`.
@@ -146,6 +142,35 @@ const std::string kInterop = "Runtime.InteropServices.";
 std::string MarshalAs(const std::string& unmanagedType) {
   return "<" + kInterop + "MarshalAs(" + kInterop + "UnmanagedType." + unmanagedType + ")>";
 }
+
+// Rule "values" and the pointer-sized words of the 32-bit dialects: VB 6 `Long`, VB.NET `Integer`.
+class Vb6Emitter : public Emitter {
+ public:
+  std::string PointerType() const override { return "Long"; }
+  std::optional<TypeWord> Integer(int size) const override { return Word(IntegerOfSize(size)); }
+  std::optional<TypeWord> Scalar(const TypeInfo& t) const override { return Word(ScalarOf(t)); }
+
+ private:
+  static std::optional<TypeWord> Word(const std::optional<struct Scalar>& s) {
+    if (!s) return std::nullopt;
+    return TypeWord{s->vb6, s->size};
+  }
+};
+
+class NetEmitter32 : public NetEmitter {
+ public:
+  std::string PointerType() const override { return "Integer"; }
+  std::optional<TypeWord> Integer(int size) const override { return Word(IntegerOfSize(size)); }
+  std::optional<TypeWord> Scalar(const TypeInfo& t) const override { return Word(ScalarOf(t)); }
+  // Rule "untyped buffers": `Destination As Byte()`.
+  Passed Buffer(const ModelParam& m) override { return {m.name + " As Byte()", 4, false}; }
+
+ private:
+  static std::optional<TypeWord> Word(const std::optional<struct Scalar>& s) {
+    if (!s) return std::nullopt;
+    return TypeWord{s->net, s->size};
+  }
+};
 
 }  // namespace
 
@@ -414,10 +439,18 @@ ModelFunction FunctionModel(const Metadata& md_, const Json& fn, const Json* wid
       const TypeInfo& to = *t.pointee;
       std::optional<std::string> record;
       if (to.shape == Shape::Record && !to.isUnion && !to.isNested && to.def) record = context.record(*to.def);
+      // Rule "a parameter named as its type": `lpRect_ As RECT`, in every dialect. An optional
+      // one keeps its name (`Overlapped As Any`, `ByVal Overlapped As OVERLAPPED()`), but
+      // VBA 7's (see VbaEmitter::ByRef).
+      auto notTheType = [&](const std::string& type) {
+        if (!m.optional && Lower(m.name) == Lower(type)) m.name += '_';
+      };
       if (record) {
         m.record = *record;
+        notTheType(m.record);
         add(ParamKind::RecordRef);
       } else if (to.shape == Shape::Guid && context.guid) {
+        notTheType("GUID");
         add(ParamKind::GuidRef);
       } else if (to.shape == Shape::Record && to.isUnion && Is64BitNumber(md_, *to.def)) {
         add(ParamKind::Int64Ref);
@@ -478,121 +511,23 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
   context.guid = guidAvailable_;
   if (auto w = enumWidths_.find(&fn); w != enumWidths_.end()) context.enumWidths = &w->second;
   const ModelFunction f = FunctionModel(md_, fn, wideTwin, name, context);
+  Vb6Emitter vb6;
+  NetEmitter32 net;
+  const auto v = Emit(f, vb6);
+  if (!v.value) return R::Fail(v.why);
+  const auto n = Emit(f, net);
+  if (!n.value) return R::Fail(n.why);
   DeclarationText out;
-  std::vector<Param> rendered;
-  for (const ModelParam& m : f.params) {
-    const std::string& pname = m.name;
-    int width = 4;  // what C is given: an address, or a value as wide as its VB 6 type
-    auto byVal = [&](const std::string& vb6, const std::string& net, int bytes = 4) {
-      rendered.push_back({"ByVal " + pname + " As " + vb6, "ByVal " + pname + " As " + net, bytes});
-    };
-    auto byRef = [&](const std::string& vb6, const std::string& net) {
-      if (m.optional) {
-        // Rule "optional pointers": a pointer the metadata marks optional can be null, so
-        // `lpSecurityAttributes As Any` (the caller passes the structure or `ByVal 0&`) /
-        // a one-element array in VB.NET (Nothing for null).
-        rendered.push_back({pname + " As Any", OptionalPointerParameter(pname, net), 4});
-        return;
-      }
-      // Rule "by reference": `lpRect As RECT` / `ByRef lpRect As RECT`.
-      std::string n = pname;
-      if (Lower(n) == Lower(vb6)) n += '_';
-      rendered.push_back({n + " As " + vb6, "ByRef " + n + " As " + net, 4});
-    };
-    switch (m.kind) {
-      case ParamKind::AnsiText:
-        // Rule "ANSI strings": `ByVal lpString As String`; an out buffer is a StringBuilder in VB.NET.
-        byVal("String", m.out ? "System.Text.StringBuilder" : "String");
-        break;
-      case ParamKind::WideText:
-        // Rule "wide strings": VB 6 would convert a String to ANSI, so `ByVal lpString As Long`
-        // (the caller passes StrPtr); VB.NET marshals
-        // `<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)> ByVal lpString As String`.
-        rendered.push_back({"ByVal " + pname + " As Long",
-                            (f.unicode ? std::string() : MarshalAs("LPWStr") + " ") + "ByVal " + pname + " As " +
-                                (m.out ? "System.Text.StringBuilder" : "String"),
-                            4});
-        break;
-      case ParamKind::PointerValue:
-        byVal("Long", "Integer");  // Rule "callbacks, interfaces, handles": `ByVal lpfn As Long`
-        break;
-      case ParamKind::RecordRef:
-        byRef(m.record, m.record);
-        break;
-      case ParamKind::GuidRef:
-        byRef("GUID", "GUID");
-        break;
-      case ParamKind::Int64Ref:
-        // Rule "pointer to a 64-bit number" (LARGE_INTEGER): `lpPerformanceCount As Currency`
-        // / `ByRef lpPerformanceCount As Long`.
-        byRef("Currency", "Long");
-        break;
-      case ParamKind::NumberRef: {
-        // Rule "pointer to a number, handle or pointer": `lpNumberOfBytesWritten As Long`.
-        const Scalar s = *ScalarOf(m.value);
-        byRef(s.vb6, s.net);
-        break;
-      }
-      case ParamKind::Buffer:
-        // Rule "untyped buffers": `Destination As Any` / `Destination As Byte()`.
-        rendered.push_back({pname + " As Any", pname + " As Byte()", 4});
-        break;
-      case ParamKind::RecordValue:
-        if (!m.isUnion && m.size == 8 && !m.fields.empty()) {
-          // Rule "8-byte structure by value": two Longs named after the parameter and the members:
-          // `ByVal ptX As Long, ByVal ptY As Long`.
-          for (const std::string& n : m.fields)
-            rendered.push_back({"ByVal " + n + " As Long", "ByVal " + n + " As Integer", 4});
-        } else if (m.isUnion && m.size == 8) {
-          // Rule "64-bit unions by value" (LARGE_INTEGER): `ByVal liDistanceToMove As Currency`.
-          byVal("Currency", "Long", 8);
-        } else if (m.size == 4) {
-          byVal("Long", "Integer");  // Rule "4-byte structure by value" (COORD): one Long.
-        } else {
-          return R::Fail("structure by value");
-        }
-        width = m.size;
-        break;
-      case ParamKind::GuidValue:
-        return R::Fail("structure by value");
-      case ParamKind::Number: {
-        // Rule "values": `ByVal hdc As Long` / `ByVal hdc As Integer`; 64-bit `As Currency` / `As Long`.
-        const auto s = m.width ? IntegerOfSize(m.width) : ScalarOf(m.value);
-        if (!s) return R::Fail("parameter cannot be expressed");
-        byVal(s->vb6, s->net, s->size == 8 ? 8 : 4);
-        width = s->size;
-        break;
-      }
-    }
+  for (const auto& values : v.value->params) {
+    // What C is given: an address, or a value as wide as its VB 6 type (a split POINT 8).
+    int width = 0;
+    for (const Passed& p : values) width += p.width;
     out.widths.push_back(width);
-    out.enumValue.push_back(m.enumValue);
   }
-
-  // Rule "results": void gives `Sub`; otherwise the value's type, pointers `Long`.
-  const bool isSub = f.result.shape == Shape::Void;
-  if (f.result.shape == Shape::Record || f.result.shape == Shape::Guid) return R::Fail("returns a structure");
-  if (!isSub && !ScalarOf(f.result)) return R::Fail("result cannot be expressed");
-  // `Declare Function AbortDoc Lib "gdi32" Alias "AbortDoc" (ByVal hdc As Long) As Long`
-  std::string head = std::string(isSub ? "Declare Sub " : "Declare Function ") + name + " Lib \"" + lib +
-                     "\" Alias \"" + alias + "\" (";
-  out.vb6 = head;
-  out.net = (f.unicode ? "Public Declare Unicode " : "Public ") + head.substr(f.unicode ? 8 : 0);
-  for (size_t i = 0; i < rendered.size(); ++i) {
-    if (i) {
-      out.vb6 += ", ";
-      out.net += ", ";
-    }
-    out.vb6 += rendered[i].vb6;
-    out.net += rendered[i].net;
-    out.stackBytes += rendered[i].bytes;
-  }
-  out.vb6 += ")";
-  out.net += ")";
-  if (!isSub) {
-    const Scalar s = *ScalarOf(f.result);
-    out.vb6 += " As " + s.vb6;
-    out.net += " As " + s.net;
-  }
+  for (const ModelParam& m : f.params) out.enumValue.push_back(m.enumValue);
+  out.stackBytes = v.value->StackBytes();
+  out.vb6 = v.value->Line("Declare ", name, lib, alias);
+  out.net = n.value->Line(f.unicode ? "Public Declare Unicode " : "Public Declare ", name, lib, alias);
   if (out.vb6.size() > 1023) return R::Fail("line too long for VB 6");
   return R{out, {}};
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "emit.hpp"
 #include "names.hpp"
 
 namespace catgen {
@@ -66,6 +67,70 @@ std::optional<NetType> IntegerOfWidth(int width) {
 bool IsAnsiChar(const TypeInfo& t) {
     return t.shape == Shape::Int && t.size == 1 && t.typedefName == "CHAR";
 }
+
+std::optional<TypeWord> Word(const std::optional<NetType>& t) {
+    if (!t)
+        return std::nullopt;
+    return TypeWord{t->name, t->size};
+}
+
+// The VB.NET x64 words: `IntPtr` for everything pointer-sized, numbers as wide as the x86-64
+// C prototype has them, structures by value as themselves.
+class Net64Emitter : public NetEmitter {
+  public:
+    Net64Emitter(Net64Renderer& records, bool unicode, const std::vector<int>* cWidths)
+        : records_(records), unicode_(unicode), cWidths_(cWidths) {}
+
+    int PointerWidth() const override { return 8; }
+    std::string PointerType() const override { return "IntPtr"; }
+    std::optional<TypeWord> Integer(int size) const override { return Word(IntegerOfWidth(size)); }
+    std::optional<TypeWord> Scalar(const TypeInfo& t) const override { return Word(ScalarOf(t)); }
+
+    // Rule "Unicode": `Declare Unicode` for the W form of an A/W pair, and for a function
+    // whose only text is wide; strings then marshal as UTF-16. A function that takes both
+    // kinds is ANSI, and its wide strings say so one by one.
+    bool Unicode(const ModelFunction& f) const override {
+        bool wideText = false, ansiText = false;
+        for (const ModelParam& m : f.params) {
+            wideText |= m.kind == ParamKind::WideText;
+            ansiText |= m.kind == ParamKind::AnsiText;
+        }
+        return unicode_ || (wideText && !ansiText);
+    }
+    // Rule "untyped buffers": `ByVal lpBuffer As IntPtr`.
+    Passed Buffer(const ModelParam& m) override { return ByVal(m, "IntPtr", 8); }
+    std::optional<std::vector<Passed>> RecordValue(const ModelParam& m) override {
+        // Rule "64-bit unions by value": `ByVal liDistanceToMove As Long`.
+        if (m.number64)
+            return std::vector<Passed>{ByVal(m, "Long", 8)};
+        // Rule "structures by value": `ByVal pt As POINT`; the marshaller passes it as the ABI says.
+        if (m.isUnion || m.isNested || !records_.Named(*m.def))
+            return std::nullopt;
+        return std::vector<Passed>{ByVal(m, *records_.Named(*m.def), records_.Record(*m.def).value->size)};
+    }
+    std::optional<Passed> GuidValue(const ModelParam& m) override {
+        if (!records_.GuidAvailable())
+            return std::nullopt;
+        return ByVal(m, "GUID", 16);
+    }
+    // Rule "C's widths": a number is as wide as the x86-64 C prototype has it, where the
+    // metadata says otherwise (DescribePixelFormat's iPixelFormat is an int).
+    std::optional<TypeWord> Number(const ModelParam& m, size_t slot) override {
+        return CWidth(m.value, slot + 1, Scalar(m.value));
+    }
+    std::optional<TypeWord> ResultType(const TypeInfo& t) override { return CWidth(t, 0, Scalar(t)); }
+
+  private:
+    std::optional<TypeWord> CWidth(const TypeInfo& t, size_t slot, std::optional<TypeWord> s) const {
+        const bool integral = t.shape == Shape::Int && !t.pointerSized;
+        if (s && integral && cWidths_ && slot < cWidths_->size() && IntegerOfWidth((*cWidths_)[slot]))
+            s = Word(IntegerOfWidth((*cWidths_)[slot]));
+        return s;
+    }
+    Net64Renderer& records_;
+    bool unicode_;
+    const std::vector<int>* cWidths_;
+};
 
 struct Member {
     std::string name;
@@ -279,157 +344,25 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
                                                     bool unicode, const std::vector<int>* cWidths,
                                                     const Json* wideTwin) {
     using R = Result<Net64Declaration>;
-    Net64Declaration decl;
-    decl.widths.push_back(0); // the result's, set below
-    decl.integral.push_back(false);
     ModelContext context;
-    context.record = [&](const Json& def) -> std::optional<std::string> {
-        auto named = recordNames_.find(&def);
-        if (named == recordNames_.end() || !Record(def).value)
-            return std::nullopt;
-        return named->second;
-    };
+    context.record = [&](const Json& def) { return Named(def); };
     context.guid = guidAvailable_;
     const ModelFunction model = FunctionModel(md_, fn, wideTwin, name, context);
-    bool wideText = false, ansiText = false;
-    for (const ModelParam& m : model.params) {
-        wideText |= m.kind == ParamKind::WideText;
-        ansiText |= m.kind == ParamKind::AnsiText;
-    }
-    // Rule "Unicode": `Declare Unicode` for the W form of an A/W pair, and for a function
-    // whose only text is wide; strings then marshal as UTF-16. A function that takes both
-    // kinds is ANSI, and its wide strings say so one by one.
-    if (wideText && !ansiText)
-        unicode = true;
-    const bool markWide = wideText && !unicode;
-
-    std::vector<std::string> rendered;
-    for (const ModelParam& m : model.params) {
-        const std::string& pname = m.name;
-        auto byVal = [&](const std::string& type, int width = 8, bool integral = false) {
-            rendered.push_back("ByVal " + pname + " As " + type);
-            decl.widths.push_back(width);
-            decl.integral.push_back(integral);
-        };
-        auto byRef = [&](const std::string& type) {
-            decl.widths.push_back(8); // a reference is an address
-            decl.integral.push_back(false);
-            // Rule "by reference": `ByRef lpRect As RECT`, `ByRef lpdwProcessId As Integer`;
-            // an optional pointer a one-element array.
-            if (m.optional) {
-                rendered.push_back(OptionalPointerParameter(pname, type));
-                return;
-            }
-            std::string n = pname;
-            if (Lower(n) == Lower(type))
-                n += '_';
-            rendered.push_back("ByRef " + n + " As " + type);
-        };
-        auto marked = [&](const char* unmanaged, const std::string& type) {
-            decl.widths.push_back(8);
-            decl.integral.push_back(false);
-            rendered.push_back("<" + Interop("MarshalAs") + "(" + Interop(unmanaged) + ")> ByVal " + pname + " As " +
-                               type);
-        };
-
-        switch (m.kind) {
-        case ParamKind::AnsiText:
-        case ParamKind::WideText: {
-            // Rule "strings": `ByVal lpString As String` in, `ByVal lpString As System.Text.StringBuilder`
-            // out.
-            const std::string type = m.out ? "System.Text.StringBuilder" : "String";
-            if (markWide && m.kind == ParamKind::WideText)
-                marked("UnmanagedType.LPWStr", type);
-            else if (unicode && m.kind == ParamKind::AnsiText)
-                // Rule "8-bit text in a Unicode declaration": OemToCharW's OEM side stays
-                // 8-bit, `<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPStr)> ByVal pSrc As String`.
-                marked("UnmanagedType.LPStr", type);
-            else
-                byVal(type);
-            break;
+    Net64Emitter emitter(*this, unicode, cWidths);
+    const auto e = Emit(model, emitter);
+    if (!e.value)
+        return R::Fail(e.why);
+    Net64Declaration decl;
+    decl.widths.push_back(e.value->isSub ? 0 : e.value->result.width);
+    decl.integral.push_back(!e.value->isSub && e.value->result.integral);
+    for (const auto& values : e.value->params)
+        for (const Passed& p : values) {
+            decl.widths.push_back(p.width);
+            decl.integral.push_back(p.integral);
         }
-        case ParamKind::PointerValue:
-            byVal("IntPtr"); // a handle, callback or interface: `ByVal hWnd As IntPtr`
-            break;
-        case ParamKind::RecordRef:
-            byRef(m.record);
-            break;
-        case ParamKind::GuidRef:
-            byRef("GUID");
-            break;
-        case ParamKind::NumberRef:
-            // Rule "pointer to a number, handle or pointer": `ByRef lpNumberOfBytesWritten As Integer`.
-            byRef(ScalarOf(m.value)->name);
-            break;
-        case ParamKind::Int64Ref:
-            byRef("Long"); // Rule "64-bit numbers": `ByRef lpPerformanceCount As Long`
-            break;
-        case ParamKind::Buffer:
-            byVal("IntPtr"); // Rule "untyped buffers": `ByVal lpBuffer As IntPtr`
-            break;
-        case ParamKind::RecordValue: {
-            if (m.number64) {
-                byVal("Long"); // Rule "64-bit unions by value": `ByVal liDistanceToMove As Long`
-                break;
-            }
-            // Rule "structures by value": `ByVal pt As POINT`; the marshaller passes it as the ABI says.
-            auto named = recordNames_.find(m.def);
-            if (m.isUnion || m.isNested || named == recordNames_.end() || !Record(*m.def).value)
-                return R::Fail("structure by value");
-            byVal(named->second, Record(*m.def).value->size);
-            break;
-        }
-        case ParamKind::GuidValue:
-            if (!guidAvailable_)
-                return R::Fail("structure by value");
-            byVal("GUID", 16);
-            break;
-        case ParamKind::Number: {
-            auto s = ScalarOf(m.value);
-            if (!s)
-                return R::Fail("parameter cannot be expressed");
-            // Rule "C's widths": a number is as wide as the x86-64 C prototype has it, where the
-            // metadata says otherwise (DescribePixelFormat's iPixelFormat is an int).
-            const bool integral = m.value.shape == Shape::Int && !m.value.pointerSized;
-            const size_t slot = decl.widths.size();
-            if (integral && cWidths && slot < cWidths->size() && IntegerOfWidth((*cWidths)[slot]))
-                s = IntegerOfWidth((*cWidths)[slot]);
-            byVal(s->name, s->size,
-                  integral); // Rule "values": `ByVal nMaxCount As Integer`, `ByVal wParam As IntPtr`
-            break;
-        }
-        }
-    }
-
-    // Rule "results": void gives `Sub`; a handle, pointer or string result is `IntPtr`.
-    const TypeInfo& result = model.result;
-    std::string resultType;
-    const bool isSub = result.shape == Shape::Void;
-    if (!isSub) {
-        if (result.shape == Shape::Record || result.shape == Shape::Guid)
-            return R::Fail("returns a structure");
-        auto s = ScalarOf(result);
-        if (!s)
-            return R::Fail("result cannot be expressed");
-        const bool integral = result.shape == Shape::Int && !result.pointerSized;
-        if (integral && cWidths && !cWidths->empty() && IntegerOfWidth((*cWidths)[0]))
-            s = IntegerOfWidth((*cWidths)[0]);
-        resultType = s->name;
-        decl.widths[0] = s->size;
-        decl.integral[0] = integral;
-    }
-
     // `Declare Unicode Function GetWindowText Lib "user32" Alias "GetWindowTextW" (ByVal hWnd As IntPtr,
     // ByVal lpString As System.Text.StringBuilder, ByVal nMaxCount As Integer) As Integer`
-    std::string text = std::string("Declare ") + (unicode ? "Unicode " : "") +
-                       (isSub ? "Sub " : "Function ") + name + " Lib \"" + lib + "\" Alias \"" + alias +
-                       "\" (";
-    for (size_t i = 0; i < rendered.size(); ++i)
-        text += (i ? ", " : "") + rendered[i];
-    text += ")";
-    if (!isSub)
-        text += " As " + resultType;
-    decl.text = text;
+    decl.text = e.value->Line(emitter.Unicode(model) ? "Declare Unicode " : "Declare ", name, lib, alias);
     return R{decl, {}};
 }
 

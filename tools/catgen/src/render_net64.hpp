@@ -4,6 +4,7 @@
 // render_net64.cpp next to the row it produces.
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 
 #include "metadata.hpp"
@@ -49,6 +50,14 @@ class Net64Renderer {
     void SetGuidAvailable(bool available) { guidAvailable_ = available; }
 
     Result<Net64Record> Record(const Json& def);
+    // The catalogue name of a record this dialect can write, else nothing.
+    std::optional<std::string> Named(const Json& def) {
+        auto named = recordNames_.find(&def);
+        if (named == recordNames_.end() || !Record(def).value)
+            return std::nullopt;
+        return named->second;
+    }
+    bool GuidAvailable() const { return guidAvailable_; }
 
     // `fn` (the x64 definition of the export to call) under the shared name `name`, called
     // as `alias` in `lib`; `unicode` when fn is the W form of an A/W pair. `cWidths` (result first, then the

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "emit.hpp"
 #include "names.hpp"
 #include "toolchain.hpp"
 
@@ -64,20 +65,42 @@ std::string VbaName(std::string name) {
   return name;
 }
 
+// The VBA 7 words of one architecture: `LongPtr` for everything pointer-sized, values by
+// size as in VB 6; an 8-byte structure of two Longs by value is one register in 64-bit VBA.
+class VbaEmitter : public Emitter {
+ public:
+  explicit VbaEmitter(int arch) : arch_(arch) {}
+  int PointerWidth() const override { return arch_ == kX86 ? 4 : 8; }
+  std::string PointerType() const override { return "LongPtr"; }
+  std::optional<TypeWord> Integer(int size) const override { return Word(IntegerOfSize(size, arch_)); }
+  std::optional<TypeWord> Scalar(const TypeInfo& t) const override { return Word(ScalarOf(t, arch_)); }
+  // Rule "by reference": as VB 6, but a pointer that may be null, named as its type, gets
+  // the trailing `_` too (`Overlapped_ As Any`).
+  std::string ByRef(const ModelParam& m, const std::string& type) override {
+    if (!m.optional || Lower(m.name) != Lower(type)) return Emitter::ByRef(m, type);
+    return m.name + "_ As Any";
+  }
+  std::optional<std::vector<Passed>> RecordValue(const ModelParam& m) override {
+    // Rule "8-byte structure by value", 64-bit: one register, `ByVal pt As LongLong`.
+    if (arch_ == kX64 && !m.isUnion && m.size == 8 && !m.fields.empty())
+      return std::vector<Passed>{ByVal(m, "LongLong", 8)};
+    return Emitter::RecordValue(m);
+  }
+
+ private:
+  static std::optional<TypeWord> Word(const std::optional<VbaScalar>& s) {
+    if (!s) return std::nullopt;
+    return TypeWord{s->type, s->size};
+  }
+  int arch_;
+};
+
 struct Member {
   std::string name, type;
   int count = 0;  // 0: one value; n: an array of n
   bool ansiChars = false;
   int offset = 0, size = 0, align = 1;
 };
-
-// The bytes a 64-bit VBA value of this type occupies.
-int ValueWidth(const std::string& type) {
-  if (type == "Byte") return 1;
-  if (type == "Integer") return 2;
-  if (type == "Long" || type == "Single") return 4;
-  return 8;  // LongPtr, LongLong, Currency, Double, String (a pointer)
-}
 
 std::string Line(const Member& m) {
   // `  name As String * 32`, `  name(0 To 31) As Byte`, `  hwnd As LongPtr`
@@ -289,102 +312,17 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
   if (auto w = enumWidths_.find(f.fn); w != enumWidths_.end()) context.enumWidths = &w->second;
   context.rename = VbaName;
   const ModelFunction model = FunctionModel(md, *f.fn, f.wideTwin, name, context);
-  std::vector<std::string> rendered;
+  VbaEmitter emitter(a);
+  const auto e = Emit(model, emitter);
+  if (!e.value) return R::Fail(e.why);
   Widths widths;
-  int bytes = 0;
-  for (const ModelParam& m : model.params) {
-    const std::string& pname = m.name;
-    auto byVal = [&](const std::string& type, int stack = 4) {
-      rendered.push_back("ByVal " + pname + " As " + type);
-      bytes += stack;
-      widths.params.push_back(a == kX86 ? stack : ValueWidth(type));
-    };
-    auto byRef = [&](const std::string& type) {
-      // Rule "by reference": `lpRect As RECT`, `lpNumberOfBytesWritten As Long`; an optional
-      // pointer `lpSecurityAttributes As Any` (the structure, or `ByVal CLngPtr(0)`).
-      std::string n = pname;
-      if (Lower(n) == Lower(type)) n += '_';
-      rendered.push_back(n + " As " + (m.optional ? std::string("Any") : type));
-      bytes += 4;
-      widths.params.push_back(a == kX86 ? 4 : 8);
-    };
-    switch (m.kind) {
-      case ParamKind::AnsiText:
-        byVal("String");  // Rule "ANSI strings": `ByVal lpString As String`.
-        break;
-      case ParamKind::WideText:
-        byVal("LongPtr");  // Rule "wide strings": `ByVal lpString As LongPtr` (the caller passes StrPtr).
-        break;
-      case ParamKind::PointerValue:
-        byVal("LongPtr");  // Rule "callbacks, interfaces, handles": `ByVal hdc As LongPtr`.
-        break;
-      case ParamKind::RecordRef:
-        byRef(m.record);
-        break;
-      case ParamKind::GuidRef:
-        byRef("GUID");
-        break;
-      case ParamKind::Int64Ref:
-        byRef("Currency");  // Rule "pointer to a 64-bit number" (LARGE_INTEGER): `lpPerformanceCount As Currency`.
-        break;
-      case ParamKind::NumberRef:
-        byRef(ScalarOf(m.value, a)->type);  // Rule "pointer to a number, handle or pointer", by size.
-        break;
-      case ParamKind::Buffer:
-        rendered.push_back(pname + " As Any");  // Rule "untyped buffers": `Destination As Any`.
-        bytes += 4;
-        widths.params.push_back(a == kX86 ? 4 : 8);
-        break;
-      case ParamKind::RecordValue:
-        if (!m.isUnion && m.size == 8 && !m.fields.empty()) {
-          if (a == kX64) {
-            // Rule "8-byte structure by value", 64-bit: one register, `ByVal pt As LongLong`.
-            byVal("LongLong", 8);
-          } else {
-            // 32-bit: two Longs named after the parameter and the members, `ByVal ptX As Long, ByVal ptY As Long`.
-            for (const std::string& n : m.fields) {
-              rendered.push_back("ByVal " + n + " As Long");
-              bytes += 4;
-              widths.params.push_back(4);
-            }
-          }
-        } else if (m.isUnion && m.size == 8) {
-          byVal("Currency", 8);  // Rule "64-bit unions by value" (LARGE_INTEGER): `ByVal liDistanceToMove As Currency`.
-        } else if (m.size == 4) {
-          byVal("Long");  // Rule "4-byte structure by value" (COORD): one Long.
-        } else {
-          return R::Fail("structure by value");
-        }
-        break;
-      case ParamKind::GuidValue:
-        return R::Fail("structure by value");
-      case ParamKind::Number: {
-        // Rule "values": `ByVal nIndex As Long`; an enumeration as wide as C's parameter.
-        auto s = m.width ? IntegerOfSize(m.width, a) : ScalarOf(m.value, a);
-        if (!s) return R::Fail("parameter cannot be expressed");
-        byVal(s->type, s->size == 8 && a == kX86 ? 8 : 4);
-        break;
-      }
-    }
-  }
-  // Rule "results": void gives `Sub`; a pointer, handle or string result is `LongPtr`.
-  const TypeInfo& result = model.result;
-  const bool isSub = result.shape == Shape::Void;
-  std::string resultType;
-  if (!isSub) {
-    if (result.shape == Shape::Record || result.shape == Shape::Guid) return R::Fail("returns a structure");
-    auto s = ScalarOf(result, a);
-    if (!s) return R::Fail("result cannot be expressed");
-    resultType = s->type;
-    widths.result = ValueWidth(resultType);
-  }
+  for (const auto& values : e.value->params)
+    for (const Passed& p : values) widths.params.push_back(a == kX86 ? (p.width + 3) / 4 * 4 : p.width);
+  widths.result = e.value->isSub ? 0 : e.value->result.width;
+  const int bytes = e.value->StackBytes();
   lastWidths_ = widths;
   // `Declare PtrSafe Function AbortDoc Lib "gdi32" Alias "AbortDoc" (ByVal hdc As LongPtr) As Long`
-  std::string line = std::string(isSub ? "Declare PtrSafe Sub " : "Declare PtrSafe Function ") + name + " Lib \"" +
-                     lib + "\" Alias \"" + f.exportName + "\" (";
-  for (size_t i = 0; i < rendered.size(); ++i) line += (i ? ", " : "") + rendered[i];
-  line += ")";
-  if (!isSub) line += " As " + resultType;
+  const std::string line = e.value->Line("Declare PtrSafe ", name, lib, f.exportName);
   if (line.size() > 1023) return R::Fail("longer than a VBA line");
   return R{std::pair{line, bytes}, {}};
 }

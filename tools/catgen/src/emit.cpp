@@ -1,0 +1,152 @@
+// The walk over a function's model that every dialect's emitter shares. Each rule names
+// the row it produces; README.md lists them.
+#include "emit.hpp"
+
+#include "render_net64.hpp"
+
+namespace catgen {
+
+std::string Emitted::Line(const std::string& declare, const std::string& name, const std::string& lib,
+                          const std::string& alias) const {
+  std::string line = declare + (isSub ? "Sub " : "Function ") + name + " Lib \"" + lib + "\" Alias \"" + alias + "\" (";
+  bool first = true;
+  for (const auto& values : params)
+    for (const Passed& p : values) {
+      line += (first ? "" : ", ") + p.text;
+      first = false;
+    }
+  line += ")";
+  if (!isSub) line += " As " + result.text;
+  return line;
+}
+
+int Emitted::StackBytes() const {
+  int bytes = 0;
+  for (const auto& values : params)
+    for (const Passed& p : values) bytes += (p.width + 3) / 4 * 4;
+  return bytes;
+}
+
+Passed Emitter::Text(const ModelParam& m, bool wide, bool) {
+  // Rule "ANSI strings": `ByVal lpString As String`. Rule "wide strings": VB would convert a
+  // String to ANSI, so `ByVal lpString As Long` / `LongPtr` (the caller passes StrPtr).
+  return ByVal(m, wide ? PointerType() : "String", PointerWidth());
+}
+
+std::string Emitter::ByRef(const ModelParam& m, const std::string& type) {
+  // Rule "by reference": `lpRect As RECT`. Rule "optional pointers": a pointer the metadata
+  // marks optional can be null: `lpSecurityAttributes As Any` (the structure, or `ByVal 0&`).
+  return m.name + " As " + (m.optional ? std::string("Any") : type);
+}
+
+Passed Emitter::Buffer(const ModelParam& m) {
+  return {m.name + " As Any", PointerWidth(), false};  // Rule "untyped buffers": `Destination As Any`.
+}
+
+std::optional<std::vector<Passed>> Emitter::RecordValue(const ModelParam& m) {
+  if (!m.isUnion && m.size == 8 && !m.fields.empty()) {
+    // Rule "8-byte structure by value": two Longs named after the parameter and the members:
+    // `ByVal ptX As Long, ByVal ptY As Long`.
+    std::vector<Passed> values;
+    for (const std::string& n : m.fields) values.push_back({"ByVal " + n + " As " + Integer(4)->type, 4, false});
+    return values;
+  }
+  // Rule "64-bit unions by value" (LARGE_INTEGER): `ByVal liDistanceToMove As Currency`.
+  if (m.isUnion && m.size == 8) return std::vector<Passed>{ByVal(m, Integer(8)->type, 8)};
+  // Rule "4-byte structure by value" (COORD): one Long.
+  if (m.size == 4) return std::vector<Passed>{ByVal(m, Integer(4)->type, 4)};
+  return std::nullopt;
+}
+
+std::optional<TypeWord> Emitter::Number(const ModelParam& m, size_t) {
+  // Rule "values": `ByVal hdc As Long`; an enumeration as wide as C's parameter.
+  return m.width ? Integer(m.width) : Scalar(m.value);
+}
+
+Passed NetEmitter::Text(const ModelParam& m, bool wide, bool unicode) {
+  // Rule "strings": `ByVal lpString As String` in, `ByVal lpString As System.Text.StringBuilder` out.
+  // A wide string in an ANSI declaration is marked
+  // `<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)> ByVal lpString As String`;
+  // 8-bit text in a Unicode one (OemToCharW's OEM side) `... UnmanagedType.LPStr)> ByVal pSrc As String`.
+  Passed p = ByVal(m, m.out ? "System.Text.StringBuilder" : "String", PointerWidth());
+  if (wide != unicode)
+    p.text = "<" + Interop("MarshalAs") + "(" + Interop(wide ? "UnmanagedType.LPWStr" : "UnmanagedType.LPStr") + ")> " +
+             p.text;
+  return p;
+}
+
+std::string NetEmitter::ByRef(const ModelParam& m, const std::string& type) {
+  // Rule "by reference": `ByRef lpRect As RECT`; an optional pointer a one-element array.
+  return m.optional ? OptionalPointerParameter(m.name, type) : "ByRef " + m.name + " As " + type;
+}
+
+Result<Emitted> Emit(const ModelFunction& f, Emitter& e) {
+  using R = Result<Emitted>;
+  Emitted out;
+  const bool unicode = e.Unicode(f);
+  size_t slot = 0;
+  for (const ModelParam& m : f.params) {
+    std::vector<Passed> values;
+    auto byRef = [&](const std::string& type) { values.push_back({e.ByRef(m, type), e.PointerWidth(), false}); };
+    switch (m.kind) {
+      case ParamKind::AnsiText:
+      case ParamKind::WideText:
+        values.push_back(e.Text(m, m.kind == ParamKind::WideText, unicode));
+        break;
+      case ParamKind::PointerValue:
+        // Rule "callbacks, interfaces, handles": `ByVal lpfn As Long`.
+        values.push_back({"ByVal " + m.name + " As " + e.PointerType(), e.PointerWidth(), false});
+        break;
+      case ParamKind::RecordRef:
+        byRef(m.record);
+        break;
+      case ParamKind::GuidRef:
+        byRef("GUID");
+        break;
+      case ParamKind::Int64Ref:
+        // Rule "pointer to a 64-bit number" (LARGE_INTEGER): `lpPerformanceCount As Currency`.
+        byRef(e.Integer(8)->type);
+        break;
+      case ParamKind::NumberRef:
+        // Rule "pointer to a number, handle or pointer", by size: `lpNumberOfBytesWritten As Long`.
+        byRef(e.Scalar(m.value)->type);
+        break;
+      case ParamKind::Buffer:
+        values.push_back(e.Buffer(m));
+        break;
+      case ParamKind::RecordValue: {
+        auto passed = e.RecordValue(m);
+        if (!passed) return R::Fail("structure by value");
+        values = std::move(*passed);
+        break;
+      }
+      case ParamKind::GuidValue: {
+        auto passed = e.GuidValue(m);
+        if (!passed) return R::Fail("structure by value");
+        values.push_back(*passed);
+        break;
+      }
+      case ParamKind::Number: {
+        auto s = e.Number(m, slot);
+        if (!s) return R::Fail("parameter cannot be expressed");
+        const bool integral = m.value.shape == Shape::Int && !m.value.pointerSized;
+        values.push_back({"ByVal " + m.name + " As " + s->type, s->size, integral});
+        break;
+      }
+    }
+    slot += values.size();
+    out.params.push_back(std::move(values));
+  }
+
+  // Rule "results": void gives `Sub`; otherwise the value's type, a pointer's `Long` / `LongPtr` / `IntPtr`.
+  out.isSub = f.result.shape == Shape::Void;
+  if (!out.isSub) {
+    if (f.result.shape == Shape::Record || f.result.shape == Shape::Guid) return R::Fail("returns a structure");
+    auto s = e.ResultType(f.result);
+    if (!s) return R::Fail("result cannot be expressed");
+    out.result = {s->type, s->size, f.result.shape == Shape::Int && !f.result.pointerSized};
+  }
+  return R{std::move(out), {}};
+}
+
+}  // namespace catgen

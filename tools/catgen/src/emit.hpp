@@ -1,0 +1,85 @@
+// One walk over a function's model for every dialect. The walk decides the order, the
+// failures and the line; an emitter gives only its dialect's words for each kind of
+// parameter (VB 6, VB.NET, VBA 7 per architecture, VB.NET x64).
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model.hpp"
+
+namespace catgen {
+
+// A type as a dialect writes it, and the bytes a value of it takes.
+struct TypeWord {
+  std::string type;
+  int size = 0;
+};
+
+// One value a dialect passes for a parameter.
+struct Passed {
+  std::string text;       // `ByVal hdc As Long`
+  int width = 0;          // bytes of the value as passed; an address is a pointer's
+  bool integral = false;  // a plain number, whose width C decides (VB.NET x64's check)
+};
+
+// A function as one dialect writes it.
+struct Emitted {
+  std::vector<std::vector<Passed>> params;  // by C parameter: the values passed for it
+  bool isSub = false;
+  Passed result;  // its type in `text`
+
+  // `Declare Function AbortDoc Lib "gdi32" Alias "AbortDoc" (ByVal hdc As Long) As Long`,
+  // where `declare` is the words before Sub or Function (`Public Declare Unicode `).
+  std::string Line(const std::string& declare, const std::string& name, const std::string& lib,
+                   const std::string& alias) const;
+  // The bytes the 32-bit stack carries: each value in 4-byte slots.
+  int StackBytes() const;
+};
+
+// A dialect's words for each kind of parameter. The defaults are VB 6's forms, which
+// VBA 7 shares; the .NET dialects derive from NetEmitter.
+class Emitter {
+ public:
+  virtual ~Emitter() = default;
+
+  virtual int PointerWidth() const { return 4; }
+  // A handle, callback or interface by value: `Long`, `LongPtr`, `IntPtr`.
+  virtual std::string PointerType() const = 0;
+  virtual std::optional<TypeWord> Integer(int size) const = 0;  // by size: Byte, Integer, Long, Currency
+  virtual std::optional<TypeWord> Scalar(const TypeInfo& t) const = 0;
+
+  // Text by value: `ByVal lpString As String` (wide: `As Long`, the caller passes StrPtr).
+  virtual Passed Text(const ModelParam& m, bool wide, bool unicode);
+  // A pointer to `type`: `lpRect As RECT`; one that may be null `lpSecurityAttributes As Any`.
+  virtual std::string ByRef(const ModelParam& m, const std::string& type);
+  // Untyped bytes: `Destination As Any`.
+  virtual Passed Buffer(const ModelParam& m);
+  // A record by value: two 4-byte integers `ByVal ptX As Long, ByVal ptY As Long`, a 64-bit
+  // union `ByVal liDistanceToMove As Currency`, 4 bytes (COORD) one Long; else nothing.
+  virtual std::optional<std::vector<Passed>> RecordValue(const ModelParam& m);
+  virtual std::optional<Passed> GuidValue(const ModelParam&) { return std::nullopt; }
+  // A number by value, as wide as C's parameter where the model says C differs; `slot`
+  // counts the values passed before it.
+  virtual std::optional<TypeWord> Number(const ModelParam& m, size_t slot);
+  virtual std::optional<TypeWord> ResultType(const TypeInfo& t) { return Scalar(t); }
+  // Whether the function is written `Declare Unicode` (its strings then plain).
+  virtual bool Unicode(const ModelFunction& f) const { return f.unicode; }
+
+ protected:
+  Passed ByVal(const ModelParam& m, const std::string& type, int width) const {
+    return {"ByVal " + m.name + " As " + type, width, false};
+  }
+};
+
+// The .NET dialects: `ByRef`, optional pointers as one-element arrays, marshalled text.
+class NetEmitter : public Emitter {
+ public:
+  Passed Text(const ModelParam& m, bool wide, bool unicode) override;
+  std::string ByRef(const ModelParam& m, const std::string& type) override;
+};
+
+// `f` in the dialect `e` writes, or why the dialect cannot write it.
+Result<Emitted> Emit(const ModelFunction& f, Emitter& e);
+
+}  // namespace catgen
