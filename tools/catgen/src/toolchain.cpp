@@ -12,6 +12,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -328,10 +332,16 @@ std::string ParameterNotWidthProbe(const std::string& function, int index, int b
 
 namespace {
 
-// The headers of each probe target compiled once a run into a precompiled header (in a
-// folder of its own, removed at exit): a batch then loads them in a fraction of the time
-// it takes to read them as text. The builds start when first asked for, all four at once
-// from PrepareProbes.
+// The headers of each probe target compiled once a run into a precompiled header: a batch
+// then loads them in a fraction of the time it takes to read them as text. The builds start
+// when first asked for, all four at once from PrepareProbes. Each is about 500 MB.
+//
+// By default they live in a folder of the run's own, removed at exit. With CATGEN_PCH_CACHE
+// naming a folder they are kept there between runs and shared by runs at the same time (the
+// tests run the generator several times at once): an entry is named by a digest of everything
+// that decides its bytes (the header text, the compiler's version, the include folder's
+// files), is built under a lock by one process while the others wait, and appears by a rename
+// only when complete, so a run killed mid-build leaves nothing that a later run would read.
 class PrecompiledPreludes {
  public:
   ~PrecompiledPreludes() {
@@ -346,32 +356,104 @@ class PrecompiledPreludes {
 
   std::shared_future<std::string> Start(const ProbeTarget& target, const std::string& includeFolder) {
     std::lock_guard<std::mutex> lock(mutex_);
-    {
-      if (folder_.empty()) {
-        char folder[] = "/tmp/catgen-pch-XXXXXX";
-        if (!mkdtemp(folder)) throw std::runtime_error("cannot create a temporary folder");
-        folder_ = folder;
-      }
-      const std::string key = target.arch + (target.cxx ? "-cxx" : "-c");
-      auto it = builds_.find(key);
-      if (it == builds_.end())
-        it = builds_.emplace(key, std::async(std::launch::async, Build, folder_ + "/" + key + ".h", target, includeFolder).share())
-                 .first;
-      return it->second;
+    const char* cache = std::getenv("CATGEN_PCH_CACHE");
+    const bool cached = cache && *cache;
+    if (!cached && folder_.empty()) {
+      char folder[] = "/tmp/catgen-pch-XXXXXX";
+      if (!mkdtemp(folder)) throw std::runtime_error("cannot create a temporary folder");
+      folder_ = folder;
     }
+    const std::string key = target.arch + (target.cxx ? "-cxx" : "-c");
+    auto it = builds_.find(key);
+    if (it == builds_.end()) {
+      auto build = cached ? std::async(std::launch::async, BuildShared, std::string(cache), key, target, includeFolder)
+                          : std::async(std::launch::async, Build, folder_ + "/" + key + ".h", target, includeFolder);
+      it = builds_.emplace(key, build.share()).first;
+    }
+    return it->second;
   }
 
  private:
-  static std::string Build(const std::string& header, const ProbeTarget& target, const std::string& includeFolder) {
+  static std::string HeaderText(const ProbeTarget& target) {
     std::string text = Prelude();
     if (target.cxx) text += kParameterPrelude;
-    std::ofstream(header, std::ios::binary) << text;
-    const std::string command = target.arch + "-w64-mingw32-" + (target.cxx ? "g++ -std=c++17 -x c++-header" : "gcc -x c-header") +
-                                " -w -isystem '" + includeFolder + "' '" + header + "' -o '" + header + ".gch' 2>&1";
+    return text;
+  }
+
+  static std::string CompileCommand(const std::string& header, const ProbeTarget& target, const std::string& includeFolder) {
+    return target.arch + "-w64-mingw32-" + (target.cxx ? "g++ -std=c++17 -x c++-header" : "gcc -x c-header") +
+           " -w -isystem '" + includeFolder + "' '" + header + "' -o '" + header + ".gch' 2>&1";
+  }
+
+  static std::string Build(const std::string& header, const ProbeTarget& target, const std::string& includeFolder) {
+    std::ofstream(header, std::ios::binary) << HeaderText(target);
+    const std::string command = CompileCommand(header, target, includeFolder);
     int status = -1;
     const std::string out = RunCommand(command, &status);
-    if (status != 0) throw std::runtime_error("the headers do not compile: " + command + "\n" + out.substr(0, 2000));
+    if (status != 0) {
+      std::remove((header + ".gch").c_str());
+      throw std::runtime_error("the headers do not compile: " + command + "\n" + out.substr(0, 2000));
+    }
     return header;
+  }
+
+  // What decides a precompiled header's bytes, as one digest (FNV-1a, 64 bits).
+  static std::string Digest(const ProbeTarget& target, const std::string& includeFolder) {
+    uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](const std::string& text) {
+      for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+      h = (h ^ 0xff) * 1099511628211ull;
+    };
+    mix(HeaderText(target));
+    mix(CompileCommand("", target, includeFolder));
+    mix(RunCommand(target.arch + "-w64-mingw32-" + (target.cxx ? "g++" : "gcc") + " --version 2>&1"));
+    std::vector<std::string> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(includeFolder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+      if (!it->is_regular_file(error)) continue;
+      const auto time = std::filesystem::last_write_time(it->path(), error).time_since_epoch().count();
+      files.push_back(it->path().string() + " " + std::to_string(it->file_size(error)) + " " + std::to_string(time));
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) mix(f);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+  }
+
+  static std::string BuildShared(const std::string& cache, const std::string& key, const ProbeTarget& target,
+                                 const std::string& includeFolder) {
+    namespace fs = std::filesystem;
+    fs::create_directories(cache);
+    const std::string name = key + "-" + Digest(target, includeFolder);
+    const fs::path entry = fs::path(cache) / name, header = entry / "prelude.h";
+    const std::string lockPath = (fs::path(cache) / (key + ".lock")).string();
+    const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0) throw std::runtime_error("cannot open the lock " + lockPath);
+    while (flock(lock, LOCK_EX) != 0)
+      if (errno != EINTR) {
+        close(lock);
+        throw std::runtime_error("cannot lock " + lockPath);
+      }
+    try {
+      std::error_code error;
+      if (!fs::exists(fs::path(header.string() + ".gch"), error)) {
+        // Entries of this target for other headers or compilers, and any build a killed run
+        // left, go first: the folder holds one entry a target.
+        for (const auto& old : fs::directory_iterator(cache))
+          if (old.is_directory() && old.path().filename().string().rfind(key + "-", 0) == 0) fs::remove_all(old.path());
+        const fs::path building = fs::path(cache) / (name + ".building");
+        fs::create_directories(building);
+        Build((building / "prelude.h").string(), target, includeFolder);
+        fs::rename(building, entry);
+      }
+    } catch (...) {
+      close(lock);  // releases the lock
+      throw;
+    }
+    close(lock);
+    return header.string();
   }
 
   std::mutex mutex_;
