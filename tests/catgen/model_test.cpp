@@ -1,0 +1,197 @@
+// The dialect-neutral model of a function on hand-made metadata: what each parameter IS,
+// and the text each dialect's emitter makes of the same model.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+#include "model.hpp"
+#include "render.hpp"
+#include "render_net64.hpp"
+#include "vba.hpp"
+
+namespace catgen {
+namespace {
+
+Json Ref(const char* name) {
+  return {{"Kind", "ApiRef"}, {"Name", name}, {"TargetKind", "Default"}, {"Api", "Foundation"}, {"Parents", Json::array()}};
+}
+Json Native(const char* name) { return {{"Kind", "Native"}, {"Name", name}}; }
+Json PointerTo(Json child) { return {{"Kind", "PointerTo"}, {"Child", std::move(child)}}; }
+Json Param(const char* name, Json type, Json attrs = Json::array()) {
+  return {{"Name", name}, {"Type", std::move(type)}, {"Attrs", std::move(attrs)}};
+}
+Json Function(const char* name, Json params, Json result = Native("Int32")) {
+  return {{"Name", name}, {"DllImport", "USER32.dll"}, {"ReturnType", std::move(result)}, {"Architectures", Json::array()},
+          {"Attrs", Json::array()}, {"Params", std::move(params)}};
+}
+Json Typedef(const char* name, Json def) { return {{"Name", name}, {"Kind", "NativeTypedef"}, {"Architectures", Json::array()}, {"Def", std::move(def)}}; }
+Json Struct(const char* name, std::vector<const char*> fields) {
+  Json f = Json::array();
+  for (const char* n : fields) f.push_back(Param(n, Native("Int32")));
+  return {{"Name", name}, {"Kind", "Struct"}, {"Architectures", Json::array()}, {"Size", 0}, {"PackingSize", 0},
+          {"Fields", f}, {"NestedTypes", Json::array()}};
+}
+
+// One namespace written as the metadata's files are, read by the generator's own reader.
+class FunctionModelOnFixtures : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char folder[] = "/tmp/catgen-model-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    std::filesystem::create_directories(folder_ + "/api");
+    const Json types = Json::array({Typedef("HWND", Native("IntPtr")), Typedef("HANDLE", Native("IntPtr")),
+                                    Typedef("BOOL", Native("Int32")), Typedef("PWSTR", PointerTo(Native("Char"))),
+                                    Struct("POINT", {"x", "y"}), Struct("RECT", {"left", "top", "right", "bottom"}),
+                                    Struct("CHOOSECOLORA", {"lStructSize", "hwndOwner", "rgbResult"})});
+    const Json wideOut = {{"Kind", "LPArray"}, {"Child", Native("Char")}};
+    const Json functions = Json::array({
+        Function("GetTextW", {Param("hWnd", Ref("HWND")), Param("lpString", wideOut, {"Out"}), Param("nMaxCount", Native("Int32"))}),
+        Function("GetWindowThreadProcessId",
+                 {Param("hWnd", Ref("HWND")), Param("lpdwProcessId", PointerTo(Native("UInt32")), {"Out", "Optional"})},
+                 Native("UInt32")),
+        Function("SQLFreeHandle", {Param("HandleType", Native("Int16")), Param("Handle", PointerTo(Native("Void")))}, Native("Int16")),
+        Function("PtInRect", {Param("lprc", PointerTo(Ref("RECT"))), Param("pt", Ref("POINT"))}, Ref("BOOL")),
+        Function("glVertexPointer", {Param("array", PointerTo(Native("Single"))), Param("stride", Native("Int32"))}, Native("Void")),
+        Function("ChooseColorA", {Param("param0", PointerTo(Ref("CHOOSECOLORA")))}, Ref("BOOL")),
+        Function("CopyRect", {Param("RECT", PointerTo(Ref("RECT"))), Param("lprcSrc", PointerTo(Ref("RECT")), {"In", "Optional"})},
+                 Ref("BOOL")),
+    });
+    std::ofstream(folder_ + "/api/Foundation.json") << Json{{"Types", types}, {"Functions", functions}, {"Constants", Json::array()}};
+    x86_ = std::make_unique<Metadata>(folder_);
+    // The generator's mend where the C prototype types `void*` as a handle (SQLHANDLE).
+    ASSERT_EQ(x86_->MendParameter("SQLFreeHandle", "Handle", Ref("HANDLE")), 1);
+    x64_ = std::make_unique<Metadata>(*x86_, Arch::X64);
+  }
+  static void TearDownTestSuite() {
+    x64_.reset();
+    x86_.reset();
+    std::filesystem::remove_all(folder_);
+  }
+
+  static const Json& Fn(const std::string& name) {
+    for (const auto& f : x86_->Namespaces()[0].doc["Functions"])
+      if (f["Name"] == name) return f;
+    throw std::runtime_error("no fixture function " + name);
+  }
+  static const Json& Type(const char* name) { return *x86_->FindType("Foundation", name); }
+  // The catalogue names of the fixture's records; CHOOSECOLOR takes the underscore it
+  // has beside the function ChooseColor.
+  static std::map<const Json*, std::string> RecordNames() {
+    return {{&Type("POINT"), "POINT"}, {&Type("RECT"), "RECT"}, {&Type("CHOOSECOLORA"), "CHOOSECOLOR_"}};
+  }
+  static ModelFunction Model(const std::string& name) {
+    ModelContext context;
+    const auto names = RecordNames();
+    context.record = [names](const Json& def) -> std::optional<std::string> {
+      auto it = names.find(&def);
+      if (it == names.end()) return std::nullopt;
+      return it->second;
+    };
+    return FunctionModel(*x86_, Fn(name), nullptr, name, context);
+  }
+
+  static inline std::string folder_;
+  static inline std::unique_ptr<Metadata> x86_, x64_;
+};
+
+TEST_F(FunctionModelOnFixtures, SaysWhatEachParameterIs) {
+  struct Case {
+    const char* function;
+    size_t index;
+    ParamKind kind;
+    const char* name;
+    bool out, optional;
+    const char* what;  // the record it points to, or the typedef of the value
+  };
+  const Case cases[] = {
+      {"GetTextW", 1, ParamKind::WideText, "lpString", true, false, ""},
+      {"GetWindowThreadProcessId", 0, ParamKind::Number, "hWnd", false, false, "HWND"},
+      {"GetWindowThreadProcessId", 1, ParamKind::NumberRef, "lpdwProcessId", true, true, ""},
+      // void* that the C prototype types SQLHANDLE: a handle by value, not a buffer.
+      {"SQLFreeHandle", 1, ParamKind::Number, "Handle", false, false, "HANDLE"},
+      {"PtInRect", 0, ParamKind::RecordRef, "lprc", false, false, "RECT"},
+      {"PtInRect", 1, ParamKind::RecordValue, "pt", false, false, ""},
+      // `array` is reserved in VB 6 and VBA.
+      {"glVertexPointer", 0, ParamKind::NumberRef, "array_", false, false, ""},
+      // Unnamed: named from its record without the A, in the catalogue's record name.
+      {"ChooseColorA", 0, ParamKind::RecordRef, "lpchoosecolor", false, false, "CHOOSECOLOR_"},
+      // Named as its record: renamed; one that may be null keeps its name.
+      {"CopyRect", 0, ParamKind::RecordRef, "RECT_", false, false, "RECT"},
+      {"CopyRect", 1, ParamKind::RecordRef, "lprcSrc", false, true, "RECT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " parameter " + std::to_string(c.index));
+    const ModelFunction f = Model(c.function);
+    ASSERT_LT(c.index, f.params.size());
+    const ModelParam& p = f.params[c.index];
+    EXPECT_EQ(p.kind, c.kind);
+    EXPECT_EQ(p.name, c.name);
+    EXPECT_EQ(p.out, c.out);
+    EXPECT_EQ(p.optional, c.optional);
+    if (c.kind == ParamKind::RecordRef) {
+      EXPECT_EQ(p.record, c.what);
+    }
+    if (c.kind == ParamKind::Number) {
+      EXPECT_EQ(p.value.typedefName, c.what);
+      EXPECT_TRUE(p.value.isHandle && p.value.pointerSized);
+    }
+  }
+  EXPECT_TRUE(Model("GetTextW").unicode);  // its only text is wide
+  const ModelFunction pt = Model("PtInRect");
+  EXPECT_EQ(pt.params[1].fields, (std::vector<std::string>{"ptX", "ptY"}));
+  EXPECT_EQ(Model("glVertexPointer").params[0].value.shape, Shape::Float);
+}
+
+TEST_F(FunctionModelOnFixtures, EachDialectWritesTheSameModel) {
+  Renderer vb(*x86_);
+  vb.SetRecordNames(RecordNames());
+  Net64Renderer net64(*x64_);
+  net64.SetRecordNames(RecordNames());  // the fixture's definitions apply to both architectures
+  VbaRenderer vba(*x86_, *x64_);
+  vba.SetRecordNames(RecordNames(), false, [](const Json&) { return true; }, {});
+  struct Case {
+    const char* function;
+    const char* vb6;
+    const char* net;
+    const char* vba;
+    const char* net64;
+  };
+  const Case cases[] = {
+      {"GetWindowThreadProcessId",
+       R"(Declare Function GetWindowThreadProcessId Lib "user32" Alias "GetWindowThreadProcessId" (ByVal hWnd As Long, lpdwProcessId As Any) As Long)",
+       R"(Public Declare Function GetWindowThreadProcessId Lib "user32" Alias "GetWindowThreadProcessId" (ByVal hWnd As Integer, <Runtime.InteropServices.In, Runtime.InteropServices.Out> ByVal lpdwProcessId As Integer()) As Integer)",
+       R"(Declare PtrSafe Function GetWindowThreadProcessId Lib "user32" Alias "GetWindowThreadProcessId" (ByVal hWnd As LongPtr, lpdwProcessId As Any) As Long)",
+       R"(Declare Function GetWindowThreadProcessId Lib "user32" Alias "GetWindowThreadProcessId" (ByVal hWnd As IntPtr, <Runtime.InteropServices.In, Runtime.InteropServices.Out> ByVal lpdwProcessId As Integer()) As Integer)"},
+      // A POINT by value: two Longs on the 32-bit stack, one register in 64-bit VBA, itself in VB.NET x64.
+      {"PtInRect",
+       R"(Declare Function PtInRect Lib "user32" Alias "PtInRect" (lprc As RECT, ByVal ptX As Long, ByVal ptY As Long) As Long)",
+       R"(Public Declare Function PtInRect Lib "user32" Alias "PtInRect" (ByRef lprc As RECT, ByVal ptX As Integer, ByVal ptY As Integer) As Integer)",
+       "#If Win64 Then\n"
+       R"(Declare PtrSafe Function PtInRect Lib "user32" Alias "PtInRect" (lprc As RECT, ByVal pt As LongLong) As Long)"
+       "\n#Else\n"
+       R"(Declare PtrSafe Function PtInRect Lib "user32" Alias "PtInRect" (lprc As RECT, ByVal ptX As Long, ByVal ptY As Long) As Long)"
+       "\n#End If",
+       R"(Declare Function PtInRect Lib "user32" Alias "PtInRect" (ByRef lprc As RECT, ByVal pt As POINT) As Integer)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    const Json& fn = Fn(c.function);
+    const auto text = vb.Declaration(fn, nullptr, c.function, "user32", c.function);
+    ASSERT_TRUE(text.value) << text.why;
+    EXPECT_EQ(text.value->vb6, c.vb6);
+    EXPECT_EQ(text.value->net, c.net);
+    EXPECT_EQ(vba.Declaration(c.function, "user32", {&fn, nullptr, c.function, "", c.function},
+                              {&fn, nullptr, c.function, "", c.function}, text.value->stackBytes),
+              c.vba);
+    const auto x64 = net64.Declaration(fn, c.function, "user32", c.function, false);
+    ASSERT_TRUE(x64.value) << x64.why;
+    EXPECT_EQ(x64.value->text, c.net64);
+  }
+}
+
+}  // namespace
+}  // namespace catgen
