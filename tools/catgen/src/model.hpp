@@ -76,6 +76,43 @@ struct ModelContext {
 ModelFunction FunctionModel(const Metadata& md, const Json& fn, const Json* wideTwin, const std::string& name,
                                     const ModelContext& context);
 
+// What one member of a record is, after anonymous structs are flattened into their outer
+// record (their members stand at their own offsets).
+enum class MemberKind {
+  Number,     // a number, handle or pointer (`value`), or an array of them
+  AnsiChars,  // an array of `count` 8-bit characters (CHAR)
+  WideChars,  // an array of `count` UTF-16 characters (WCHAR)
+  AnsiText,   // a pointer to 8-bit text (PSTR, a CHAR pointer)
+  WideText,   // a pointer to UTF-16 text (PWSTR, a WCHAR pointer)
+  Union,      // a union or an array of unions: `size` bytes, covered by units of `unit` bytes
+  Record,     // a record the catalogue carries (`def`, named `record`), or an array of them
+  Guid,       // a GUID, or an array of them
+};
+
+struct ModelMember {
+  MemberKind kind = MemberKind::Number;
+  std::string name;       // the catalogue name, the same in every dialect (`member3` when C has none)
+  int offset = 0, size = 0;
+  int count = 0;          // 0: one value; n: an array of n
+  TypeInfo value;         // Number: the (element's) type
+  const Json* def = nullptr;  // Record: the record's definition
+  std::string record;         // Record: its catalogue name
+  int unit = 1;               // Union: the alignment unit
+  bool holdsPointer = false;  // Union: pointer-sized and holds a pointer
+};
+
+struct RecordModel {
+  std::string why;  // when the record cannot be modelled (a member uses a type left out, ...)
+  CLayout layout;   // C's layout on the architecture the metadata is read for
+  std::vector<ModelMember> members;
+  bool wideText = false;  // holds UTF-16 text: a WCHAR array or a PWSTR
+};
+
+// What each member of the record `def` (of `md`) is. A C layout that fails leaves the
+// members empty (`layout.ok` false); a member the catalogue cannot name, or cannot write
+// in any dialect, sets `why`.
+RecordModel RecordModelOf(const Metadata& md, const Json& def, const ModelContext& context);
+
 // A union of 8 bytes with an 8-byte integer member that is not pointer-sized:
 // LARGE_INTEGER, ULARGE_INTEGER.
 bool Is64BitNumber(const Metadata& md, const Json& def);

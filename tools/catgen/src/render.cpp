@@ -226,6 +226,90 @@ Member UnionPlaceholder(const std::string& name, int offset, int size, int align
 
 }  // namespace
 
+RecordModel RecordModelOf(const Metadata& md, const Json& def, const ModelContext& context) {
+  RecordModel model;
+  model.layout = md.Layout(def, {&def});
+  if (!model.layout.ok) return model;
+  const int pointer = md.Architecture() == Arch::X86 ? 4 : 8;
+  auto fail = [&](std::string why) {
+    if (model.why.empty()) model.why = std::move(why);
+  };
+  // Rule "anonymous structs": their members stand in the outer record at their own offsets.
+  std::function<void(const CLayout&, int, const Json*)> collect = [&](const CLayout& l, int base, const Json* outer) {
+    for (const CField& f : l.fields) {
+      if (!model.why.empty()) return;
+      const TypeInfo& t = f.type;
+      if (t.shape == Shape::Record && t.isNested && !t.isUnion) {
+        collect(md.Layout(*t.def, {outer, t.def}), base + f.offset, t.def);
+        continue;
+      }
+      if (IsWideText(t) || (t.shape == Shape::Array && t.element->shape == Shape::WideChar)) model.wideText = true;
+      ModelMember m;
+      m.name = VbMemberName(f.name);
+      if (context.rename) m.name = context.rename(m.name);
+      if (m.name.empty()) m.name = "member" + std::to_string(model.members.size() + 1);
+      m.offset = base + f.offset;
+      m.size = t.size;
+      const TypeInfo* element = &t;
+      if (t.shape == Shape::Array) {
+        element = t.element.get();
+        m.count = t.count;
+      }
+      if (element->shape == Shape::Record && element->isUnion) {
+        // Rule "unions": no dialect can overlay members, so a union is one member or an array
+        // of its alignment unit covering its size.
+        m.kind = MemberKind::Union;
+        m.unit = element->align;
+        m.count = 0;
+        if (t.shape == Shape::Record && t.size == pointer)
+          for (const CField& u : md.Layout(*t.def, {outer, t.def}).fields)
+            m.holdsPointer |= u.type.size == pointer && (u.type.shape == Shape::Pointer || u.type.pointerSized);
+      } else if (t.shape == Shape::Array && element->typedefName == "CHAR" && element->shape == Shape::Int &&
+                 element->size == 1) {
+        m.kind = MemberKind::AnsiChars;
+      } else if (t.shape == Shape::Array && element->shape == Shape::WideChar) {
+        m.kind = MemberKind::WideChars;
+        m.value = *element;
+      } else if (IsAnsiText(t, nullptr)) {
+        m.kind = MemberKind::AnsiText;
+        m.value = t;
+      } else if (IsWideText(t)) {
+        m.kind = MemberKind::WideText;
+        m.value = t;
+      } else if (element->shape == Shape::Record) {
+        // Rule "nested records": by their catalogue name (`  rcPaint As RECT`).
+        std::optional<std::string> name;
+        if (!element->isNested) name = context.record(*element->def);
+        if (!name) fail("uses a type left out: " + element->recordName);
+        m.kind = MemberKind::Record;
+        m.def = element->def;
+        m.record = name.value_or("");
+      } else if (element->shape == Shape::Guid) {
+        if (!context.guid) fail("uses GUID");
+        m.kind = MemberKind::Guid;
+      } else if ((element->shape == Shape::Int && (element->pointerSized || element->size == 1 || element->size == 2 ||
+                                                   element->size == 4 || element->size == 8)) ||
+                 element->shape == Shape::WideChar || element->shape == Shape::Pointer ||
+                 element->shape == Shape::Float) {
+        m.kind = MemberKind::Number;
+        m.value = *element;
+      } else {
+        fail("member " + f.name + " cannot be expressed");
+      }
+      model.members.push_back(m);
+    }
+  };
+  collect(model.layout, 0, &def);
+  if (!model.why.empty()) return model;
+  std::set<std::string> seen;
+  for (const ModelMember& m : model.members)
+    if (!seen.insert(Lower(m.name)).second) {
+      model.why = "member names equal ignoring case";
+      break;
+    }
+  return model;
+}
+
 Result<RecordText> Renderer::Record(const Json& def) {
   if (auto done = records_.find(&def); done != records_.end()) return done->second;
   if (inProgress_[&def]) return Result<RecordText>::Fail("record contains itself");
@@ -238,94 +322,66 @@ Result<RecordText> Renderer::Record(const Json& def) {
     return r;
   };
 
-  CLayout layout = md_.Layout(def, {&def});
+  ModelContext context;
+  context.record = [&](const Json& inner) -> std::optional<std::string> {
+    if (!recordNames_.count(&inner) || !Record(inner).value) return std::nullopt;
+    return recordNames_.at(&inner);
+  };
+  context.guid = guidAvailable_;
+  const RecordModel model = RecordModelOf(md_, def, context);
+  const CLayout& layout = model.layout;
   if (!layout.ok) return finish(Result<RecordText>::Fail("cannot be laid out: " + layout.why));
+  if (!model.why.empty()) return finish(Result<RecordText>::Fail(model.why));
 
   std::vector<Member> members;
-  std::string failure;
-  // Flattens anonymous nested structs into the member list; `base` is their C offset.
-  std::function<void(const CLayout&, int)> collect = [&](const CLayout& l, int base) {
-    for (const CField& f : l.fields) {
-      if (!failure.empty()) return;
-      const TypeInfo& t = f.type;
-      const int offset = base + f.offset;
-      std::string memberName = VbMemberName(f.name);
-      if (memberName.empty()) memberName = "member" + std::to_string(members.size() + 1);
-      if (t.shape == Shape::Record && t.isNested && !t.isUnion) {
-        // Rule "anonymous structs": their members stand in the outer record at their offsets.
-        std::vector<const Json*> scope = {&def, t.def};
-        collect(md_.Layout(*t.def, scope), offset);
-        continue;
-      }
-      if (t.shape == Shape::Record && t.isUnion) {
-        members.push_back(UnionPlaceholder(memberName, offset, t.size, t.align));
-        continue;
-      }
-      Member m;
-      m.name = memberName;
-      m.offset = offset;
-      m.size = t.size;
-      const TypeInfo* element = &t;
-      if (t.shape == Shape::Array) {
-        element = t.element.get();
-        m.count = t.count;
+  std::set<std::string> seen;
+  for (const ModelMember& mm : model.members) {
+    seen.insert(Lower(mm.name));
+    if (mm.kind == MemberKind::Union) {
+      members.push_back(UnionPlaceholder(mm.name, mm.offset, mm.size, mm.unit));
+      continue;
+    }
+    Member m;
+    m.name = mm.name;
+    m.offset = mm.offset;
+    m.size = mm.size;
+    m.count = mm.count;
+    switch (mm.kind) {
+      case MemberKind::AnsiChars:
         // Rule "ANSI characters": a CHAR array is `String * n` / ByValTStr (one byte a character).
-        if (element->typedefName == "CHAR" && element->shape == Shape::Int && element->size == 1) {
-          m.ansiChars = true;
-          m.vb6Align = m.netAlign = 1;
-          members.push_back(m);
-          continue;
-        }
-        if (element->shape == Shape::Record && element->isUnion) {
-          members.push_back(UnionPlaceholder(memberName, offset, t.size, element->align));
-          continue;
-        }
+        m.ansiChars = true;
+        m.vb6Align = m.netAlign = 1;
+        break;
+      case MemberKind::Record: {
+        const RecordText inner = *Record(*mm.def).value;
+        m.vb6Type = m.netType = mm.record;
+        m.vb6Align = inner.vb6Align;
+        m.netAlign = inner.netAlign;
+        break;
       }
-      if (element->shape == Shape::Record) {
-        // Rule "nested records": by their catalogue name (`  rcPaint As RECT`).
-        if (element->isNested || !recordNames_.count(element->def)) {
-          failure = "uses a type left out: " + element->recordName;
-          return;
-        }
-        auto inner = Record(*element->def);
-        if (!inner.value) {
-          failure = "uses a type left out: " + element->recordName;
-          return;
-        }
-        m.vb6Type = m.netType = recordNames_.at(element->def);
-        m.vb6Align = inner.value->vb6Align;
-        m.netAlign = inner.value->netAlign;
-      } else if (m.count == 0 && stringRecords_.count(&def) && IsAnsiText(*element, nullptr)) {
-        // Rule "ANSI string members": in a record that functions take, `  lpstrFile As String`
-        // / `  Dim lpstrFile As String`; both dialects pass a pointer to an ANSI copy.
-        m.vb6Type = m.netType = "String";
-        m.vb6Align = m.netAlign = 4;
-      } else if (element->shape == Shape::Guid) {
-        if (!guidAvailable_) {
-          failure = "uses GUID";
-          return;
-        }
+      case MemberKind::Guid:
         m.vb6Type = m.netType = "GUID";
         m.vb6Align = m.netAlign = 4;
-      } else if (auto s = ScalarOf(*element)) {
-        m.vb6Type = s->vb6;
-        m.netType = s->net;
-        m.vb6Align = s->vb6Align;
-        m.netAlign = s->netAlign;
-      } else {
-        failure = "member " + f.name + " cannot be expressed";
-        return;
+        break;
+      case MemberKind::AnsiText:
+        if (stringRecords_.count(&def)) {
+          // Rule "ANSI string members": in a record that functions take, `  lpstrFile As String`
+          // / `  Dim lpstrFile As String`; both dialects pass a pointer to an ANSI copy.
+          m.vb6Type = m.netType = "String";
+          m.vb6Align = m.netAlign = 4;
+          break;
+        }
+        [[fallthrough]];
+      default: {
+        const Scalar s = *ScalarOf(mm.value);
+        m.vb6Type = s.vb6;
+        m.netType = s.net;
+        m.vb6Align = s.vb6Align;
+        m.netAlign = s.netAlign;
       }
-      members.push_back(m);
     }
-  };
-  collect(layout, 0);
-  if (!failure.empty()) return finish(Result<RecordText>::Fail(failure));
-
-  std::set<std::string> seen;
-  for (const Member& m : members)
-    if (!seen.insert(Lower(m.name)).second)
-      return finish(Result<RecordText>::Fail("member names equal ignoring case"));
+    members.push_back(m);
+  }
 
   // Rule "padding": where a dialect's own alignment leaves a member short of its C
   // offset (VB 6 aligns to 4 at most), an explicit `  padN(0 To k-1) As Byte` fills the gap,
