@@ -28,15 +28,19 @@ Json Function(const char* name, Json params, Json result = Native("Int32")) {
           {"Attrs", Json::array()}, {"Params", std::move(params)}};
 }
 Json Typedef(const char* name, Json def) { return {{"Name", name}, {"Kind", "NativeTypedef"}, {"Architectures", Json::array()}, {"Def", std::move(def)}}; }
+Json Record(const char* name, Json fields, const char* kind = "Struct", Json nested = Json::array()) {
+  return {{"Name", name}, {"Kind", kind}, {"Architectures", Json::array()}, {"Size", 0}, {"PackingSize", 0},
+          {"Fields", std::move(fields)}, {"NestedTypes", std::move(nested)}};
+}
 Json Struct(const char* name, std::vector<const char*> fields) {
   Json f = Json::array();
   for (const char* n : fields) f.push_back(Param(n, Native("Int32")));
-  return {{"Name", name}, {"Kind", "Struct"}, {"Architectures", Json::array()}, {"Size", 0}, {"PackingSize", 0},
-          {"Fields", f}, {"NestedTypes", Json::array()}};
+  return Record(name, f);
 }
+Json ArrayOf(Json child, int size) { return {{"Kind", "Array"}, {"Shape", {{"Size", size}}}, {"Child", std::move(child)}}; }
 
 // One namespace written as the metadata's files are, read by the generator's own reader.
-class FunctionModelOnFixtures : public ::testing::Test {
+class ModelOnFixtures : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     char folder[] = "/tmp/catgen-model-XXXXXX";
@@ -46,7 +50,20 @@ class FunctionModelOnFixtures : public ::testing::Test {
     const Json types = Json::array({Typedef("HWND", Native("IntPtr")), Typedef("HANDLE", Native("IntPtr")),
                                     Typedef("BOOL", Native("Int32")), Typedef("PWSTR", PointerTo(Native("Char"))),
                                     Struct("POINT", {"x", "y"}), Struct("RECT", {"left", "top", "right", "bottom"}),
-                                    Struct("CHOOSECOLORA", {"lStructSize", "hwndOwner", "rgbResult"})});
+                                    Struct("CHOOSECOLORA", {"lStructSize", "hwndOwner", "rgbResult"}),
+                                    Typedef("CHAR", Native("Byte")), Struct("UNCATALOGUED", {"a"}),
+                                    // One member of each kind, an anonymous union and an anonymous struct.
+                                    Record("ITEM",
+                                           {Param("cbSize", Native("UInt32")), Param("szName", ArrayOf(Ref("CHAR"), 6)),
+                                            Param("szWide", ArrayOf(Native("Char"), 4)),
+                                            Param("lpszText", PointerTo(Ref("CHAR"))), Param("rc", Ref("RECT")),
+                                            Param("Anonymous1", Ref("_Anonymous1_e__Union")),
+                                            Param("Anonymous2", Ref("_Anonymous2_e__Struct")), Param("Next", Native("UInt16"))},
+                                           "Struct",
+                                           {Record("_Anonymous1_e__Union", {Param("hwnd", Ref("HWND")), Param("value", Native("UInt32"))}, "Union"),
+                                            Struct("_Anonymous2_e__Struct", {"x", "y"})}),
+                                    Record("USES_LEFT_OUT", {Param("u", Ref("UNCATALOGUED"))}),
+                                    Struct("SAME_NAMES", {"value", "Value"})});
     const Json wideOut = {{"Kind", "LPArray"}, {"Child", Native("Char")}};
     const Json functions = Json::array({
         Function("GetTextW", {Param("hWnd", Ref("HWND")), Param("lpString", wideOut, {"Out"}), Param("nMaxCount", Native("Int32"))}),
@@ -83,22 +100,22 @@ class FunctionModelOnFixtures : public ::testing::Test {
   static std::map<const Json*, std::string> RecordNames() {
     return {{&Type("POINT"), "POINT"}, {&Type("RECT"), "RECT"}, {&Type("CHOOSECOLORA"), "CHOOSECOLOR_"}};
   }
-  static ModelFunction Model(const std::string& name) {
+  static ModelContext Context() {
     ModelContext context;
-    const auto names = RecordNames();
-    context.record = [names](const Json& def) -> std::optional<std::string> {
+    context.record = [names = RecordNames()](const Json& def) -> std::optional<std::string> {
       auto it = names.find(&def);
       if (it == names.end()) return std::nullopt;
       return it->second;
     };
-    return FunctionModel(*x86_, Fn(name), nullptr, name, context);
+    return context;
   }
+  static ModelFunction Model(const std::string& name) { return FunctionModel(*x86_, Fn(name), nullptr, name, Context()); }
 
   static inline std::string folder_;
   static inline std::unique_ptr<Metadata> x86_, x64_;
 };
 
-TEST_F(FunctionModelOnFixtures, SaysWhatEachParameterIs) {
+TEST_F(ModelOnFixtures, SaysWhatEachParameterIs) {
   struct Case {
     const char* function;
     size_t index;
@@ -146,7 +163,7 @@ TEST_F(FunctionModelOnFixtures, SaysWhatEachParameterIs) {
   EXPECT_EQ(Model("glVertexPointer").params[0].value.shape, Shape::Float);
 }
 
-TEST_F(FunctionModelOnFixtures, EachDialectWritesTheSameModel) {
+TEST_F(ModelOnFixtures, EachDialectWritesTheSameModel) {
   Renderer vb(*x86_);
   vb.SetRecordNames(RecordNames());
   Net64Renderer net64(*x64_);
@@ -191,6 +208,44 @@ TEST_F(FunctionModelOnFixtures, EachDialectWritesTheSameModel) {
     ASSERT_TRUE(x64.value) << x64.why;
     EXPECT_EQ(x64.value->text, c.net64);
   }
+}
+
+TEST_F(ModelOnFixtures, SaysWhatEachRecordMemberIs) {
+  for (const Metadata* md : {x86_.get(), x64_.get()}) {
+    const int pointer = md == x86_.get() ? 4 : 8;
+    SCOPED_TRACE(pointer);
+    const RecordModel r = RecordModelOf(*md, Type("ITEM"), Context());
+    ASSERT_TRUE(r.layout.ok);
+    ASSERT_EQ(r.why, "");
+    EXPECT_TRUE(r.wideText);  // the WCHAR array
+    struct Expected {
+      const char* name;
+      MemberKind kind;
+      int count;
+    };
+    // The anonymous struct's members stand in ITEM itself; `Next` is a keyword.
+    const Expected expected[] = {{"cbSize", MemberKind::Number, 0},    {"szName", MemberKind::AnsiChars, 6},
+                                 {"szWide", MemberKind::WideChars, 4}, {"lpszText", MemberKind::AnsiText, 0},
+                                 {"rc", MemberKind::Record, 0},        {"Anonymous1", MemberKind::Union, 0},
+                                 {"x", MemberKind::Number, 0},         {"y", MemberKind::Number, 0},
+                                 {"Next_", MemberKind::Number, 0}};
+    ASSERT_EQ(r.members.size(), std::size(expected));
+    for (size_t i = 0; i < r.members.size(); ++i) {
+      SCOPED_TRACE(expected[i].name);
+      EXPECT_EQ(r.members[i].name, expected[i].name);
+      EXPECT_EQ(r.members[i].kind, expected[i].kind);
+      EXPECT_EQ(r.members[i].count, expected[i].count);
+    }
+    EXPECT_EQ(r.members[4].record, "RECT");
+    // The union: pointer-sized, it holds the handle, so 64-bit VBA can write it as one LongPtr.
+    EXPECT_EQ(r.members[5].size, pointer);
+    EXPECT_EQ(r.members[5].unit, pointer);
+    EXPECT_TRUE(r.members[5].holdsPointer);
+    EXPECT_EQ(r.members[6].offset, r.members[5].offset + pointer);
+    EXPECT_EQ(r.members[7].offset, r.members[6].offset + 4);
+  }
+  EXPECT_EQ(RecordModelOf(*x86_, Type("USES_LEFT_OUT"), Context()).why, "uses a type left out: UNCATALOGUED");
+  EXPECT_EQ(RecordModelOf(*x86_, Type("SAME_NAMES"), Context()).why, "member names equal ignoring case");
 }
 
 }  // namespace

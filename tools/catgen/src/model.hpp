@@ -89,11 +89,15 @@ enum class MemberKind {
   Guid,       // a GUID, or an array of them
 };
 
-struct ModelMember {
-  MemberKind kind = MemberKind::Number;
-  std::string name;       // the catalogue name, the same in every dialect (`member3` when C has none)
+// Where a member stands: the same in every dialect's line of it.
+struct MemberPlace {
+  std::string name;  // the catalogue name (`member3` when C has none)
+  int count = 0;     // 0: one value; n: an array of n
   int offset = 0, size = 0;
-  int count = 0;          // 0: one value; n: an array of n
+};
+
+struct ModelMember : MemberPlace {
+  MemberKind kind = MemberKind::Number;
   TypeInfo value;         // Number: the (element's) type
   const Json* def = nullptr;  // Record: the record's definition
   std::string record;         // Record: its catalogue name

@@ -181,12 +181,9 @@ class NetEmitter32 : public NetEmitter {
 namespace {
 
 // One member line before padding: C offset and size, and its text in each dialect.
-struct Member {
-  std::string name;
+struct Member : MemberPlace {
   std::string vb6Type, netType;  // element type
-  int count = 0;                 // 0: scalar; n: array of n
   bool ansiChars = false;        // VB 6 `String * n`, VB.NET ByValTStr
-  int offset = 0, size = 0;
   int vb6Align = 1, netAlign = 1;
 };
 
@@ -342,10 +339,7 @@ Result<RecordText> Renderer::Record(const Json& def) {
       continue;
     }
     Member m;
-    m.name = mm.name;
-    m.offset = mm.offset;
-    m.size = mm.size;
-    m.count = mm.count;
+    static_cast<MemberPlace&>(m) = mm;
     switch (mm.kind) {
       case MemberKind::AnsiChars:
         // Rule "ANSI characters": a CHAR array is `String * n` / ByValTStr (one byte a character).

@@ -52,20 +52,11 @@ std::optional<NetType> ScalarOf(const TypeInfo& t) {
     }
 }
 
-// ANSI text in a function or record: PSTR, PCSTR, a CHAR pointer.
-bool IsAnsiText(const TypeInfo& t) {
-    return catgen::IsAnsiText(t, nullptr);
-}
-
 std::optional<NetType> IntegerOfWidth(int width) {
     TypeInfo t;
     t.shape = Shape::Int;
     t.size = width;
     return width == 1 || width == 2 || width == 4 || width == 8 ? ScalarOf(t) : std::nullopt;
-}
-
-bool IsAnsiChar(const TypeInfo& t) {
-    return t.shape == Shape::Int && t.size == 1 && t.typedefName == "CHAR";
 }
 
 std::optional<TypeWord> Word(const std::optional<NetType>& t) {
@@ -132,13 +123,11 @@ class Net64Emitter : public NetEmitter {
     const std::vector<int>* cWidths_;
 };
 
-struct Member {
-    std::string name;
-    std::string type;  // element type
-    int count = 0;     // 0: one value; n: ByValArray of n
+struct Member : MemberPlace {
+    std::string type;  // element type; `count` n: ByValArray of n
     int chars = 0;     // ByValTStr of n characters
     bool text = false; // a string pointer: `Dim x As String`
-    int offset = 0, size = 0, align = 1;
+    int align = 1;
 };
 
 std::string MarshalAs(const std::string& kind, int sizeConst) {
@@ -191,110 +180,74 @@ Result<Net64Record> Net64Renderer::Record(const Json& def) {
         return r;
     };
 
-    CLayout layout = md_.Layout(def, {&def});
+    ModelContext context;
+    context.record = [&](const Json& inner) { return Named(inner); };
+    context.guid = guidAvailable_;
+    const RecordModel model = RecordModelOf(md_, def, context);
+    const CLayout& layout = model.layout;
     if (!layout.ok)
         return finish(R::Fail("cannot be laid out on x86-64: " + layout.why));
-
-    // The C members in order, anonymous structs flattened (their members stand at their
-    // own offsets), so that the record's kind of text is known before any line is written.
-    struct Field {
-        std::string name;
-        TypeInfo type;
-        int offset;
-    };
-    std::vector<Field> fields;
-    std::function<void(const CLayout&, int, const Json*)> flatten = [&](const CLayout& l, int base,
-                                                                        const Json* outer) {
-        for (const CField& f : l.fields) {
-            if (f.type.shape == Shape::Record && f.type.isNested && !f.type.isUnion)
-                flatten(md_.Layout(*f.type.def, {outer, f.type.def}), base + f.offset, f.type.def);
-            else
-                fields.push_back({f.name, f.type, base + f.offset});
-        }
-    };
-    flatten(layout, 0, &def);
+    if (!model.why.empty())
+        return finish(R::Fail(model.why));
 
     Net64Record out;
-    for (const Field& f : fields) {
-        const TypeInfo& t = f.type;
-        if (IsWideText(t) || (t.shape == Shape::Array && t.element->shape == Shape::WideChar))
-            out.unicode = true;
-    }
-
+    out.unicode = model.wideText;
     std::vector<Member> members;
-    for (const Field& f : fields) {
-        const TypeInfo& t = f.type;
+    std::set<std::string> seen;
+    for (const ModelMember& mm : model.members) {
+        seen.insert(Lower(mm.name));
         Member m;
-        m.name = VbMemberName(f.name);
-        if (m.name.empty())
-            m.name = "member" + std::to_string(members.size() + 1);
-        m.offset = f.offset;
-        m.size = t.size;
-        auto unionStandIn = [&](int align) {
+        static_cast<MemberPlace&>(m) = mm;
+        switch (mm.kind) {
+        case MemberKind::Union: {
             // Rule "unions": one member, or an array of the union's alignment unit covering its size.
             static const char* const units[] = {"", "Byte", "Short", "", "Integer", "", "", "", "Long"};
-            m.type = units[align];
-            m.count = t.size / align == 1 ? 0 : t.size / align;
-            m.align = align;
-        };
-        if (t.shape == Shape::Record && t.isUnion) {
-            unionStandIn(t.align);
-            members.push_back(m);
-            continue;
+            m.type = units[mm.unit];
+            m.count = mm.size / mm.unit == 1 ? 0 : mm.size / mm.unit;
+            m.align = mm.unit;
+            break;
         }
-        if (IsWideText(t) || (IsAnsiText(t) && !out.unicode)) {
-            // Rule "text pointers": `Dim lpszClassName As String`, marshalled by the record's CharSet.
-            m.text = true;
-            m.align = 8;
-            members.push_back(m);
-            continue;
-        }
-        const TypeInfo* element = &t;
-        if (t.shape == Shape::Array) {
-            element = t.element.get();
-            if ((element->shape == Shape::WideChar && out.unicode) ||
-                (IsAnsiChar(*element) && !out.unicode)) {
+        case MemberKind::AnsiText:
+        case MemberKind::WideText:
+            if (mm.kind == MemberKind::WideText || !out.unicode) {
+                // Rule "text pointers": `Dim lpszClassName As String`, marshalled by the record's CharSet.
+                m.text = true;
+                m.align = 8;
+            } else {
+                m.type = "IntPtr"; // 8-bit text in a Unicode record: its address
+                m.align = 8;
+            }
+            break;
+        case MemberKind::AnsiChars:
+        case MemberKind::WideChars:
+            if ((mm.kind == MemberKind::WideChars) == out.unicode) {
                 // Rule "character arrays": ByValTStr of n characters of the record's CharSet.
-                m.chars = t.count;
-                m.align = element->size;
-                members.push_back(m);
-                continue;
+                m.chars = mm.count;
+                m.count = 0;
+                m.align = mm.kind == MemberKind::WideChars ? 2 : 1;
+            } else {
+                m.type = "Byte"; // 8-bit characters in a Unicode record: bytes
+                m.align = 1;
             }
-            if (element->shape == Shape::Record && element->isUnion) {
-                unionStandIn(element->align);
-                members.push_back(m);
-                continue;
-            }
-            m.count = t.count;
-        }
-        if (element->shape == Shape::Record) {
+            break;
+        case MemberKind::Record:
             // Rule "nested records": by their shared name (`  ftCreationTime As FILETIME`).
-            auto named = recordNames_.find(element->def);
-            if (element->isNested || named == recordNames_.end())
-                return finish(R::Fail("uses a type left out: " + element->recordName));
-            auto inner = Record(*element->def);
-            if (!inner.value)
-                return finish(R::Fail("uses a type left out: " + element->recordName));
-            m.type = named->second;
-            m.align = inner.value->align;
-        } else if (element->shape == Shape::Guid) {
-            if (!guidAvailable_)
-                return finish(R::Fail("uses GUID"));
+            m.type = mm.record;
+            m.align = Record(*mm.def).value->align;
+            break;
+        case MemberKind::Guid:
             m.type = "GUID";
             m.align = 4;
-        } else if (auto s = ScalarOf(*element)) {
-            m.type = s->name;
-            m.align = s->align;
-        } else {
-            return finish(R::Fail("member " + f.name + " cannot be expressed"));
+            break;
+        case MemberKind::Number: {
+            const NetType t = *ScalarOf(mm.value);
+            m.type = t.name;
+            m.align = t.align;
+            break;
+        }
         }
         members.push_back(m);
     }
-
-    std::set<std::string> seen;
-    for (const Member& m : members)
-        if (!seen.insert(Lower(m.name)).second)
-            return finish(R::Fail("member names equal ignoring case"));
 
     // Rule "padding": .NET's sequential layout aligns each member to its size up to 8, as
     // C does, and to no more than the record's packing, which it takes from C. An explicit

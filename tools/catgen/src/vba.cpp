@@ -95,11 +95,10 @@ class VbaEmitter : public Emitter {
   int arch_;
 };
 
-struct Member {
-  std::string name, type;
-  int count = 0;  // 0: one value; n: an array of n
+struct Member : MemberPlace {
+  std::string type;
   bool ansiChars = false;
-  int offset = 0, size = 0, align = 1;
+  int align = 1;
 };
 
 std::string Line(const Member& m) {
@@ -151,86 +150,62 @@ const VbaRenderer::Layout& VbaRenderer::RecordLayout(int a, const Json& def) {
   busy_[a].insert(&def);
   const Metadata& md = *md_[a];
   const int pointer = a == kX86 ? 4 : 8;
-  CLayout c = md.Layout(def, {&def});
+  ModelContext context;
+  context.record = [&](const Json& inner) -> std::optional<std::string> {
+    if (!RecordUsable(a, &inner)) return std::nullopt;
+    return names_[a].at(&inner);
+  };
+  context.guid = guid_;
+  context.rename = VbaName;
+  const RecordModel model = RecordModelOf(md, def, context);
+  const CLayout& c = model.layout;
+  std::string failure = c.ok ? model.why : "cannot be laid out";
   std::vector<Member> members;
-  std::string failure = c.ok ? "" : "cannot be laid out";
-  // Rule "anonymous structs": their members stand in the outer record at their offsets.
-  std::function<void(const CLayout&, int)> collect = [&](const CLayout& l, int base) {
-    for (const CField& f : l.fields) {
-      if (!failure.empty()) return;
-      const TypeInfo& t = f.type;
-      Member m;
-      m.name = VbaName(VbMemberName(f.name));
-      if (m.name.empty()) m.name = "member" + std::to_string(members.size() + 1);
-      m.offset = base + f.offset;
-      m.size = t.size;
-      if (t.shape == Shape::Record && t.isNested && !t.isUnion) {
-        collect(md.Layout(*t.def, {&def, t.def}), m.offset);
-        continue;
-      }
-      const TypeInfo* element = &t;
-      bool unionLike = t.shape == Shape::Record && t.isUnion;
-      if (t.shape == Shape::Array) {
-        element = t.element.get();
-        m.count = t.count;
-        // Rule "ANSI characters": a CHAR array is `String * n` (one byte a character).
-        if (element->typedefName == "CHAR" && element->shape == Shape::Int && element->size == 1) {
-          m.ansiChars = true;
-          members.push_back(m);
-          continue;
-        }
-        unionLike = element->shape == Shape::Record && element->isUnion;
-      }
-      if (unionLike) {
+  std::set<std::string> seen;
+  const Json* x86def = a == kX86 ? &def : x86Of_.count(&def) ? x86Of_.at(&def) : nullptr;
+  for (const ModelMember& mm : model.members) {
+    if (!failure.empty()) break;
+    seen.insert(Lower(mm.name));
+    Member m;
+    static_cast<MemberPlace&>(m) = mm;
+    switch (mm.kind) {
+      case MemberKind::AnsiChars:
+        m.ansiChars = true;  // Rule "ANSI characters": a CHAR array is `String * n` (one byte a character).
+        break;
+      case MemberKind::Union: {
         // Rule "unions": one member or an array of the union's alignment unit covering
         // its size; a pointer-sized union is `LongPtr` (`  Anonymous As LongPtr`).
-        const int align = t.shape == Shape::Array ? element->align : t.align;
-        bool holdsPointer = false;
-        if (t.shape == Shape::Record && t.size == pointer)
-          for (const CField& u : md.Layout(*t.def, {&def, t.def}).fields)
-            holdsPointer |= u.type.size == pointer && (u.type.shape == Shape::Pointer || u.type.pointerSized);
-        VbaScalar unit = holdsPointer && align == pointer ? Sized("LongPtr", pointer, a) : *IntegerOfSize(align, a);
+        VbaScalar unit = mm.holdsPointer && mm.unit == pointer ? Sized("LongPtr", pointer, a) : *IntegerOfSize(mm.unit, a);
         m.type = unit.type;
-        m.count = t.size / align == 1 ? 0 : t.size / align;
+        m.count = mm.size / mm.unit == 1 ? 0 : mm.size / mm.unit;
         m.align = unit.align;
-        members.push_back(m);
-        continue;
+        break;
       }
-      if (element->shape == Shape::Record) {
-        // Rule "nested records": by their catalogue name (`  rcPaint As RECT`).
-        if (element->isNested || !RecordUsable(a, element->def)) {
-          failure = "uses a type left out: " + element->recordName;
-          return;
-        }
-        m.type = names_[a].at(element->def);
-        m.align = RecordLayout(a, *element->def).align;
-      } else if (m.count == 0 && IsAnsiText(*element, nullptr) &&
-                 stringRecords_.count(a == kX86 ? &def : x86Of_.count(&def) ? x86Of_.at(&def) : nullptr)) {
-        // Rule "ANSI string members": in a record that functions take, `  lpstrFile As String`
-        // (VBA passes a pointer to an ANSI copy).
-        m.type = "String";
-        m.align = pointer;
-      } else if (element->shape == Shape::Guid) {
-        if (!guid_) {
-          failure = "uses GUID";
-          return;
-        }
+      case MemberKind::Record:
+        m.type = mm.record;  // Rule "nested records": by their catalogue name (`  rcPaint As RECT`).
+        m.align = RecordLayout(a, *mm.def).align;
+        break;
+      case MemberKind::Guid:
         m.type = "GUID";
         m.align = 4;
-      } else if (auto s = ScalarOf(*element, a)) {
-        m.type = s->type;
-        m.align = s->align;
-      } else {
-        failure = "member " + f.name + " cannot be expressed";
-        return;
+        break;
+      case MemberKind::AnsiText:
+        if (stringRecords_.count(x86def)) {
+          // Rule "ANSI string members": in a record that functions take, `  lpstrFile As String`
+          // (VBA passes a pointer to an ANSI copy).
+          m.type = "String";
+          m.align = pointer;
+          break;
+        }
+        [[fallthrough]];
+      default: {
+        const VbaScalar s = *ScalarOf(mm.value, a);
+        m.type = s.type;
+        m.align = s.align;
       }
-      members.push_back(m);
     }
-  };
-  if (failure.empty()) collect(c, 0);
-  std::set<std::string> seen;
-  for (const Member& m : members)
-    if (failure.empty() && !seen.insert(Lower(m.name)).second) failure = "member names equal ignoring case";
+    members.push_back(m);
+  }
   if (failure.empty()) {
     // Rule "padding": where this VBA's alignment (up to 4 in 32-bit, up to 8 in 64-bit)
     // leaves a member short of its C offset, `  padN(0 To k-1) As Byte` fills the gap.
