@@ -176,6 +176,9 @@ TEST_F(ModelOnFixtures, EachDialectWritesTheSameModel) {
     const char* net;
     const char* vba;
     const char* net64;
+    // The records each dialect's line names, in its order (VB 6 | VB.NET | VBA 7 | VB.NET x64):
+    // what the entry needs comes from these, not from reading the lines.
+    const char* records = "|||";
   };
   const Case cases[] = {
       {"GetWindowThreadProcessId",
@@ -192,7 +195,22 @@ TEST_F(ModelOnFixtures, EachDialectWritesTheSameModel) {
        "\n#Else\n"
        R"(Declare PtrSafe Function PtInRect Lib "user32" Alias "PtInRect" (lprc As RECT, ByVal ptX As Long, ByVal ptY As Long) As Long)"
        "\n#End If",
-       R"(Declare Function PtInRect Lib "user32" Alias "PtInRect" (ByRef lprc As RECT, ByVal pt As POINT) As Integer)"},
+       R"(Declare Function PtInRect Lib "user32" Alias "PtInRect" (ByRef lprc As RECT, ByVal pt As POINT) As Integer)",
+       "RECT|RECT|RECT RECT|RECT POINT"},  // VBA 7: the 64-bit line, then the 32-bit one
+      // A pointer that may be null names its record in VB.NET only (VB 6 and VBA pass `As Any`).
+      {"CopyRect",
+       R"(Declare Function CopyRect Lib "user32" Alias "CopyRect" (RECT_ As RECT, lprcSrc As Any) As Long)",
+       R"(Public Declare Function CopyRect Lib "user32" Alias "CopyRect" (ByRef RECT_ As RECT, <Runtime.InteropServices.In, Runtime.InteropServices.Out> ByVal lprcSrc As RECT()) As Integer)",
+       R"(Declare PtrSafe Function CopyRect Lib "user32" Alias "CopyRect" (RECT_ As RECT, lprcSrc As Any) As Long)",
+       R"(Declare Function CopyRect Lib "user32" Alias "CopyRect" (ByRef RECT_ As RECT, <Runtime.InteropServices.In, Runtime.InteropServices.Out> ByVal lprcSrc As RECT()) As Integer)",
+       "RECT|RECT RECT|RECT|RECT RECT"},
+  };
+  auto records = [names = RecordNames()](const std::vector<std::string>& types) {
+    std::string out;
+    for (const std::string& t : types)
+      for (const auto& [def, name] : names)
+        if (t == name) out += (out.empty() ? "" : " ") + t;
+    return out;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.function);
@@ -207,6 +225,10 @@ TEST_F(ModelOnFixtures, EachDialectWritesTheSameModel) {
     const auto x64 = net64.Declaration(fn, c.function, "user32", c.function, false);
     ASSERT_TRUE(x64.value) << x64.why;
     EXPECT_EQ(x64.value->text, c.net64);
+    EXPECT_EQ(vba.FinalDeclaration(c.function), c.vba);
+    EXPECT_EQ(records(text.value->vb6Types) + "|" + records(text.value->netTypes) + "|" +
+                  records(vba.DeclarationTypes(c.function)) + "|" + records(x64.value->types),
+              c.records);
   }
 }
 

@@ -20,6 +20,14 @@ std::string Emitted::Line(const std::string& declare, const std::string& name, c
   return line;
 }
 
+std::vector<std::string> Emitted::Types() const {
+  std::vector<std::string> types;
+  for (const auto& values : params)
+    for (const Passed& p : values) types.push_back(p.type);
+  if (!isSub) types.push_back(result.type);
+  return types;
+}
+
 int Emitted::StackBytes() const {
   int bytes = 0;
   for (const auto& values : params)
@@ -33,14 +41,15 @@ Passed Emitter::Text(const ModelParam& m, bool wide, bool) {
   return ByVal(m, wide ? PointerType() : "String", PointerWidth());
 }
 
-std::string Emitter::ByRef(const ModelParam& m, const std::string& type) {
+Passed Emitter::ByRef(const ModelParam& m, const std::string& type) {
   // Rule "by reference": `lpRect As RECT`. Rule "optional pointers": a pointer the metadata
   // marks optional can be null: `lpSecurityAttributes As Any` (the structure, or `ByVal 0&`).
-  return m.name + " As " + (m.optional ? std::string("Any") : type);
+  const std::string named = m.optional ? std::string("Any") : type;
+  return {m.name + " As " + named, PointerWidth(), false, named};
 }
 
 Passed Emitter::Buffer(const ModelParam& m) {
-  return {m.name + " As Any", PointerWidth(), false};  // Rule "untyped buffers": `Destination As Any`.
+  return {m.name + " As Any", PointerWidth(), false, "Any"};  // Rule "untyped buffers": `Destination As Any`.
 }
 
 std::optional<std::vector<Passed>> Emitter::RecordValue(const ModelParam& m) {
@@ -48,7 +57,8 @@ std::optional<std::vector<Passed>> Emitter::RecordValue(const ModelParam& m) {
     // Rule "8-byte structure by value": two Longs named after the parameter and the members:
     // `ByVal ptX As Long, ByVal ptY As Long`.
     std::vector<Passed> values;
-    for (const std::string& n : m.fields) values.push_back({"ByVal " + n + " As " + Integer(4)->type, 4, false});
+    const std::string type = Integer(4)->type;
+    for (const std::string& n : m.fields) values.push_back({"ByVal " + n + " As " + type, 4, false, type});
     return values;
   }
   // Rule "64-bit unions by value" (LARGE_INTEGER): `ByVal liDistanceToMove As Currency`.
@@ -75,9 +85,10 @@ Passed NetEmitter::Text(const ModelParam& m, bool wide, bool unicode) {
   return p;
 }
 
-std::string NetEmitter::ByRef(const ModelParam& m, const std::string& type) {
+Passed NetEmitter::ByRef(const ModelParam& m, const std::string& type) {
   // Rule "by reference": `ByRef lpRect As RECT`; an optional pointer a one-element array.
-  return m.optional ? OptionalPointerParameter(m.name, type) : "ByRef " + m.name + " As " + type;
+  return {m.optional ? OptionalPointerParameter(m.name, type) : "ByRef " + m.name + " As " + type, PointerWidth(),
+          false, type};
 }
 
 Result<Emitted> Emit(const ModelFunction& f, Emitter& e) {
@@ -87,7 +98,7 @@ Result<Emitted> Emit(const ModelFunction& f, Emitter& e) {
   size_t slot = 0;
   for (const ModelParam& m : f.params) {
     std::vector<Passed> values;
-    auto byRef = [&](const std::string& type) { values.push_back({e.ByRef(m, type), e.PointerWidth(), false}); };
+    auto byRef = [&](const std::string& type) { values.push_back(e.ByRef(m, type)); };
     switch (m.kind) {
       case ParamKind::AnsiText:
       case ParamKind::WideText:
@@ -95,7 +106,7 @@ Result<Emitted> Emit(const ModelFunction& f, Emitter& e) {
         break;
       case ParamKind::PointerValue:
         // Rule "callbacks, interfaces, handles": `ByVal lpfn As Long`.
-        values.push_back({"ByVal " + m.name + " As " + e.PointerType(), e.PointerWidth(), false});
+        values.push_back({"ByVal " + m.name + " As " + e.PointerType(), e.PointerWidth(), false, e.PointerType()});
         break;
       case ParamKind::RecordRef:
         byRef(m.record);
@@ -130,7 +141,7 @@ Result<Emitted> Emit(const ModelFunction& f, Emitter& e) {
         auto s = e.Number(m, slot);
         if (!s) return R::Fail("parameter cannot be expressed");
         const bool integral = m.value.shape == Shape::Int && !m.value.pointerSized;
-        values.push_back({"ByVal " + m.name + " As " + s->type, s->size, integral});
+        values.push_back({"ByVal " + m.name + " As " + s->type, s->size, integral, s->type});
         break;
       }
     }
@@ -144,7 +155,7 @@ Result<Emitted> Emit(const ModelFunction& f, Emitter& e) {
     if (f.result.shape == Shape::Record || f.result.shape == Shape::Guid) return R::Fail("returns a structure");
     auto s = e.ResultType(f.result);
     if (!s) return R::Fail("result cannot be expressed");
-    out.result = {s->type, s->size, f.result.shape == Shape::Int && !f.result.pointerSized};
+    out.result = {s->type, s->size, f.result.shape == Shape::Int && !f.result.pointerSized, s->type};
   }
   return R{std::move(out), {}};
 }

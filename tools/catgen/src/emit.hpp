@@ -21,6 +21,7 @@ struct Passed {
   std::string text;       // `ByVal hdc As Long`
   int width = 0;          // bytes of the value as passed; an address is a pointer's
   bool integral = false;  // a plain number, whose width C decides (VB.NET x64's check)
+  std::string type;       // the type it names (`Long`, `RECT`, `Any`): what the entry needs
 };
 
 // A function as one dialect writes it.
@@ -35,6 +36,8 @@ struct Emitted {
                    const std::string& alias) const;
   // The bytes the 32-bit stack carries: each value in 4-byte slots.
   int StackBytes() const;
+  // The types the line names, in its order (the result's last).
+  std::vector<std::string> Types() const;
 };
 
 // A dialect's words for each kind of parameter. The defaults are VB 6's forms, which
@@ -52,7 +55,7 @@ class Emitter {
   // Text by value: `ByVal lpString As String` (wide: `As Long`, the caller passes StrPtr).
   virtual Passed Text(const ModelParam& m, bool wide, bool unicode);
   // A pointer to `type`: `lpRect As RECT`; one that may be null `lpSecurityAttributes As Any`.
-  virtual std::string ByRef(const ModelParam& m, const std::string& type);
+  virtual Passed ByRef(const ModelParam& m, const std::string& type);
   // Untyped bytes: `Destination As Any`.
   virtual Passed Buffer(const ModelParam& m);
   // A record by value: two 4-byte integers `ByVal ptX As Long, ByVal ptY As Long`, a 64-bit
@@ -68,7 +71,7 @@ class Emitter {
 
  protected:
   Passed ByVal(const ModelParam& m, const std::string& type, int width) const {
-    return {"ByVal " + m.name + " As " + type, width, false};
+    return {"ByVal " + m.name + " As " + type, width, false, type};
   }
 };
 
@@ -76,7 +79,7 @@ class Emitter {
 class NetEmitter : public Emitter {
  public:
   Passed Text(const ModelParam& m, bool wide, bool unicode) override;
-  std::string ByRef(const ModelParam& m, const std::string& type) override;
+  Passed ByRef(const ModelParam& m, const std::string& type) override;
 };
 
 // `f` in the dialect `e` writes, or why the dialect cannot write it.

@@ -81,6 +81,10 @@ struct Row {
   std::string vba;            // declarations and types: VBA 7
   std::string net64;          // declarations and types: VB.NET x64
   std::vector<std::string> takes = {};  // declarations: the catalogued records its parameters point to
+  // A row the generator wrote (not the overlay's): the types each dialect's text names, in
+  // the text's order (VB 6, VB.NET, VBA 7, VB.NET x64), as its emitter wrote them.
+  bool modelled = false;
+  std::vector<std::string> typesOf[4] = {};
 };
 
 // What each kept row came from, for the VB.NET x64 texts.
@@ -196,6 +200,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
     std::vector<const Json*> probeRecord;
     for (auto& [key, row] : types) {
       if (overlay.types.count(row.name)) continue;
+      row.typesOf[3].clear();  // a comment line names nothing
       const Json* def64 = typeDefs.count(key) ? typeDefs[key] : nullptr;
       if (wideLacking.count(key)) {
         row.net64 = Net64Renderer::Comment(row.name, "the metadata has no " + row.name +
@@ -216,6 +221,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
         continue;
       }
       row.net64 = r.value->Text(row.name);
+      row.typesOf[3] = r.value->types;
       const std::string cName = (*def64)["Name"].get<std::string>();
       CLayout l = md64.Layout(*def64, {def64});
       probe.push_back("_Static_assert(sizeof(" + cName + ") == " + std::to_string(l.size) + ", \"\");");
@@ -314,6 +320,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
           c.text = *again.value;
         }
         row.net64 = c.text.text;
+        row.typesOf[3] = c.text.types;
       }
       break;
     }
@@ -665,7 +672,10 @@ bool Generator::Pass() {
     vba.CheckX64Prototypes(staying);
   }
   for (auto& [key, row] : declarations)
-    if (!overlay.declarations.count(row.name)) row.vba = vba.FinalDeclaration(row.name);
+    if (!overlay.declarations.count(row.name)) {
+      row.vba = vba.FinalDeclaration(row.name);
+      row.typesOf[2] = vba.DeclarationTypes(row.name);
+    }
   vbaCounts = vba.counts;
   return true;
 }
@@ -765,6 +775,9 @@ void Generator::RenderDeclarations(Renderer& renderer, VbaRenderer& vba) {
         x64.lacking = "32-bit Windows only";
       }
       Row row{name, text.value->vb6, text.value->net, vba.Declaration(name, c.lib, x86, x64, *bytes), {}, {}};
+      row.modelled = true;
+      row.typesOf[0] = text.value->vb6Types;
+      row.typesOf[1] = text.value->netTypes;
       // What it needs, from the model: every catalogued record a parameter points to, the
       // ones an optional pointer passes `As Any` included.
       for (const auto& p : fn["Params"]) {
@@ -823,7 +836,11 @@ void Generator::RenderTypes(Renderer& renderer, VbaRenderer& vba, std::map<const
       if (!names.count(&t)) continue;
       const RecordText* r = renderer.Rendered(t);
       if (!r) continue;
-      types[Lower(names[&t])] = {names[&t], r->vb6, r->net, vba.Record(t), {}};
+      Row& row = types[Lower(names[&t])] = {names[&t], r->vb6, r->net, vba.Record(t), {}};
+      row.modelled = true;
+      row.typesOf[0] = r->vb6Types;
+      row.typesOf[1] = r->netTypes;
+      row.typesOf[2] = vba.RecordTypes(names[&t]);
       typeSources[Lower(names[&t])] = TypeSource{&t, ns.name, recordCNames.at(&t)};
       rendered.push_back(&t);
     }
@@ -1081,8 +1098,16 @@ void Generator::Write(const std::string& outDir) {
     std::istringstream values(e.text);
     for (std::string v; values >> v;) in.notInEnum[name].insert(v);
   }
-  for (const Row* r : d) in.declarations.push_back({r->name, {r->first, r->second, r->vba, r->net64}, r->takes});
-  for (const Row* r : t) in.types.push_back({r->name, {r->first, r->second, r->vba, r->net64}});
+  // A row the generator wrote says which types its texts name; the overlay's rows are read.
+  auto entry = [](const Row& r) {
+    NeedsInput::Entry e{r.name, {}, r.takes};
+    if (!r.modelled) e.texts = {r.first, r.second, r.vba, r.net64};
+    e.modelled = r.modelled;
+    for (const auto& types : r.typesOf) e.uses.insert(e.uses.end(), types.begin(), types.end());
+    return e;
+  };
+  for (const Row* r : d) in.declarations.push_back(entry(*r));
+  for (const Row* r : t) in.types.push_back(entry(*r));
   std::vector<std::string> declarationNeeds, typeNeeds;
   needsLine = NeedsPieces(md, needs, report.Reasons("constants"), in, declarationNeeds, typeNeeds);
   WriteCatalogueFile(std::filesystem::path(outDir) / "NEEDS_100.txt", declarationNeeds);

@@ -155,13 +155,22 @@ std::string NeedsPieces(const Metadata& md, const NeedsSources& sources,
         for (const auto& entry : entries) {
             const std::string& name = entry.name;
             std::vector<std::string> structures;
-            for (const auto& t : entry.texts)
-                for (const auto& s : StructuresUsed(t, typeNames, records ? name : std::string()))
-                    if (std::find(structures.begin(), structures.end(), s) == structures.end())
-                        structures.push_back(s);
-            for (const auto& s : entry.takes)
-                if (typeNames.count(s) && std::find(structures.begin(), structures.end(), s) == structures.end())
+            auto add = [&](const std::string& s) {
+                if (std::find(structures.begin(), structures.end(), s) == structures.end())
                     structures.push_back(s);
+            };
+            if (entry.modelled) {
+                for (const auto& s : entry.uses)
+                    if (typeNames.count(s) && !(records && s == name))
+                        add(s);
+            } else {
+                for (const auto& t : entry.texts)
+                    for (const auto& s : StructuresUsed(t, typeNames, records ? name : std::string()))
+                        add(s);
+            }
+            for (const auto& s : entry.takes)
+                if (typeNames.count(s))
+                    add(s);
             std::vector<const Json*> enums;
             if (records) {
                 if (auto it = sources.records.find(name); it != sources.records.end())

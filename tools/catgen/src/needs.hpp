@@ -31,6 +31,10 @@ struct NeedsInput {
         std::string name;
         std::vector<std::string> texts;
         std::vector<std::string> takes = {}; // structures the model says it takes beyond those its texts name
+        // A row the generator wrote: the types its texts name, as the emitters wrote them, in
+        // the order of the texts (`texts` then stay empty).
+        bool modelled = false;
+        std::vector<std::string> uses = {};
     };
     std::vector<std::string> constants;
     std::map<std::string, std::string> constantNames; // C name -> catalogue name, where they differ (INPUT_)

@@ -163,7 +163,7 @@ class NetEmitter32 : public NetEmitter {
   std::optional<TypeWord> Integer(int size) const override { return Word(IntegerOfSize(size)); }
   std::optional<TypeWord> Scalar(const TypeInfo& t) const override { return Word(ScalarOf(t)); }
   // Rule "untyped buffers": `Destination As Byte()`.
-  Passed Buffer(const ModelParam& m) override { return {m.name + " As Byte()", 4, false}; }
+  Passed Buffer(const ModelParam& m) override { return {m.name + " As Byte()", 4, false, "Byte"}; }
 
  private:
   static std::optional<TypeWord> Word(const std::optional<struct Scalar>& s) {
@@ -395,27 +395,27 @@ Result<RecordText> Renderer::Record(const Json& def) {
     p.size = bytes;
     return p;
   };
-  auto layOut = [&](bool vb6, std::string& text, int& recordAlign) -> bool {
+  auto layOut = [&](bool vb6, std::string& text, int& recordAlign, std::vector<std::string>& types) -> bool {
     int offset = 0;
     recordAlign = 1;
     std::vector<std::string> lines;
     padNumber = 0;
+    auto line = [&](const Member& m) {
+      lines.push_back(vb6 ? Vb6Line(m) : NetLine(m));
+      types.push_back(m.ansiChars ? "String" : vb6 ? m.vb6Type : m.netType);
+    };
     for (const Member& m : members) {
       int align = vb6 ? m.vb6Align : m.netAlign;
       int at = (offset + align - 1) / align * align;
       if (at > m.offset) return false;
-      if (at < m.offset) {
-        Member p = padMember(nextPad(), m.offset - offset);
-        lines.push_back(vb6 ? Vb6Line(p) : NetLine(p));
-      }
-      lines.push_back(vb6 ? Vb6Line(m) : NetLine(m));
+      if (at < m.offset) line(padMember(nextPad(), m.offset - offset));
+      line(m);
       recordAlign = std::max(recordAlign, align);
       offset = m.offset + m.size;
     }
     int size = (offset + recordAlign - 1) / recordAlign * recordAlign;
     if (size < layout.size) {
-      Member p = padMember(nextPad(), layout.size - offset);
-      lines.push_back(vb6 ? Vb6Line(p) : NetLine(p));
+      line(padMember(nextPad(), layout.size - offset));
       offset = layout.size;
       size = (offset + recordAlign - 1) / recordAlign * recordAlign;
     }
@@ -426,8 +426,8 @@ Result<RecordText> Renderer::Record(const Json& def) {
     return true;
   };
   RecordText out;
-  if (!layOut(true, out.vb6, out.vb6Align)) return finish(Result<RecordText>::Fail("VB 6 cannot reach the C layout"));
-  if (!layOut(false, out.net, out.netAlign))
+  if (!layOut(true, out.vb6, out.vb6Align, out.vb6Types)) return finish(Result<RecordText>::Fail("VB 6 cannot reach the C layout"));
+  if (!layOut(false, out.net, out.netAlign, out.netTypes))
     return finish(Result<RecordText>::Fail("VB.NET cannot reach the C layout (packed)"));
   return finish(Result<RecordText>{out, {}});
 }
@@ -576,6 +576,8 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
   }
   for (const ModelParam& m : f.params) out.enumValue.push_back(m.enumValue);
   out.stackBytes = v.value->StackBytes();
+  out.vb6Types = v.value->Types();
+  out.netTypes = n.value->Types();
   out.vb6 = v.value->Line("Declare ", name, lib, alias);
   out.net = n.value->Line(f.unicode ? "Public Declare Unicode " : "Public Declare ", name, lib, alias);
   if (out.vb6.size() > 1023) return R::Fail("line too long for VB 6");

@@ -21,6 +21,7 @@ struct DeclarationText {
   // 1), a pointer's 4, a structure split into two Longs 8. The C prototype must agree.
   std::vector<int> widths;
   std::vector<bool> enumValue;  // by C parameter: a value of a metadata enumeration
+  std::vector<std::string> vb6Types, netTypes;  // the types each line names, in its order
 };
 
 struct RecordText {
@@ -28,6 +29,7 @@ struct RecordText {
   std::string net;  // NET 101
   int vb6Align = 1;
   int netAlign = 1;
+  std::vector<std::string> vb6Types, netTypes;  // the types each text's member lines name, in order
 };
 
 // What a parameter's type says about text: a wide string (PWSTR, a WCHAR pointer), an

@@ -267,6 +267,7 @@ Result<Net64Record> Net64Renderer::Record(const Json& def) {
         p.type = "Byte";
         p.count = bytes == 1 ? 0 : bytes;
         lines.push_back(Line(p));
+        out.types.push_back(p.type);
     };
     for (const Member& m : members) {
         const int at = (offset + m.align - 1) / m.align * m.align;
@@ -275,6 +276,7 @@ Result<Net64Record> Net64Renderer::Record(const Json& def) {
         if (at < m.offset)
             pad(m.offset - offset);
         lines.push_back(Line(m));
+        out.types.push_back(m.chars || m.text ? "String" : m.type);
         out.align = std::max(out.align, m.align);
         offset = m.offset + m.size;
     }
@@ -315,6 +317,7 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
         }
     // `Declare Unicode Function GetWindowText Lib "user32" Alias "GetWindowTextW" (ByVal hWnd As IntPtr,
     // ByVal lpString As System.Text.StringBuilder, ByVal nMaxCount As Integer) As Integer`
+    decl.types = e.value->Types();
     decl.text = e.value->Line(emitter.Unicode(model) ? "Declare Unicode " : "Declare ", name, lib, alias);
     return R{decl, {}};
 }

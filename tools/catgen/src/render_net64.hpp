@@ -29,6 +29,7 @@ struct Net64Record {
     int pack = 8; // C's packing: below 8 the record says `Pack:=`
     int size = 0, align = 1;
     std::vector<std::pair<std::string, int>> offsets; // C member name -> offset, for the C check
+    std::vector<std::string> types;                   // the types its member lines name, in order
 
     // The whole record under `name`, its attribute line first where it holds wide text.
     std::string Text(const std::string& name) const;
@@ -38,6 +39,7 @@ struct Net64Declaration {
     std::string text;
     std::vector<int> widths;    // bytes on x86-64: the result's (0 for a Sub), then each parameter's
     std::vector<bool> integral; // which of them are plain numbers, whose width C decides
+    std::vector<std::string> types; // the types the line names, in its order
 };
 
 class Net64Renderer {

@@ -76,9 +76,9 @@ class VbaEmitter : public Emitter {
   std::optional<TypeWord> Scalar(const TypeInfo& t) const override { return Word(ScalarOf(t, arch_)); }
   // Rule "by reference": as VB 6, but a pointer that may be null, named as its type, gets
   // the trailing `_` too (`Overlapped_ As Any`).
-  std::string ByRef(const ModelParam& m, const std::string& type) override {
+  Passed ByRef(const ModelParam& m, const std::string& type) override {
     if (!m.optional || Lower(m.name) != Lower(type)) return Emitter::ByRef(m, type);
-    return m.name + "_ As Any";
+    return {m.name + "_ As Any", PointerWidth(), false, "Any"};
   }
   std::optional<std::vector<Passed>> RecordValue(const ModelParam& m) override {
     // Rule "8-byte structure by value", 64-bit: one register, `ByVal pt As LongLong`.
@@ -217,6 +217,7 @@ const VbaRenderer::Layout& VbaRenderer::RecordLayout(int a, const Json& def) {
       p.type = "Byte";
       p.count = bytes == 1 ? 0 : bytes;
       out.lines.push_back(Line(p));
+      out.types.push_back(p.type);
     };
     for (const Member& m : members) {
       const int at = (offset + m.align - 1) / m.align * m.align;
@@ -226,6 +227,7 @@ const VbaRenderer::Layout& VbaRenderer::RecordLayout(int a, const Json& def) {
       }
       if (at < m.offset) pad(m.offset - offset);
       out.lines.push_back(Line(m));
+      out.types.push_back(m.ansiChars ? "String" : m.type);
       out.align = std::max(out.align, m.align);
       offset = m.offset + m.size;
     }
@@ -240,7 +242,10 @@ const VbaRenderer::Layout& VbaRenderer::RecordLayout(int a, const Json& def) {
   busy_[a].erase(&def);
   out.ok = failure.empty();
   out.why = failure;
-  if (!out.ok) out.lines.clear();
+  if (!out.ok) {
+    out.lines.clear();
+    out.types.clear();
+  }
   return layouts_[a][&def] = out;
 }
 
@@ -253,6 +258,7 @@ bool VbaRenderer::RecordUsable(int a, const Json* def) {
 std::string VbaRenderer::Record(const Json& x86def) {
   const std::string name = names_[kX86].at(&x86def);
   std::vector<std::string> branch[2];
+  std::vector<std::vector<std::string>> types[2];  // by line
   const Json* defs[2] = {&x86def, x64Of_[&x86def]};
   for (int a : {kX86, kX64}) {
     if (!defs[a]) {
@@ -268,8 +274,11 @@ std::string VbaRenderer::Record(const Json& x86def) {
     branch[a] = {"Type " + name};
     branch[a].insert(branch[a].end(), l.lines.begin(), l.lines.end());
     branch[a].push_back("End Type");
+    types[a] = {{}};
+    for (const std::string& t : l.types) types[a].push_back({t});
   }
-  std::string text = MergeBranches(branch[kX64], branch[kX86]);
+  std::string text;
+  recordTypes_[name] = MergedTypes(branch[kX64], branch[kX86], types[kX64], types[kX86], &text);
   ++counts[text.find("#If ") != std::string::npos ? "types with a Win64 block" : "types, one text"];
   return text;
 }
@@ -296,6 +305,7 @@ Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string
   widths.result = e.value->isSub ? 0 : e.value->result.width;
   const int bytes = e.value->StackBytes();
   lastWidths_ = widths;
+  lastTypes_ = e.value->Types();
   // `Declare PtrSafe Function AbortDoc Lib "gdi32" Alias "AbortDoc" (ByVal hdc As LongPtr) As Long`
   const std::string line = e.value->Line("Declare PtrSafe ", name, lib, f.exportName);
   if (line.size() > 1023) return R::Fail("longer than a VBA line");
@@ -315,6 +325,7 @@ std::string VbaRenderer::Declaration(const std::string& name, const std::string&
                                                                      "argument bytes differ from the 32-bit export");
       if (b.value) {
         d.branch[a] = {b.value->first};
+        d.types[a] = lastTypes_;
         if (a == kX64) {
           d.x64Export = f[a]->function.empty() ? f[a]->exportName : f[a]->function;
           d.x64 = lastWidths_;
@@ -395,6 +406,7 @@ std::vector<std::string> VbaRenderer::CheckX64Prototypes(const std::set<std::str
     // 64-bit branch is a comment (`' DescribePixelFormat: ...`).
     Declared& d = declared_[name];
     d.branch[kX64] = {"' " + name + ": the metadata and the x86-64 C prototype disagree on its parameters"};
+    d.types[kX64].clear();
     d.x64Export.clear();
   }
   counts["64-bit branches against the x86-64 C prototype"] = asked;
@@ -404,14 +416,30 @@ std::vector<std::string> VbaRenderer::CheckX64Prototypes(const std::set<std::str
 
 std::string VbaRenderer::FinalDeclaration(const std::string& name) {
   const Declared& d = declared_.at(name);
-  std::string text = MergeBranches(d.branch[kX64], d.branch[kX86]);
+  std::string text;
+  declarationTypes_[name] = MergedTypes(d.branch[kX64], d.branch[kX86], {d.types[kX64]}, {d.types[kX86]}, &text);
   ++counts[text.find("#If ") != std::string::npos ? "declarations with a Win64 block"
            : text[0] == '\''                   ? "declarations as a comment"
                                                : "declarations, one line"];
   return text;
 }
 
-std::string MergeBranches(const std::vector<std::string>& x64, const std::vector<std::string>& x86) {
+std::vector<std::string> VbaRenderer::MergedTypes(const std::vector<std::string>& x64, const std::vector<std::string>& x86,
+                                                  const std::vector<std::vector<std::string>>& x64Types,
+                                                  const std::vector<std::vector<std::string>>& x86Types,
+                                                  std::string* text) {
+  std::vector<std::pair<int, size_t>> order;
+  *text = MergeBranches(x64, x86, &order);
+  std::vector<std::string> types;
+  for (const auto& [branch, line] : order) {
+    const auto& of = branch == kX64 ? x64Types : x86Types;
+    if (line < of.size()) types.insert(types.end(), of[line].begin(), of[line].end());
+  }
+  return types;
+}
+
+std::string MergeBranches(const std::vector<std::string>& x64, const std::vector<std::string>& x86,
+                          std::vector<std::pair<int, size_t>>* order) {
   // The longest common subsequence of lines; what lies between its lines differs.
   const size_t n = x64.size(), m = x86.size();
   std::vector<std::vector<int>> lcs(n + 1, std::vector<int>(m + 1, 0));
@@ -420,30 +448,40 @@ std::string MergeBranches(const std::vector<std::string>& x64, const std::vector
       lcs[i][j] = x64[i] == x86[j] ? lcs[i + 1][j + 1] + 1 : std::max(lcs[i + 1][j], lcs[i][j + 1]);
   std::vector<std::string> out;
   std::vector<std::string> only64, only86;
+  std::vector<size_t> from64, from86;  // their line numbers in each branch
   auto flush = [&]() {
     if (only64.empty() && only86.empty()) return;
     // Rule "conditional blocks": directives at the start of their line; an empty branch
     // is padding or a member that only one architecture needs.
     out.push_back("#If Win64 Then");
     out.insert(out.end(), only64.begin(), only64.end());
+    if (order)
+      for (size_t k : from64) order->emplace_back(kX64, k);
     if (!only86.empty()) {
       out.push_back("#Else");
       out.insert(out.end(), only86.begin(), only86.end());
+      if (order)
+        for (size_t k : from86) order->emplace_back(kX86, k);
     }
     out.push_back("#End If");
     only64.clear();
     only86.clear();
+    from64.clear();
+    from86.clear();
   };
   size_t i = 0, j = 0;
   while (i < n || j < m) {
     if (i < n && j < m && x64[i] == x86[j]) {
       flush();
       out.push_back(x64[i]);
+      if (order) order->emplace_back(kX64, i);
       ++i;
       ++j;
     } else if (j >= m || (i < n && lcs[i + 1][j] >= lcs[i][j + 1])) {
+      from64.push_back(i);
       only64.push_back(x64[i++]);
     } else {
+      from86.push_back(j);
       only86.push_back(x86[j++]);
     }
   }

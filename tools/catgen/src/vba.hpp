@@ -59,6 +59,10 @@ class VbaRenderer {
   std::vector<std::string> CheckX64Prototypes(const std::set<std::string>& names);
   // The VBA 100 text of a declaration rendered before (after CheckX64Prototypes).
   std::string FinalDeclaration(const std::string& name);
+  // The types the last text of an entry (a declaration by FinalDeclaration, a record by
+  // Record) names, in the text's order: what the entry needs.
+  const std::vector<std::string>& DeclarationTypes(const std::string& name) const { return declarationTypes_.at(name); }
+  const std::vector<std::string>& RecordTypes(const std::string& name) const { return recordTypes_.at(name); }
 
   // Counts for the report.
   std::map<std::string, size_t> counts;
@@ -68,6 +72,7 @@ class VbaRenderer {
     bool ok = false;
     std::string why;
     std::vector<std::string> lines;  // member lines, padding included
+    std::vector<std::string> types;  // the type each line names
     int align = 1;
   };
   // The record's member lines on architecture `a` (0 x86, 1 x64), by that VBA's rules.
@@ -82,11 +87,19 @@ class VbaRenderer {
   };
   struct Declared {
     std::vector<std::string> branch[2];
+    std::vector<std::string> types[2];  // the types each branch's line names (none for a comment)
     std::string x64Export;  // the C function; empty when the 64-bit branch is a comment
     Widths x64;
   };
   std::map<std::string, Declared> declared_;
   Widths lastWidths_;
+  std::vector<std::string> lastTypes_;
+  std::map<std::string, std::vector<std::string>> declarationTypes_, recordTypes_;
+  // The types the merged text of two branches names, in its order.
+  static std::vector<std::string> MergedTypes(const std::vector<std::string>& x64, const std::vector<std::string>& x86,
+                                              const std::vector<std::vector<std::string>>& x64Types,
+                                              const std::vector<std::vector<std::string>>& x86Types,
+                                              std::string* text);
 
   const Metadata* md_[2];
   std::map<const Json*, std::string> names_[2];  // catalogue names by each architecture's definition
@@ -108,6 +121,9 @@ std::map<const Json*, std::string> X64LayoutsTheCompilerContradicts(const Metada
 
 // Joins the lines of two branches: common lines stand once, the differing runs go into
 // `#If Win64 Then` (x64) / `#Else` (x86) / `#End If`. Lines are joined by LF.
-std::string MergeBranches(const std::vector<std::string>& x64, const std::vector<std::string>& x86);
+// `order`, when given, receives where each line that is not a directive came from:
+// (1, i) the x64 branch's line i (a common line too), (0, j) the x86 branch's line j.
+std::string MergeBranches(const std::vector<std::string>& x64, const std::vector<std::string>& x86,
+                          std::vector<std::pair<int, size_t>>* order = nullptr);
 
 }  // namespace catgen
