@@ -778,14 +778,7 @@ void Generator::RenderDeclarations(Renderer& renderer, VbaRenderer& vba) {
       row.modelled = true;
       row.typesOf[0] = text.value->vb6Types;
       row.typesOf[1] = text.value->netTypes;
-      // What it needs, from the model: every catalogued record a parameter points to, the
-      // ones an optional pointer passes `As Any` included.
-      for (const auto& p : fn["Params"]) {
-        const TypeInfo t = md.Resolve(p["Type"], {}, true);
-        if (t.shape == Shape::Pointer && t.pointee && t.pointee->shape == Shape::Record && t.pointee->def &&
-            renderer.Rendered(*t.pointee->def) && recordNames.count(t.pointee->def))
-          row.takes.push_back(recordNames.at(t.pointee->def));
-      }
+      row.takes = text.value->takes;  // what it needs whatever its lines name (`As Any`)
       declarations[Lower(name)] = row;
       widthChecks[Lower(name)] = {exportName, c.lib, &fn, text.value->widths, text.value->enumValue};
       // VB.NET x64: the x64 definition under the metadata's name, its W twin where there is one.

@@ -574,7 +574,10 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
     for (const Passed& p : values) width += p.width;
     out.widths.push_back(width);
   }
-  for (const ModelParam& m : f.params) out.enumValue.push_back(m.enumValue);
+  for (const ModelParam& m : f.params) {
+    out.enumValue.push_back(m.enumValue);
+    if (m.kind == ParamKind::RecordRef) out.takes.push_back(m.record);
+  }
   out.stackBytes = v.value->StackBytes();
   out.vb6Types = v.value->Types();
   out.netTypes = n.value->Types();

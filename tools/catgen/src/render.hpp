@@ -22,6 +22,9 @@ struct DeclarationText {
   std::vector<int> widths;
   std::vector<bool> enumValue;  // by C parameter: a value of a metadata enumeration
   std::vector<std::string> vb6Types, netTypes;  // the types each line names, in its order
+  // The catalogued records its parameters point to, in C's order, those an optional pointer
+  // passes `As Any` included: what the entry needs whatever its lines name.
+  std::vector<std::string> takes;
 };
 
 struct RecordText {
