@@ -7,6 +7,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "emit.hpp"
 #include "model.hpp"
 #include "render.hpp"
 #include "render_net64.hpp"
@@ -268,6 +269,50 @@ TEST_F(ModelOnFixtures, SaysWhatEachRecordMemberIs) {
   }
   EXPECT_EQ(RecordModelOf(*x86_, Type("USES_LEFT_OUT"), Context()).why, "uses a type left out: UNCATALOGUED");
   EXPECT_EQ(RecordModelOf(*x86_, Type("SAME_NAMES"), Context()).why, "member names equal ignoring case");
+}
+
+TEST(PlaceMembers, PadsToCOffsetsAndSizeOrSaysWhatADialectCannotReach) {
+  struct Member : MemberPlace {
+    int align = 1;
+  };
+  auto member = [](int offset, int size, int align) {
+    Member m;
+    m.offset = offset;
+    m.size = size;
+    m.align = align;
+    return m;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Member> members;
+    int cSize;
+    std::string slots;  // m<i> a member, p<n> a pad of n bytes
+    Placement::Fault fault;
+  };
+  const Case cases[] = {
+      {"aligned as C", {member(0, 1, 1), member(4, 4, 4)}, 8, "m0 m1", Placement::kNone},
+      // VB 6 aligns a Double to 4; C puts it at 8.
+      {"a gap before a member", {member(0, 4, 4), member(8, 8, 4)}, 16, "m0 p4 m1", Placement::kNone},
+      // C rounds { double; int; } to 16; VB 6, aligning to 4, would stop at 12.
+      {"a gap at the end", {member(0, 8, 4), member(8, 4, 4)}, 16, "m0 m1 p4", Placement::kNone},
+      // C packs a 4-byte member at 2 (BITMAPFILEHEADER); the dialect aligns it to 4.
+      {"a member past C's offset", {member(0, 2, 2), member(2, 4, 4)}, 6, "", Placement::kOffset},
+      {"a size past C's", {member(0, 4, 4), member(4, 2, 2)}, 6, "m0 m1", Placement::kSize},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Placement p = PlaceMembers(c.members, [](const Member& m) { return m.align; }, c.cSize);
+    EXPECT_EQ(p.fault, c.fault);
+    if (c.fault == Placement::kOffset) {
+      EXPECT_EQ(p.at, 1u);
+      continue;
+    }
+    std::string slots;
+    for (const auto& slot : p.slots)
+      slots += (slots.empty() ? "" : " ") +
+               (slot.member < 0 ? "p" + std::to_string(slot.pad) : "m" + std::to_string(slot.member));
+    EXPECT_EQ(slots, c.slots);
+  }
 }
 
 }  // namespace

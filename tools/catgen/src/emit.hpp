@@ -2,7 +2,9 @@
 // failures and the line; an emitter gives only its dialect's words for each kind of
 // parameter (VB 6, VB.NET, VBA 7 per architecture, VB.NET x64).
 #pragma once
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,5 +86,59 @@ class NetEmitter : public Emitter {
 
 // `f` in the dialect `e` writes, or why the dialect cannot write it.
 Result<Emitted> Emit(const ModelFunction& f, Emitter& e);
+
+// Rule "padding": how a dialect that aligns each member by its own rule reaches C's
+// layout: a pad of bytes before a member its alignment leaves short of C's offset, and one
+// at the end up to C's size; or what it cannot reach (a member it would place past C's
+// offset, a size it would round past C's: packed records).
+struct Placement {
+  struct Slot {
+    int member = -1;  // the member's index, or -1 for a pad
+    int pad = 0;      // a pad's bytes
+  };
+  enum Fault { kNone, kOffset, kSize };
+  std::vector<Slot> slots;
+  int align = 1;  // the record's alignment in the dialect
+  Fault fault = kNone;
+  size_t at = 0;  // kOffset: the member that would pass C's offset
+};
+
+// A pad of `bytes` bytes named `pad1`, `pad2`, ... past the member names `taken` (lower
+// case), in a dialect's member type: `  pad1(0 To 3) As Byte`.
+template <class Member>
+Member Pad(int bytes, int& number, const std::set<std::string>& taken) {
+  Member p;
+  do p.name = "pad" + std::to_string(++number);
+  while (taken.count(p.name));
+  p.count = bytes == 1 ? 0 : bytes;
+  p.size = bytes;
+  return p;
+}
+
+template <class Member, class AlignOf>
+Placement PlaceMembers(const std::vector<Member>& members, AlignOf alignOf, int cSize) {
+  Placement p;
+  int offset = 0;
+  for (size_t i = 0; i < members.size(); ++i) {
+    const int align = alignOf(members[i]);
+    const int at = (offset + align - 1) / align * align;
+    if (at > members[i].offset) {
+      p.fault = Placement::kOffset;
+      p.at = i;
+      return p;
+    }
+    if (at < members[i].offset) p.slots.push_back({-1, members[i].offset - offset});
+    p.slots.push_back({static_cast<int>(i), 0});
+    p.align = std::max(p.align, align);
+    offset = members[i].offset + members[i].size;
+  }
+  auto rounded = [&](int n) { return (n + p.align - 1) / p.align * p.align; };
+  if (rounded(offset) < cSize) {
+    p.slots.push_back({-1, cSize - offset});
+    offset = cSize;
+  }
+  if (rounded(offset) != cSize) p.fault = Placement::kSize;
+  return p;
+}
 
 }  // namespace catgen

@@ -381,47 +381,19 @@ Result<RecordText> Renderer::Record(const Json& def) {
   // offset (VB 6 aligns to 4 at most), an explicit `  padN(0 To k-1) As Byte` fills the gap,
   // so that every offset and the size equal C's.
   int padNumber = 0;
-  auto nextPad = [&]() {
-    std::string pad;
-    do pad = "pad" + std::to_string(++padNumber);
-    while (seen.count(pad));
-    return pad;
-  };
-  auto padMember = [](const std::string& padName, int bytes) {
-    Member p;
-    p.name = padName;
-    p.vb6Type = p.netType = "Byte";
-    p.count = bytes == 1 ? 0 : bytes;
-    p.size = bytes;
-    return p;
-  };
   auto layOut = [&](bool vb6, std::string& text, int& recordAlign, std::vector<std::string>& types) -> bool {
-    int offset = 0;
-    recordAlign = 1;
-    std::vector<std::string> lines;
+    const Placement placed =
+        PlaceMembers(members, [vb6](const Member& m) { return vb6 ? m.vb6Align : m.netAlign; }, layout.size);
+    if (placed.fault != Placement::kNone) return false;
+    recordAlign = placed.align;
     padNumber = 0;
-    auto line = [&](const Member& m) {
-      lines.push_back(vb6 ? Vb6Line(m) : NetLine(m));
-      types.push_back(m.ansiChars ? "String" : vb6 ? m.vb6Type : m.netType);
-    };
-    for (const Member& m : members) {
-      int align = vb6 ? m.vb6Align : m.netAlign;
-      int at = (offset + align - 1) / align * align;
-      if (at > m.offset) return false;
-      if (at < m.offset) line(padMember(nextPad(), m.offset - offset));
-      line(m);
-      recordAlign = std::max(recordAlign, align);
-      offset = m.offset + m.size;
-    }
-    int size = (offset + recordAlign - 1) / recordAlign * recordAlign;
-    if (size < layout.size) {
-      line(padMember(nextPad(), layout.size - offset));
-      offset = layout.size;
-      size = (offset + recordAlign - 1) / recordAlign * recordAlign;
-    }
-    if (size != layout.size) return false;
     text = vb6 ? "Type " + name : "Structure " + name;
-    for (const auto& line : lines) text += "\n" + line;
+    for (const Placement::Slot& slot : placed.slots) {
+      Member m = slot.member < 0 ? Pad<Member>(slot.pad, padNumber, seen) : members[slot.member];
+      if (slot.member < 0) m.vb6Type = m.netType = "Byte";
+      text += "\n" + (vb6 ? Vb6Line(m) : NetLine(m));
+      types.push_back(m.ansiChars ? "String" : vb6 ? m.vb6Type : m.netType);
+    }
     text += vb6 ? "\nEnd Type" : "\nEnd Structure";
     return true;
   };

@@ -257,39 +257,21 @@ Result<Net64Record> Net64Renderer::Record(const Json& def) {
         out.pack = 8;
     for (Member& m : members)
         m.align = std::min(m.align, out.pack);
-    int padNumber = 0, offset = 0;
-    std::vector<std::string> lines;
-    auto pad = [&](int bytes) {
-        Member p;
-        do
-            p.name = "pad" + std::to_string(++padNumber);
-        while (seen.count(p.name));
-        p.type = "Byte";
-        p.count = bytes == 1 ? 0 : bytes;
-        lines.push_back(Line(p));
-        out.types.push_back(p.type);
-    };
-    for (const Member& m : members) {
-        const int at = (offset + m.align - 1) / m.align * m.align;
-        if (at > m.offset)
-            return finish(R::Fail("packed: .NET would place " + m.name + " after C's offset"));
-        if (at < m.offset)
-            pad(m.offset - offset);
-        lines.push_back(Line(m));
-        out.types.push_back(m.chars || m.text ? "String" : m.type);
-        out.align = std::max(out.align, m.align);
-        offset = m.offset + m.size;
-    }
-    auto rounded = [&](int n) { return (n + out.align - 1) / out.align * out.align; };
-    if (rounded(offset) < layout.size) {
-        pad(layout.size - offset);
-        offset = layout.size;
-    }
-    if (rounded(offset) != layout.size)
+    const Placement placed = PlaceMembers(members, [](const Member& m) { return m.align; }, layout.size);
+    if (placed.fault == Placement::kOffset)
+        return finish(R::Fail("packed: .NET would place " + members[placed.at].name + " after C's offset"));
+    if (placed.fault == Placement::kSize)
         return finish(R::Fail("packed: .NET would pad the record beyond C's size"));
+    out.align = placed.align;
+    int padNumber = 0;
+    for (const Placement::Slot& slot : placed.slots) {
+        Member m = slot.member >= 0 ? members[slot.member] : Pad<Member>(slot.pad, padNumber, seen);
+        if (slot.member < 0)
+            m.type = "Byte";
+        out.body += Line(m) + "\n";
+        out.types.push_back(m.chars || m.text ? "String" : m.type);
+    }
     out.size = layout.size;
-    for (const auto& l : lines)
-        out.body += l + "\n";
     out.body += "End Structure";
     return finish(R{out, {}});
 }

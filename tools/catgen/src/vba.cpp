@@ -209,35 +209,18 @@ const VbaRenderer::Layout& VbaRenderer::RecordLayout(int a, const Json& def) {
   if (failure.empty()) {
     // Rule "padding": where this VBA's alignment (up to 4 in 32-bit, up to 8 in 64-bit)
     // leaves a member short of its C offset, `  padN(0 To k-1) As Byte` fills the gap.
-    int padNumber = 0, offset = 0;
-    auto pad = [&](int bytes) {
-      Member p;
-      do p.name = "pad" + std::to_string(++padNumber);
-      while (seen.count(Lower(p.name)));
-      p.type = "Byte";
-      p.count = bytes == 1 ? 0 : bytes;
-      out.lines.push_back(Line(p));
-      out.types.push_back(p.type);
-    };
-    for (const Member& m : members) {
-      const int at = (offset + m.align - 1) / m.align * m.align;
-      if (at > m.offset) {
-        failure = (a == kX86 ? "32" : "64") + std::string("-bit VBA cannot reach the C layout (packed)");
-        break;
-      }
-      if (at < m.offset) pad(m.offset - offset);
+    const Placement placed = PlaceMembers(members, [](const Member& m) { return m.align; }, c.size);
+    const std::string bits = a == kX86 ? "32" : "64";
+    if (placed.fault == Placement::kOffset) failure = bits + "-bit VBA cannot reach the C layout (packed)";
+    if (placed.fault == Placement::kSize) failure = bits + "-bit VBA cannot reach the C size";
+    out.align = placed.align;
+    int padNumber = 0;
+    for (const Placement::Slot& slot : placed.slots) {
+      Member m = slot.member >= 0 ? members[slot.member] : Pad<Member>(slot.pad, padNumber, seen);
+      if (slot.member < 0) m.type = "Byte";
       out.lines.push_back(Line(m));
       out.types.push_back(m.ansiChars ? "String" : m.type);
-      out.align = std::max(out.align, m.align);
-      offset = m.offset + m.size;
     }
-    auto rounded = [&](int n) { return (n + out.align - 1) / out.align * out.align; };
-    if (failure.empty() && rounded(offset) < c.size) {
-      pad(c.size - offset);
-      offset = c.size;
-    }
-    if (failure.empty() && rounded(offset) != c.size)
-      failure = (a == kX86 ? "32" : "64") + std::string("-bit VBA cannot reach the C size");
   }
   busy_[a].erase(&def);
   out.ok = failure.empty();
