@@ -53,6 +53,9 @@ class ModelOnFixtures : public ::testing::Test {
                                     Struct("POINT", {"x", "y"}), Struct("RECT", {"left", "top", "right", "bottom"}),
                                     Struct("CHOOSECOLORA", {"lStructSize", "hwndOwner", "rgbResult"}),
                                     Typedef("CHAR", Native("Byte")), Struct("UNCATALOGUED", {"a"}),
+                                    Json{{"Name", "SHOW_WINDOW_CMD"}, {"Kind", "Enum"}, {"Architectures", Json::array()},
+                                         {"IntegerBase", "Int32"}, {"Flags", false},
+                                         {"Values", Json::array({{{"Name", "SW_HIDE"}, {"Value", 0}}})}},
                                     // One member of each kind, an anonymous union and an anonymous struct.
                                     Record("ITEM",
                                            {Param("cbSize", Native("UInt32")), Param("szName", ArrayOf(Ref("CHAR"), 6)),
@@ -61,7 +64,7 @@ class ModelOnFixtures : public ::testing::Test {
                                             Param("Anonymous1", Ref("_Anonymous1_e__Union")),
                                             Param("Anonymous2", Ref("_Anonymous2_e__Struct")), Param("Next", Native("UInt16"))},
                                            "Struct",
-                                           {Record("_Anonymous1_e__Union", {Param("hwnd", Ref("HWND")), Param("value", Native("UInt32"))}, "Union"),
+                                           {Record("_Anonymous1_e__Union", {Param("hwnd", Ref("HWND")), Param("cmd", Ref("SHOW_WINDOW_CMD"))}, "Union"),
                                             Struct("_Anonymous2_e__Struct", {"x", "y"})}),
                                     Record("USES_LEFT_OUT", {Param("u", Ref("UNCATALOGUED"))}),
                                     Struct("SAME_NAMES", {"value", "Value"})});
@@ -72,6 +75,7 @@ class ModelOnFixtures : public ::testing::Test {
                  {Param("hWnd", Ref("HWND")), Param("lpdwProcessId", PointerTo(Native("UInt32")), {"Out", "Optional"})},
                  Native("UInt32")),
         Function("SQLFreeHandle", {Param("HandleType", Native("Int16")), Param("Handle", PointerTo(Native("Void")))}, Native("Int16")),
+        Function("ShowWindow", {Param("hWnd", Ref("HWND")), Param("nCmdShow", Ref("SHOW_WINDOW_CMD"))}, Ref("BOOL")),
         Function("PtInRect", {Param("lprc", PointerTo(Ref("RECT"))), Param("pt", Ref("POINT"))}, Ref("BOOL")),
         Function("glVertexPointer", {Param("array", PointerTo(Native("Single"))), Param("stride", Native("Int32"))}, Native("Void")),
         Function("ChooseColorA", {Param("param0", PointerTo(Ref("CHOOSECOLORA")))}, Ref("BOOL")),
@@ -159,6 +163,11 @@ TEST_F(ModelOnFixtures, SaysWhatEachParameterIs) {
     }
   }
   EXPECT_TRUE(Model("GetTextW").unicode);  // its only text is wide
+  // What the entry needs: the enumeration a parameter takes.
+  const ModelFunction show = Model("ShowWindow");
+  EXPECT_EQ(show.params[0].enumeration, nullptr);
+  EXPECT_EQ(show.params[1].enumeration, &Type("SHOW_WINDOW_CMD"));
+  EXPECT_TRUE(show.params[1].enumValue);
   const ModelFunction pt = Model("PtInRect");
   EXPECT_EQ(pt.params[1].fields, (std::vector<std::string>{"ptX", "ptY"}));
   EXPECT_EQ(Model("glVertexPointer").params[0].value.shape, Shape::Float);
@@ -266,6 +275,8 @@ TEST_F(ModelOnFixtures, SaysWhatEachRecordMemberIs) {
     EXPECT_TRUE(r.members[5].holdsPointer);
     EXPECT_EQ(r.members[6].offset, r.members[5].offset + pointer);
     EXPECT_EQ(r.members[7].offset, r.members[6].offset + 4);
+    // The union's member takes an enumeration: the record needs its values.
+    EXPECT_EQ(r.enumerations, std::vector<const Json*>{&Type("SHOW_WINDOW_CMD")});
   }
   EXPECT_EQ(RecordModelOf(*x86_, Type("USES_LEFT_OUT"), Context()).why, "uses a type left out: UNCATALOGUED");
   EXPECT_EQ(RecordModelOf(*x86_, Type("SAME_NAMES"), Context()).why, "member names equal ignoring case");

@@ -85,6 +85,7 @@ struct Row {
   // the text's order (VB 6, VB.NET, VBA 7, VB.NET x64), as its emitter wrote them.
   bool modelled = false;
   std::vector<std::string> typesOf[4] = {};
+  std::vector<const Json*> enums = {};  // the enumerations the model says it takes
 };
 
 // What each kept row came from, for the VB.NET x64 texts.
@@ -778,6 +779,7 @@ void Generator::RenderDeclarations(Renderer& renderer, VbaRenderer& vba) {
       row.modelled = true;
       row.typesOf[0] = text.value->vb6Types;
       row.typesOf[1] = text.value->netTypes;
+      row.enums = text.value->enums;
       row.takes = text.value->takes;  // what it needs whatever its lines name (`As Any`)
       declarations[Lower(name)] = row;
       widthChecks[Lower(name)] = {exportName, c.lib, &fn, text.value->widths, text.value->enumValue};
@@ -833,6 +835,7 @@ void Generator::RenderTypes(Renderer& renderer, VbaRenderer& vba, std::map<const
       row.modelled = true;
       row.typesOf[0] = r->vb6Types;
       row.typesOf[1] = r->netTypes;
+      row.enums = r->enums;
       row.typesOf[2] = vba.RecordTypes(names[&t]);
       typeSources[Lower(names[&t])] = TypeSource{&t, ns.name, recordCNames.at(&t)};
       rendered.push_back(&t);
@@ -943,9 +946,11 @@ void Generator::AddOverlayTypesAndNet64() {
 void Generator::CollectNeedsSources() {
   // ---- The metadata behind each kept row, for what it needs (needs.cpp).
   // A source whose row a later check left out (no C prototype, a width C disagrees with) needs nothing.
-  for (const auto& [key, source] : declarationSources)
-    if (auto row = declarations.find(key); row != declarations.end())
-      needs.functions[row->second.name] = byLib[source.lib][source.exportName];
+  // A row the generator wrote takes what its model says; the overlay's rows, the metadata's.
+  for (const auto& [key, row] : declarations)
+    if (row.modelled) takenEnums.insert(row.enums.begin(), row.enums.end());
+  for (const auto& [key, row] : types)
+    if (row.modelled) takenEnums.insert(row.enums.begin(), row.enums.end());
   for (const auto& [name, e] : overlay.declarations) {
     // An overlay row takes the enumerations of the export it names, where the metadata has it.
     const std::string& vb6 = e.vb6;
@@ -960,8 +965,10 @@ void Generator::CollectNeedsSources() {
     if (fn != lib->second.end()) needs.functions[name] = fn->second;
   }
   for (const auto& [key, source] : typeSources)
-    if (auto row = types.find(key); row != types.end()) needs.records[row->second.name] = source.def;
-  takenEnums = EnumsTaken(md, needs);
+    if (auto row = types.find(key); row != types.end() && !row->second.modelled)
+      needs.records[row->second.name] = source.def;
+  const std::set<const Json*> overlayEnums = EnumsTaken(md, needs);
+  takenEnums.insert(overlayEnums.begin(), overlayEnums.end());
 
 }
 
@@ -1096,6 +1103,7 @@ void Generator::Write(const std::string& outDir) {
     NeedsInput::Entry e{r.name, {}, r.takes};
     if (!r.modelled) e.texts = {r.first, r.second, r.vba, r.net64};
     e.modelled = r.modelled;
+    e.enums = r.enums;
     for (const auto& types : r.typesOf) e.uses.insert(e.uses.end(), types.begin(), types.end());
     return e;
   };

@@ -118,8 +118,11 @@ const Json* FindNested(const std::vector<const Json*>& scope, const std::string&
 TypeInfo Metadata::Resolve(const Json& ref, const std::vector<const Json*>& scope, bool shallow) const {
   const std::string kind = ref.value("Kind", "");
   if (kind == "Native") return Native(ref["Name"].get<std::string>(), pointerSize_);
-  if (kind == "PointerTo" || kind == "LPArray")
-    return PointerTo(std::make_shared<TypeInfo>(Resolve(ref["Child"], scope, true)), pointerSize_);
+  if (kind == "PointerTo" || kind == "LPArray") {
+    TypeInfo t = PointerTo(std::make_shared<TypeInfo>(Resolve(ref["Child"], scope, true)), pointerSize_);
+    t.enumTaken = t.pointee->enumTaken;
+    return t;
+  }
   if (kind == "Array") {
     TypeInfo t;
     t.shape = Shape::Array;
@@ -129,6 +132,7 @@ TypeInfo Metadata::Resolve(const Json& ref, const std::vector<const Json*>& scop
     if (shapeJson.is_object() && shapeJson.contains("Size")) t.count = shapeJson["Size"].get<int>();
     t.size = t.element->size * t.count;
     t.align = t.element->align;
+    t.enumTaken = t.element->enumTaken;
     if (t.element->shape == Shape::Unknown || t.count <= 0) t.shape = Shape::Unknown;
     return t;
   }
@@ -171,6 +175,7 @@ TypeInfo Metadata::Resolve(const Json& ref, const std::vector<const Json*>& scop
   if (defKind == "NativeTypedef") {
     TypeInfo t = Resolve((*def)["Def"], scope, shallow);
     t.typedefName = name;
+    t.enumTaken = nullptr;
     if (t.shape == Shape::Int && t.pointerSized && ((*def)["Def"].value("Name", "") == "IntPtr" ||
                                                  (*def)["Def"].value("Name", "") == "UIntPtr"))
       // A handle: named H... (HWND, HKEY), or an object GDI+ hands out (GpImage, GpGraphics).
@@ -184,6 +189,7 @@ TypeInfo Metadata::Resolve(const Json& ref, const std::vector<const Json*>& scop
     TypeInfo t = Native(base, pointerSize_);
     t.isEnum = true;
     t.typedefName = name;
+    if (!nested) t.enumTaken = def;
     return t;
   }
   if (defKind == "Struct" || defKind == "Union") {

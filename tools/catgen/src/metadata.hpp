@@ -50,6 +50,9 @@ struct TypeInfo {
   std::string recordApi;              // Record: its namespace
   bool isUnion = false;
   bool isNested = false;  // an anonymous record nested in another one
+  // The enumeration whose values it takes, as the metadata names it: the enumeration
+  // itself, or the one a pointer or array holds (not through a typedef); else null.
+  const Json* enumTaken = nullptr;
 };
 
 // One member of a C record with its x86 offset.

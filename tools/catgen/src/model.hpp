@@ -36,6 +36,7 @@ struct ModelParam {
   TypeInfo value;                   // Number: its type; NumberRef: the type it points to
   int width = 0;                    // Number: C's width where it differs from `value`'s (enumerations), else 0
   bool enumValue = false;           // a value of a metadata enumeration
+  const Json* enumeration = nullptr;  // the enumeration it takes, by value or through a pointer
   // RecordValue: the record, its size, whether it is a union or nested in another record,
   // whether it is a 64-bit number (LARGE_INTEGER), and when it is two 4-byte integers the
   // names of the two values a 32-bit caller passes it as (`ptX`, `ptY`).
@@ -110,12 +111,20 @@ struct RecordModel {
   CLayout layout;   // C's layout on the architecture the metadata is read for
   std::vector<ModelMember> members;
   bool wideText = false;  // holds UTF-16 text: a WCHAR array or a PWSTR
+  // The enumerations its members take (those of its anonymous unions and structs too), in order.
+  std::vector<const Json*> enumerations;
 };
 
 // What each member of the record `def` (of `md`) is. A C layout that fails leaves the
 // members empty (`layout.ok` false); a member the catalogue cannot name, or cannot write
 // in any dialect, sets `why`.
 RecordModel RecordModelOf(const Metadata& md, const Json& def, const ModelContext& context);
+
+// The enumerations whose values the members of the record `def` take, those of its
+// anonymous unions and structs included, in member order; and those the parameters of
+// the function `fn` take, in C's order.
+std::vector<const Json*> MemberEnumerations(const Metadata& md, const Json& def);
+std::vector<const Json*> ParameterEnumerations(const Metadata& md, const Json& fn);
 
 // A union of 8 bytes with an 8-byte integer member that is not pointer-sized:
 // LARGE_INTEGER, ULARGE_INTEGER.

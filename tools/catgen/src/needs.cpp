@@ -1,4 +1,5 @@
 #include "needs.hpp"
+#include "model.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -16,51 +17,9 @@ bool IsNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-// The enumerations a type reference takes its values from: the enumeration itself,
-// or the one a pointer or array holds.
-void EnumsOf(const Metadata& md, const Json& ref, std::vector<const Json*>& out) {
-    const std::string kind = ref.value("Kind", "");
-    if (kind == "PointerTo" || kind == "LPArray" || kind == "Array")
-        return EnumsOf(md, ref["Child"], out);
-    if (kind != "ApiRef" || ref.value("TargetKind", "Default") != "Default")
-        return;
-    const auto& parents = ref["Parents"];
-    if (parents.is_array() && !parents.empty())
-        return;
-    const Json* def = md.FindType(ref["Api"].get<std::string>(), ref["Name"].get<std::string>());
-    if (def && (*def)["Kind"] == "Enum")
-        out.push_back(def);
-}
-
-// The enumerations the members of a record take, those of its anonymous nested
-// records included (their members stand in the record).
-void MemberEnums(const Metadata& md, const Json& record, std::vector<const Json*>& out, int depth = 0) {
-    if (depth > 8)
-        return;
-    std::map<std::string, const Json*> nested;
-    if (auto it = record.find("NestedTypes"); it != record.end())
-        for (const auto& n : *it)
-            nested[n["Name"].get<std::string>()] = &n;
-    for (const auto& field : record["Fields"]) {
-        const Json& type = field["Type"];
-        auto inner =
-            type.value("Kind", "") == "ApiRef" ? nested.find(type["Name"].get<std::string>()) : nested.end();
-        if (inner != nested.end())
-            MemberEnums(md, *inner->second, out, depth + 1);
-        else
-            EnumsOf(md, type, out);
-    }
-}
-
 // What a row takes: the enumerations of its parameters or members.
 std::vector<const Json*> EnumsOfRow(const Metadata& md, const Json& def, bool record) {
-    std::vector<const Json*> enums;
-    if (record)
-        MemberEnums(md, def, enums);
-    else
-        for (const auto& p : def["Params"])
-            EnumsOf(md, p["Type"], enums);
-    return enums;
+    return record ? MemberEnumerations(md, def) : ParameterEnumerations(md, def);
 }
 
 // One piece: "T NAME NAME; E ENUM CONST CONST; E ...", each group left out when empty,
@@ -172,7 +131,9 @@ std::string NeedsPieces(const Metadata& md, const NeedsSources& sources,
                 if (typeNames.count(s))
                     add(s);
             std::vector<const Json*> enums;
-            if (records) {
+            if (entry.modelled) {
+                enums = entry.enums;
+            } else if (records) {
                 if (auto it = sources.records.find(name); it != sources.records.end())
                     enums = EnumsOfRow(md, *it->second, true);
             } else if (auto it = sources.functions.find(name); it != sources.functions.end()) {

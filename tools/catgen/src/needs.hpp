@@ -12,15 +12,16 @@
 
 namespace catgen {
 
-// The metadata behind the catalogued rows, by catalogue name. Rows without one
-// (overlay rows the metadata lacks) still get the structures their texts name.
+// The metadata behind the overlay's rows, by catalogue name: they take the enumerations of
+// the export or record they stand for. Rows without one (overlay rows the metadata lacks)
+// still get the structures their texts name.
 struct NeedsSources {
     std::map<std::string, const Json*> functions; // declaration name -> metadata function
     std::map<std::string, const Json*> records;   // structure name -> metadata record
 };
 
 // The enumerations that the parameters of the functions and the members of the
-// records take: their values are catalogued whatever namespace holds them.
+// records of `sources` take.
 std::set<const Json*> EnumsTaken(const Metadata& md, const NeedsSources& sources);
 
 // The catalogue's rows in catalogue order, as the needs are computed from them: every
@@ -35,6 +36,7 @@ struct NeedsInput {
         // the order of the texts (`texts` then stay empty).
         bool modelled = false;
         std::vector<std::string> uses = {};
+        std::vector<const Json*> enums = {}; // a modelled row: the enumerations it takes
     };
     std::vector<std::string> constants;
     std::map<std::string, std::string> constantNames; // C name -> catalogue name, where they differ (INPUT_)

@@ -223,6 +223,26 @@ Member UnionPlaceholder(const std::string& name, int offset, int size, int align
 
 }  // namespace
 
+std::vector<const Json*> MemberEnumerations(const Metadata& md, const Json& def) {
+  std::vector<const Json*> out;
+  std::function<void(const CLayout&, const Json*)> walk = [&](const CLayout& l, const Json* outer) {
+    for (const CField& f : l.fields)
+      if (f.type.shape == Shape::Record && f.type.isNested)
+        walk(md.Layout(*f.type.def, {outer, f.type.def}), f.type.def);
+      else if (f.type.enumTaken)
+        out.push_back(f.type.enumTaken);
+  };
+  walk(md.Layout(def, {&def}), &def);
+  return out;
+}
+
+std::vector<const Json*> ParameterEnumerations(const Metadata& md, const Json& fn) {
+  std::vector<const Json*> out;
+  for (const auto& p : fn["Params"])
+    if (const Json* e = md.Resolve(p["Type"], {}).enumTaken) out.push_back(e);
+  return out;
+}
+
 RecordModel RecordModelOf(const Metadata& md, const Json& def, const ModelContext& context) {
   RecordModel model;
   model.layout = md.Layout(def, {&def});
@@ -298,6 +318,7 @@ RecordModel RecordModelOf(const Metadata& md, const Json& def, const ModelContex
   };
   collect(model.layout, 0, &def);
   if (!model.why.empty()) return model;
+  model.enumerations = MemberEnumerations(md, def);
   std::set<std::string> seen;
   for (const ModelMember& m : model.members)
     if (!seen.insert(Lower(m.name)).second) {
@@ -329,6 +350,7 @@ Result<RecordText> Renderer::Record(const Json& def) {
   const CLayout& layout = model.layout;
   if (!layout.ok) return finish(Result<RecordText>::Fail("cannot be laid out: " + layout.why));
   if (!model.why.empty()) return finish(Result<RecordText>::Fail(model.why));
+  const std::vector<const Json*> enums = model.enumerations;
 
   std::vector<Member> members;
   std::set<std::string> seen;
@@ -398,6 +420,7 @@ Result<RecordText> Renderer::Record(const Json& def) {
     return true;
   };
   RecordText out;
+  out.enums = enums;
   if (!layOut(true, out.vb6, out.vb6Align, out.vb6Types)) return finish(Result<RecordText>::Fail("VB 6 cannot reach the C layout"));
   if (!layOut(false, out.net, out.netAlign, out.netTypes))
     return finish(Result<RecordText>::Fail("VB.NET cannot reach the C layout (packed)"));
@@ -440,6 +463,7 @@ ModelFunction FunctionModel(const Metadata& md_, const Json& fn, const Json* wid
     m.out = HasAttr(p["Attrs"], "Out");
     m.optional = HasAttr(p["Attrs"], "Optional");
     m.enumValue = t.isEnum && t.shape == Shape::Int;
+    m.enumeration = t.enumTaken;
     auto add = [&](ParamKind kind) {
       m.kind = kind;
       model.params.push_back(m);
@@ -549,6 +573,7 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
   for (const ModelParam& m : f.params) {
     out.enumValue.push_back(m.enumValue);
     if (m.kind == ParamKind::RecordRef) out.takes.push_back(m.record);
+    if (m.enumeration) out.enums.push_back(m.enumeration);
   }
   out.stackBytes = v.value->StackBytes();
   out.vb6Types = v.value->Types();

@@ -25,6 +25,7 @@ struct DeclarationText {
   // The catalogued records its parameters point to, in C's order, those an optional pointer
   // passes `As Any` included: what the entry needs whatever its lines name.
   std::vector<std::string> takes;
+  std::vector<const Json*> enums;  // the enumerations its parameters take, in C's order
 };
 
 struct RecordText {
@@ -33,6 +34,7 @@ struct RecordText {
   int vb6Align = 1;
   int netAlign = 1;
   std::vector<std::string> vb6Types, netTypes;  // the types each text's member lines name, in order
+  std::vector<const Json*> enums;  // the enumerations its members take, in order
 };
 
 // What a parameter's type says about text: a wide string (PWSTR, a WCHAR pointer), an
