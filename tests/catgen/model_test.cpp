@@ -326,5 +326,41 @@ TEST(PlaceMembers, PadsToCOffsetsAndSizeOrSaysWhatADialectCannotReach) {
   }
 }
 
+// The one line of a constant that VB 6, VBA 7 and both VB.NET dialects read as C's 32 bits,
+// from the model of it; and the values no such line can carry.
+TEST(ConstantModel, OneLineEveryDialectReadsAsCsBitsOrWhyNot) {
+  struct Case {
+    Json value;
+    const char* type;
+    LiteralForm form;
+    bool flags;
+    const char* line;  // nullptr: left out
+    const char* why;
+  };
+  const Case cases[] = {
+      {3, "Int32", LiteralForm::Decimal, false, "Const C = 3", ""},
+      {4, "UInt32", LiteralForm::Hex, false, "Const C = &H4", ""},
+      {4, "Int32", LiteralForm::None, true, "Const C = &H4", ""},  // a flag without a header form: hex
+      {0x8000, "Int32", LiteralForm::Hex, false, "Const C = 32768", ""},  // &H8000 is an Integer in VB 6
+      {0x80000000u, "UInt32", LiteralForm::Decimal, false, "Const C = &H80000000", ""},
+      {-2147483647 - 1, "Int32", LiteralForm::Decimal, false, "Const C = &H80000000", ""},
+      {-1, "Int32", LiteralForm::Decimal, false, "Const C = -1", ""},
+      {-1, "Int32", LiteralForm::Hex, false, "Const C = &HFFFFFFFF", ""},
+      {"say \"hi\"", "String", LiteralForm::None, false, "Const C = \"say \"\"hi\"\"\"", ""},
+      {"tab\there", "String", LiteralForm::None, false, nullptr, "string not printable ASCII"},
+      {0x100000000ull, "UInt64", LiteralForm::Hex, false, nullptr, "64-bit value"},
+  };
+  for (const auto& c : cases) {
+    const ModelConstant model{"C", "C_IN_C", &c.value, c.type, c.form, c.flags, "", "", ""};
+    const auto text = Renderer::Constant(model);
+    if (c.line) {
+      EXPECT_EQ(text.value.value_or("(left out: " + text.why + ")"), c.line) << c.value.dump();
+    } else {
+      EXPECT_FALSE(text.value) << c.value.dump() << " gave " << *text.value;
+      EXPECT_EQ(text.why, c.why) << c.value.dump();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace catgen

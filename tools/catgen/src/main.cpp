@@ -116,9 +116,12 @@ std::string LibName(const std::string& dll) {
   return lib;  // "winspool.drv" keeps its extension
 }
 
-// A C check that `name` has the metadata's value: 32 bits of an integer, the bytes of a
-// string, a float exactly.
-std::string ProbeOf(const std::string& name, const Json& value, const std::string& valueType) {
+// A C check that the constant has the metadata's value: 32 bits of an integer, the bytes
+// of a string, a float exactly.
+std::string ProbeOf(const ModelConstant& constant) {
+  const std::string& name = constant.cName;
+  const Json& value = *constant.value;
+  const std::string& valueType = constant.valueType;
   char buffer[128];
   if (valueType == "String") {
     std::string s = value.get<std::string>(), escaped;
@@ -992,18 +995,18 @@ void Generator::SelectConstants() {
     auto form = headers.constantForms.find(cName);
     // Only what the headers define can be checked against the C compiler.
     if (form == headers.constantForms.end()) return leave("not in headers");
-    auto text = Renderer::Constant(name, value, valueType,
-                                   form == headers.constantForms.end() ? LiteralForm::None : form->second, flags);
+    std::string header;
+    if (auto h = headers.constantHeader.find(cName); h != headers.constantHeader.end()) header = HeaderOfPath(h->second);
+    else if (auto h2 = headers.declarationHeader.find(cName); h2 != headers.declarationHeader.end())
+      header = HeaderOfPath(h2->second);
+    const ModelConstant model{name, cName, &value, valueType, form->second, flags, enumName, header, nsName};
+    auto text = Renderer::Constant(model);
     if (!text.value) return leave(text.why);
     const std::string key = Lower(name);
     auto it = constants.find(key);
     if (it == constants.end()) {
-      constants[key] = {name, *text.value, ProbeOf(cName, value, valueType), {}, {}};
-      std::string header;
-      if (auto h = headers.constantHeader.find(cName); h != headers.constantHeader.end()) header = HeaderOfPath(h->second);
-      else if (auto h2 = headers.declarationHeader.find(cName); h2 != headers.declarationHeader.end())
-        header = HeaderOfPath(h2->second);
-      constantDetails[key] = {ConstantValue32(value, valueType), enumName, header, nsName};
+      constants[key] = {name, *text.value, ProbeOf(model), {}, {}};
+      constantDetails[key] = {ConstantValue32(*model.value, model.valueType), model.enumeration, model.header, model.ns};
     } else if (it->second.first != *text.value) {
       // winhttp.h is read after wininet.h and yields to it (INTERNET_SCHEME_HTTPS).
       if (readingWinHttp) return leave("winhttp's value differs from the one kept");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "metadata.hpp"
+#include "toolchain.hpp"
 
 namespace catgen {
 
@@ -129,5 +130,18 @@ std::vector<const Json*> ParameterEnumerations(const Metadata& md, const Json& f
 // A union of 8 bytes with an 8-byte integer member that is not pointer-sized:
 // LARGE_INTEGER, ULARGE_INTEGER.
 bool Is64BitNumber(const Metadata& md, const Json& def);
+
+// What one constant or enumeration value is, decided once from the metadata and the
+// headers. VB 6, VBA 7 and both VB.NET dialects share the one line made from it; its C
+// check and its DETAILS are made from it too.
+struct ModelConstant {
+  std::string name;   // the catalogue name (a keyword or a clash with another kind gets a trailing '_')
+  std::string cName;  // the name the headers define, which the C check names
+  const Json* value = nullptr;
+  std::string valueType;                 // the metadata's: Int32, UInt32, String, Single, ...
+  LiteralForm form = LiteralForm::None;  // how the header writes it
+  bool flags = false;                    // a member of a Flags enumeration
+  std::string enumeration, header, ns;   // where it comes from
+};
 
 }  // namespace catgen

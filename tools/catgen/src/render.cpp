@@ -588,9 +588,13 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
 // Constants (CONSTANTS 101)
 // ---------------------------------------------------------------------------------
 
-Result<std::string> Renderer::Constant(const std::string& name, const Json& value, const std::string& valueType,
-                                       LiteralForm headerForm, bool flagValue) {
+Result<std::string> Renderer::Constant(const ModelConstant& constant) {
   using R = Result<std::string>;
+  const std::string& name = constant.name;
+  const Json& value = *constant.value;
+  const std::string& valueType = constant.valueType;
+  const LiteralForm headerForm = constant.form;
+  const bool flagValue = constant.flags;
   const std::string head = "Const " + name + " = ";
   if (valueType == "String") {
     // Rule "strings": `Const SE_SHUTDOWN_NAME = "SeShutdownPrivilege"`, inner quotes doubled.

@@ -76,8 +76,7 @@ class Renderer {
                                       const std::string& lib, const std::string& alias);
 
   // `Const NAME = value` for a constant or enumeration value.
-  static Result<std::string> Constant(const std::string& name, const Json& value, const std::string& valueType,
-                                      LiteralForm headerForm, bool flagValue);
+  static Result<std::string> Constant(const ModelConstant& constant);
 
  private:
   const Metadata& md_;
