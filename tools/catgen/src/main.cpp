@@ -424,7 +424,7 @@ class Generator {
  private:
   // The flat GDI+ API joins the metadata as one more namespace, read from the headers.
   static Metadata& WithGdiPlus(Metadata& metadata, const std::string& includeDir) {
-    PrepareProbes(includeDir);
+    PrepareProbes(includeDir, X64Folder() + "/../include");
     gdiplus::Result gdip = gdiplus::Build(gdiplus::Preprocess(includeDir), metadata.Namespaces());
     metadata.Add(std::move(gdip.ns));
     return metadata;

@@ -334,7 +334,7 @@ namespace {
 
 // The headers of each probe target compiled once a run into a precompiled header: a batch
 // then loads them in a fraction of the time it takes to read them as text. The builds start
-// when first asked for, all four at once from PrepareProbes. Each is about 500 MB.
+// when first asked for, the three the generator uses at once from PrepareProbes. Each is about 500 MB.
 //
 // By default they live in a folder of the run's own, removed at exit. With CATGEN_PCH_CACHE
 // naming a folder they are kept there between runs and shared by runs at the same time (the
@@ -363,12 +363,14 @@ class PrecompiledPreludes {
       if (!mkdtemp(folder)) throw std::runtime_error("cannot create a temporary folder");
       folder_ = folder;
     }
+    // A target's headers are those of the include folder its probe names.
     const std::string key = target.arch + (target.cxx ? "-cxx" : "-c");
-    auto it = builds_.find(key);
+    auto it = builds_.find(key + "\n" + includeFolder);
     if (it == builds_.end()) {
+      const std::string file = key + "-" + std::to_string(builds_.size());  // unique in the run's folder
       auto build = cached ? std::async(std::launch::async, BuildShared, std::string(cache), key, target, includeFolder)
-                          : std::async(std::launch::async, Build, folder_ + "/" + key + ".h", target, includeFolder);
-      it = builds_.emplace(key, build.share()).first;
+                          : std::async(std::launch::async, Build, folder_ + "/" + file + ".h", target, includeFolder);
+      it = builds_.emplace(key + "\n" + includeFolder, build.share()).first;
     }
     return it->second;
   }
@@ -535,9 +537,10 @@ std::map<size_t, ProbeFailure> CompileProbeBatch(const std::string& includeFolde
 // A large probe runs as a few batches at once, each after its own copy of the headers: the
 // compiler reads the headers once a batch and spends the rest a line at a time, so a small
 // pool of jobs (no more than the cores, at most 4) shortens the run.
-void PrepareProbes(const std::string& includeFolder) {
-  for (const char* arch : {"i686", "x86_64"})
-    for (bool cxx : {false, true}) Preludes().Start(ProbeTarget{arch, cxx}, includeFolder);
+void PrepareProbes(const std::string& i686IncludeFolder, const std::string& x64IncludeFolder) {
+  Preludes().Start(ProbeTarget{"i686", false}, i686IncludeFolder);
+  Preludes().Start(ProbeTarget{"i686", true}, i686IncludeFolder);
+  Preludes().Start(ProbeTarget{"x86_64", false}, x64IncludeFolder);
 }
 
 std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines,

@@ -57,9 +57,10 @@ struct ProbeTarget {
 std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines,
                                             const ProbeTarget& target = {});
 
-// Starts compiling the headers of every probe target (i686 and x86-64, C and C++) in the
-// background, so that the first probes find them ready.
-void PrepareProbes(const std::string& includeFolder);
+// Starts compiling the headers of the probe targets the generator uses (i686 C and C++,
+// x86-64 C) in the background, so that the first probes find them ready: each
+// architecture with its own include folder, the one its probes name.
+void PrepareProbes(const std::string& i686IncludeFolder, const std::string& x64IncludeFolder);
 
 // The preprocessor's output of `source` (`-E -dD`: line markers and #define lines kept)
 // for `target`, with `includeFolder` (when not empty) searched as a system folder.
