@@ -57,14 +57,17 @@ std::optional<std::vector<Passed>> Emitter::RecordValue(const ModelParam& m) {
     // Rule "8-byte structure by value": two Longs named after the parameter and the members:
     // `ByVal ptX As Long, ByVal ptY As Long`.
     std::vector<Passed> values;
-    const std::string type = Integer(4)->type;
-    for (const std::string& n : m.fields) values.push_back({"ByVal " + n + " As " + type, 4, false, type});
+    const auto word = Integer(4);
+    if (!word) return std::nullopt;
+    for (const std::string& n : m.fields) values.push_back({"ByVal " + n + " As " + word->type, 4, false, word->type});
     return values;
   }
   // Rule "64-bit unions by value" (LARGE_INTEGER): `ByVal liDistanceToMove As Currency`.
-  if (m.isUnion && m.size == 8) return std::vector<Passed>{ByVal(m, Integer(8)->type, 8)};
+  if (m.isUnion && m.size == 8)
+    if (const auto word = Integer(8)) return std::vector<Passed>{ByVal(m, word->type, 8)};
   // Rule "4-byte structure by value" (COORD): one Long.
-  if (m.size == 4) return std::vector<Passed>{ByVal(m, Integer(4)->type, 4)};
+  if (m.size == 4)
+    if (const auto word = Integer(4)) return std::vector<Passed>{ByVal(m, word->type, 4)};
   return std::nullopt;
 }
 
@@ -116,11 +119,13 @@ Result<Emitted> Emit(const ModelFunction& f, Emitter& e) {
         break;
       case ParamKind::Int64Ref:
         // Rule "pointer to a 64-bit number" (LARGE_INTEGER): `lpPerformanceCount As Currency`.
-        byRef(e.Integer(8)->type);
+        if (auto word = e.Integer(8)) byRef(word->type);
+        else return R::Fail("parameter cannot be expressed");
         break;
       case ParamKind::NumberRef:
         // Rule "pointer to a number, handle or pointer", by size: `lpNumberOfBytesWritten As Long`.
-        byRef(e.Scalar(m.value)->type);
+        if (auto word = e.Scalar(m.value)) byRef(word->type);
+        else return R::Fail("parameter cannot be expressed");
         break;
       case ParamKind::Buffer:
         values.push_back(e.Buffer(m));
