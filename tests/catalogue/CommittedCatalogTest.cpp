@@ -112,7 +112,8 @@ TEST_F(CommittedCatalogue, QuotedRowsInBothSyntaxes) {
 TEST_F(CommittedCatalogue, VbNetDeclarationsLoseTheirScopeKeyword) {
     catalog.SwitchDialect(1);
     for (const CatalogEntry& e : catalog.DeclarationTable) {
-        ASSERT_TRUE(e.Text.starts_with(u"Declare ")) << "entry " << e.Index;
+        // A function 32-bit Windows lacks is a comment there.
+        ASSERT_TRUE(e.Text.starts_with(u"Declare ") || e.Text.starts_with(u"' ")) << "entry " << e.Index;
         ASSERT_TRUE(e.Text.ends_with(u"\r\n")) << "entry " << e.Index;
     }
 }

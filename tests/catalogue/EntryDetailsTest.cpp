@@ -229,8 +229,11 @@ TEST(EntryDetails, OurCatalogueHoldsEveryConstantsValueAndEveryDeclarationsExpor
     }
     EXPECT_GT(integers, catalog.Count(Category::Constants) * 9 / 10);
     for (std::int32_t p = 0; p < catalog.Count(Category::Declarations); ++p) {
-        const std::string_view line = catalog.TextPiece(Category::Declarations, p, Dialect::VB6);
+        std::string_view line = catalog.TextPiece(Category::Declarations, p, Dialect::VB6);
         const std::string_view exported = catalog.Export(Category::Declarations, p);
+        // A function 32-bit Windows lacks is a comment there; VB.NET x64 declares the export.
+        if (line.front() == '\'')
+            line = catalog.TextPiece(Category::Declarations, p, Dialect::VBNet64);
         EXPECT_NE(line.find(" Alias \"" + std::string(exported) + "\""), std::string_view::npos) << line;
     }
     EXPECT_EQ(Narrow(WidenCatalogBytes(

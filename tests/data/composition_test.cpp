@@ -7,6 +7,7 @@
 // compilation per dialect).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "tests/toolkit/memory/MemoryToolkit.h"
 #include "ui/main/Form1.h"
 #include "vb_reading.hpp"
+#include "vba_reading.hpp"
 #include "vbnet_driver.hpp"
 
 namespace catalogue_data {
@@ -141,6 +143,55 @@ std::vector<std::string> UsedBeforeDefined(const std::string& text, const std::s
         }
     }
     return problems;
+}
+
+// A function only 64-bit Windows has, added with what it needs: in VB 6 and VB.NET the
+// comment, which takes no scope keyword, after the structure the 64-bit dialects pass (what
+// an entry needs is the union of its dialects'); in VBA 7 the comment in the 32-bit branch
+// and in the Win64 branch the scoped Declare after that structure; in VB.NET x64 the same.
+TEST(AddWithNeeds, AFunctionOnly64BitWindowsHasIsACommentOrADeclareWithItsStructure) {
+    Window w;
+    const std::int32_t at = w.Position(Category::Declarations, "RtlAddFunctionTable");
+    const std::string comment = "' RtlAddFunctionTable: 32-bit Windows lacks this function";
+    for (std::int16_t dialect : {kVb6, kNet}) {
+        w.Dialect(dialect);
+        w.AddWith(at, kWithConstants);
+        const std::string text = w.Composition();
+        EXPECT_NE(text.find("\r\n" + comment + "\r\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Declare "), std::string::npos) << text;
+        if (dialect == kVb6)
+            for (const auto& p : Vb6ModuleProblems(text))
+                ADD_FAILURE() << p;
+        w.Clear();
+    }
+    w.Dialect(kVba7);
+    w.AddWith(at, kWithConstants);
+    std::string text;
+    for (const auto& line : SplitAt(w.Composition(), "\r\n"))
+        text += (text.empty() ? "" : "\n") + line;
+    std::string error;
+    const auto x86 = ActiveLines(text, Arch::I686, error), x64 = ActiveLines(text, Arch::X86_64, error);
+    ASSERT_TRUE(x86 && x64) << error << "\n" << text;
+    EXPECT_NE(std::find(x86->begin(), x86->end(), comment), x86->end()) << text;
+    EXPECT_EQ(std::count_if(x86->begin(), x86->end(), [](const std::string& l) { return l.find("Declare ") != std::string::npos; }), 0) << text;
+    std::vector<std::string> declares;
+    for (const auto& line : *x64)
+        if (line.rfind("Private Declare ", 0) == 0)
+            declares.push_back(line.substr(8));
+    ASSERT_EQ(declares.size(), 1u) << text;
+    const auto declared = ParseVbaDeclare(declares[0], error);
+    ASSERT_TRUE(declared) << declares[0] << ": " << error;
+    EXPECT_EQ(declared->params[0].type, "IMAGE_RUNTIME_FUNCTION_ENTRY");
+    EXPECT_NE(w.Composition().find("Private Type IMAGE_RUNTIME_FUNCTION_ENTRY"), std::string::npos) << text;
+    EXPECT_TRUE(UsedBeforeDefined(w.Composition(), "Type ").empty()) << text;
+    w.Clear();
+    w.Dialect(kNet64);
+    w.AddWith(at, kWithConstants);
+    const std::string net64 = w.Composition();
+    const size_t structure = net64.find("Private Structure IMAGE_RUNTIME_FUNCTION_ENTRY"),
+                 declare = net64.find("Private Declare Function RtlAddFunctionTable Lib \"kernel32\"");
+    EXPECT_TRUE(structure != std::string::npos && declare != std::string::npos && structure < declare) << net64;
+    w.Dialect(kVb6);
 }
 
 // Every declaration of the catalogue (the padding entry aside).

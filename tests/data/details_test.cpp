@@ -38,11 +38,13 @@ TEST(CatalogueDetails, KeepTheByteFormatAndOnePiecePerName) {
 TEST(CatalogueDetails, DeclarationsNameTheExportOfTheirVb6Row) {
   const Catalogue& c = Committed();
   const auto details = Details("DETAILS_100.txt").Entries(), rows = c.vb6Declarations.Entries(),
-             names = c.declarationNames.Entries();
+             names = c.declarationNames.Entries(), net64 = c.net64Declarations.Entries();
   size_t bad = 0, withHeader = 0;
   for (size_t i = 0; i < rows.size() && i < details.size(); ++i) {
     std::string error;
-    const auto d = ParseDeclare(rows[i], Dialect::Vb6, error);
+    // A function 32-bit Windows lacks: the export of the VB.NET x64 row.
+    const bool only64 = Lacks32BitWindows(rows[i], names[i]) && i < net64.size();
+    const auto d = only64 ? ParseDeclare(net64[i], Dialect::Net64, error) : ParseDeclare(rows[i], Dialect::Vb6, error);
     ASSERT_TRUE(d) << rows[i] << ": " << error;
     const auto f = Fields(details[i]);
     if (f.size() != 5) continue;

@@ -78,6 +78,7 @@ TEST(CatalogueExports, EveryParameterIsAsWideAsInC) {
   size_t unchecked = 0;
   for (const auto& [file, dialect] : {std::pair{&c.vb6Declarations, Dialect::Vb6}, {&c.netDeclarations, Dialect::Net}}) {
     for (const std::string& line : file->Entries()) {
+      if (Lacks32BitWindows(line)) continue;  // VB.NET x64 and VBA 7's Win64 branch declare it
       std::string error;
       auto d = ParseDeclare(line, dialect, error);
       ASSERT_TRUE(d) << line << ": " << error;
@@ -119,6 +120,7 @@ TEST(CatalogueExports, EveryDeclarationMatchesItsExport) {
   size_t checked = 0, ordinals = 0;
   for (const auto& [file, dialect] : {std::pair{&c.vb6Declarations, Dialect::Vb6}, {&c.netDeclarations, Dialect::Net}}) {
     for (const std::string& line : file->Entries()) {
+      if (Lacks32BitWindows(line)) continue;  // VB.NET x64 and VBA 7's Win64 branch declare it
       std::string error;
       auto d = ParseDeclare(line, dialect, error);
       ASSERT_TRUE(d) << line << ": " << error;

@@ -42,6 +42,12 @@ TEST(CatalogueFormat, TextsPairWithTheirNames) {
   names = c.declarationNames.Entries();
   auto vb6 = c.vb6Declarations.Entries(), net = c.netDeclarations.Entries();
   for (size_t i = 0; i < names.size() && i < vb6.size() && i < net.size(); ++i) {
+    // A function 32-bit Windows lacks is that comment in both 32-bit dialects.
+    if (Lacks32BitWindows(vb6[i]) || Lacks32BitWindows(net[i])) {
+      EXPECT_TRUE(Lacks32BitWindows(vb6[i], names[i]) && Lacks32BitWindows(net[i], names[i]))
+          << names[i] << ": " << vb6[i] << " beside " << net[i];
+      continue;
+    }
     std::string error;
     auto a = ParseDeclare(vb6[i], Dialect::Vb6, error);
     auto b = ParseDeclare(net[i], Dialect::Net, error);

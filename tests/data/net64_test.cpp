@@ -5,6 +5,7 @@
 // structure the shared name means there (NAMEW where C has one).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "c_probe.hpp"
 #include "test_support.hpp"
 #include "vb_reading.hpp"
+#include "vba_reading.hpp"
 
 namespace catalogue_data {
 namespace {
@@ -164,7 +166,7 @@ TEST(CatalogueNet64, EveryNameHasItsOwnRowOrACommentAndTheRowsStandAsQuoted) {
     size_t unicode = 0;
     for (size_t i = 0; i < p.declarations.size() && i < vb6.size(); ++i) {
         const auto& d = p.declarations[i];
-        if (!d)
+        if (!d || Lacks32BitWindows(vb6[i], names[i]))
             continue;
         std::string error;
         auto classic = ParseDeclare(vb6[i], Dialect::Vb6, error);
@@ -212,6 +214,46 @@ TEST(CatalogueNet64, EveryNameHasItsOwnRowOrACommentAndTheRowsStandAsQuoted) {
               << unicode << " Declare Unicode), " << p.declarationComments << " comment lines; "
               << p.records.size() << " structures (" << wideRecords << " Unicode), " << p.typeComments
               << " comment lines\n";
+}
+
+// A function only 64-bit Windows has is declared in the 64-bit dialects (VB.NET x64 and
+// VBA 7's Win64 branch, which the tests of each check against the x86-64 toolchain) and is
+// the same comment in VB 6, VB.NET and VBA 7's 32-bit branch. The other way round, no
+// other row of the 32-bit dialects is a comment.
+TEST(CatalogueNet64, FunctionsOnly64BitWindowsHasAreDeclaredThereAndCommentsElsewhere) {
+    const Catalogue& c = Committed();
+    const Parsed& p = Net64();
+    const auto names = c.declarationNames.Entries(), vb6 = c.vb6Declarations.Entries(),
+               net = c.netDeclarations.Entries(), vba = c.vbaDeclarations.Entries();
+    ASSERT_TRUE(vb6.size() == names.size() && net.size() == names.size() && vba.size() == names.size() &&
+                p.declarations.size() == names.size());
+    std::vector<std::string> only64;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const bool comment = !vb6[i].empty() && vb6[i][0] == '\'';
+        if (!comment)
+            continue;
+        only64.push_back(names[i]);
+        EXPECT_TRUE(Lacks32BitWindows(vb6[i], names[i])) << names[i] << ": a VB 6 comment for no 64-bit-only function";
+        EXPECT_EQ(net[i], "Public " + vb6[i]) << names[i];
+        ASSERT_TRUE(p.declarations[i]) << names[i] << ": no VB.NET x64 Declare";
+        EXPECT_EQ(p.declarations[i]->name, names[i]);
+        std::string error;
+        const auto x86 = ActiveLines(vba[i], Arch::I686, error), x64 = ActiveLines(vba[i], Arch::X86_64, error);
+        ASSERT_TRUE(x86 && x64) << names[i] << ": " << error;
+        EXPECT_EQ(*x86, std::vector<std::string>{vb6[i]}) << names[i] << ": VBA 7's 32-bit branch";
+        ASSERT_EQ(x64->size(), 1u) << names[i];
+        const auto declared = ParseVbaDeclare(x64->front(), error);
+        ASSERT_TRUE(declared) << names[i] << ": VBA 7's Win64 branch: " << error;
+        EXPECT_EQ(declared->name, names[i]);
+        EXPECT_EQ(declared->lib, p.declarations[i]->lib) << names[i];
+        EXPECT_EQ(declared->alias, p.declarations[i]->alias) << names[i];
+    }
+    // The kinds the metadata has only for 64-bit Windows: Winsock's 32-bit catalogue
+    // functions, the unwind tables, the unaligned string functions.
+    for (const char* name : {"WSCEnumProtocols32", "RtlAddFunctionTable", "uaw_lstrlenW"})
+        EXPECT_NE(std::find(only64.begin(), only64.end(), name), only64.end()) << name;
+    std::cout << only64.size() << " functions only 64-bit Windows has: Declare in VB.NET x64 and VBA 7's Win64 "
+              << "branch, a comment in VB 6, VB.NET and VBA 7's 32-bit branch\n";
 }
 
 TEST(CatalogueNet64, EveryDeclarationNamesAnX64ExportWithCsParameterWidths) {

@@ -392,6 +392,14 @@ bool IsCommentFor(const std::string& text, const std::string& name) {
          text.find_first_of("\r\n") == std::string::npos;
 }
 
+bool Lacks32BitWindows(const std::string& text, const std::string& name) {
+  const std::string row = text.rfind("Public ", 0) == 0 ? text.substr(7) : text;
+  const std::string why = ": 32-bit Windows lacks this function";
+  if (!name.empty()) return row == "' " + name + why;
+  return row.size() > why.size() + 2 && row.rfind("' ", 0) == 0 &&
+         row.compare(row.size() - why.size(), why.size(), why) == 0 && row.find_first_of("\r\n") == std::string::npos;
+}
+
 std::optional<VbConst> ParseConst(const std::string& line) {
   if (line.rfind("Const ", 0) != 0) return std::nullopt;
   size_t eq = line.find(" = ");

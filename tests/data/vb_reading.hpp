@@ -97,6 +97,11 @@ std::optional<Widths> Net64Widths(const VbDeclaration& d, const std::map<std::st
 // A VB comment line that stands for an entry a dialect cannot express: "' NAME: why".
 bool IsCommentFor(const std::string& text, const std::string& name);
 
+// The row of a function that 32-bit Windows lacks, in VB 6, VB.NET (stored, as every row
+// there, under "Public ") and VBA 7's 32-bit branch: "' NAME: 32-bit Windows lacks this
+// function". With `name` empty, for any name.
+bool Lacks32BitWindows(const std::string& text, const std::string& name = "");
+
 // ---- Constants
 struct VbConst {
   std::string name, typeClause, literal;

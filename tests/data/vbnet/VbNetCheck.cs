@@ -201,7 +201,10 @@ static class VbNetCheck {
                         s.Line(line, row);
                     continue;
                 }
-                foreach (var line in input.Texts[row].Split('\n'))
+                // A VB.NET comment row is stored under "Public ", as every row there; the
+                // program cuts the keyword off and the composer adds none before a comment.
+                string text = input.Texts[row].StartsWith("Public '") ? input.Texts[row].Substring(7) : input.Texts[row];
+                foreach (var line in text.Split('\n'))
                     s.Line(Scoped(line), row);
                 if (input.Kind == "constants") {
                     string name = input.Names[row].Split(' ')[0];

@@ -441,6 +441,9 @@ class Generator {
   // something out and the pass must run again without it.
   bool Pass();
   void RenderDeclarations(Renderer& renderer, VbaRenderer& vba);
+  // The rows of a function only 64-bit Windows has (`name` its catalogue name).
+  void MakeOnly64(VbaRenderer& vba, const Candidate& c, const std::string& name,
+                  const std::function<void(const std::string&)>& leave);
   void RenderTypes(Renderer& renderer, VbaRenderer& vba, std::map<const Json*, std::string>& names);
   bool CheckLayouts();
   bool CheckWidths();
@@ -468,6 +471,7 @@ class Generator {
   size_t flattenedHandlePointers = 0, flattenedHandleResults = 0;     // void** made HANDLE*, void* results made HANDLE
   std::map<std::string, std::map<std::string, size_t>> leftByDll;  // functions left out: DLL -> reason -> count
   std::vector<std::string> dllOrder;  // "kernel32.dll", ...: the DLLs by how many functions name them
+  std::set<std::string> declared64;   // functions only 64-bit Windows has that the x86-64 headers declare
   std::map<std::string, std::map<std::string, const Json*>> byLib;    // lib -> export name -> fn
   std::map<std::string, std::map<std::string, const Json*>> byLib64;  // the same on x64
   // The records that functions of ours take by pointer, and the records inside them.
@@ -602,6 +606,14 @@ void Generator::SelectFunctions() {
     if (EndsWith(c.exportName, "A") && byLib[c.lib].count(stem + "W")) functionNames.insert(Lower(VbEntryName(stem)));
   }
   for (const auto& [name, e] : overlay.declarations) functionNames.insert(Lower(name));
+
+  // The functions only 64-bit Windows has (no 32-bit export stands in for them): which of
+  // them the x86-64 headers declare, so that their 64-bit widths are checked.
+  std::vector<std::string> only64;
+  for (const auto& c : candidates)
+    if (!AppliesToX86(*byLib[c.lib][c.exportName]) && !headers.aliases.count(c.exportName))
+      only64.push_back(c.exportName);
+  for (const auto& [name, widths] : X64PrototypeWidths(only64).widths) declared64.insert(name);
 }
 
 void Generator::FindStringRecords() {
@@ -697,15 +709,20 @@ void Generator::RenderDeclarations(Renderer& renderer, VbaRenderer& vba) {
     };
     const auto& names = byLib[c.lib];
     const std::string stem = metadataName.substr(0, metadataName.size() - 1);
+    bool only64 = false;  // 32-bit Windows lacks it: a comment there, a Declare in the 64-bit dialects
     if (!AppliesToX86(fn)) {
       // A name only 64-bit Windows exports is written with the 32-bit export that the
-      // headers map it to (SetWindowLongPtrA is SetWindowLongA); without one it stays out.
+      // headers map it to (SetWindowLongPtrA is SetWindowLongA); without one only the
+      // 64-bit dialects can call it.
       auto alias = headers.aliases.find(metadataName);
-      if (alias == headers.aliases.end() || !libs.StdcallBytes(LibFile(c.lib), alias->second)) {
-        leave("64-bit only");
+      if (alias == headers.aliases.end()) {
+        only64 = true;
+      } else if (!libs.StdcallBytes(LibFile(c.lib), alias->second)) {
+        leave("64-bit only, no 32-bit export it maps to");
         continue;
+      } else {
+        exportName = alias->second;
       }
-      exportName = alias->second;
     }
     // Names as programmers type them: an A/W pair gives the plain name (the ANSI export),
     // FooA and FooW; every other function its own name. Only the first entry of a function
@@ -730,6 +747,10 @@ void Generator::RenderDeclarations(Renderer& renderer, VbaRenderer& vba) {
       name = VbEntryName(name);
       if (overlay.declarations.count(name)) {
         leave("replaced by the overlay");
+        return;
+      }
+      if (only64) {
+        MakeOnly64(vba, c, name, leave);
         return;
       }
       auto bytes = libs.StdcallBytes(LibFile(c.lib), exportName);
@@ -806,6 +827,27 @@ void Generator::RenderDeclarations(Renderer& renderer, VbaRenderer& vba) {
   }
   for (const auto& [key, lib] : declarationLib) ++perDll[lib];
 
+}
+
+void Generator::MakeOnly64(VbaRenderer& vba, const Candidate& c, const std::string& name,
+                           const std::function<void(const std::string&)>& leave) {
+  const std::string& metadataName = c.exportName;
+  if (!libs64.Exports(LibFile(c.lib), metadataName)) return leave("64-bit only, not exported by the 64-bit " + c.lib);
+  // Without the x86-64 prototype nothing checks its widths.
+  if (!declared64.count(metadataName)) return leave("64-bit only, not declared in the x86-64 headers");
+  if (declarations.count(Lower(name))) return leave("duplicate name");
+  // Rule "32-bit Windows lacks it": the 32-bit dialects and VBA's 32-bit branch say so in
+  // a comment; VBA's Win64 branch and VB.NET x64 declare it from the x64 definition.
+  const std::string lacking = "32-bit Windows lacks this function";
+  VbaFunction x86{nullptr, nullptr, {}, lacking, {}};
+  VbaFunction x64{byLib64.at(c.lib).at(metadataName), nullptr, metadataName, {}, metadataName};
+  // NET 100 holds every line under "Public ", which the program cuts off.
+  const std::string comment = "' " + name + ": " + lacking;
+  Row row{name, comment, "Public " + comment, vba.Declaration(name, c.lib, x86, x64, 0), {}, {}};
+  row.modelled = true;
+  declarations[Lower(name)] = row;
+  declarationSources[Lower(name)] = {c.lib, metadataName, std::string(), std::string()};
+  declarationLib[Lower(name)] = c.lib;
 }
 
 void Generator::RenderTypes(Renderer& renderer, VbaRenderer& vba, std::map<const Json*, std::string>& names) {
@@ -1149,6 +1191,11 @@ void Generator::WriteDetails(const std::string& outDir, const std::vector<const 
     x.exportName = QuotedAfter(r->first, "Alias");
     const Json* fn = nullptr;
     auto source = declarationSources.find(Lower(r->name));
+    // A comment row (32-bit Windows lacks the function) takes the 64-bit export's DLL and name.
+    if (comment(r->first) && source != declarationSources.end()) {
+      x.dll = source->second.lib;
+      x.exportName = source->second.exportName;
+    }
     const std::string metadataName = source != declarationSources.end() ? source->second.exportName : x.exportName;
     if (auto lib = byLib.find(x.dll); lib != byLib.end())
       if (auto f = lib->second.find(metadataName); f != lib->second.end()) fn = f->second;
