@@ -13,6 +13,7 @@
 #include "ui/main/Composition.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -119,6 +120,12 @@ class Form1 {
     float openWidth_ = 0, openHeight_ = 0; // the client area as it opened, twips
     void CreateControls();
     void HookHandlers();
+    // Wraps a hooked handler: an error it does not trap is reported in the
+    // window (HandlerFailed) and goes no further, so the program goes on.
+    template <class... A> void Guard(std::function<void(A...)>& handler);
+    // Says in the status line that a step failed and why; the composition and
+    // its Undo history stay as they were, and Text1 shows the composition.
+    void HandlerFailed(std::exception_ptr error) noexcept;
     void ClipboardBusyMessage(std::u16string_view what);
     void ClipboardFailed(const tk::clipboard::Result& result, std::u16string_view what);
     void ShowClipboardWait();
