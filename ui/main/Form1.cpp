@@ -749,8 +749,20 @@ void Form1::ShowComposition() {
 // Only the new text goes to the end of Text1, which scrolls it into view.
 void Form1::ShowAdded(std::u16string_view added) {
     if (!viewWhole_)
-        return ShowComposition();
-    ViewTook(Put([&] { return Text1.AppendText(added); }));
+        ShowComposition();
+    else
+        ViewTook(Put([&] { return Text1.AppendText(added); }));
+    KeepPainted();
+}
+
+// The system paints a changed control only once no input is waiting, so a
+// burst of Adds (a held Enter) would leave the area as it was until the end.
+void Form1::KeepPainted() {
+    const auto now = clock();
+    if (painted_ && now - *painted_ < kLongestUnpainted)
+        return;
+    Text1.Refresh();
+    painted_ = now;
 }
 
 void Form1::ShowChangeFrom(const std::u16string& shown) {
