@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The program under a window manager (Openbox on a private Xvfb, in a Wine
-# prefix of its own, set up by scripts/wine-env as for a user): the window
+# The program under a window manager (Openbox on a private Xvfb, Wine set up
+# by scripts/wine-env as for a user): the window
 # manager frames the main window (its caption and buttons, not Wine's), and
 # when the About window closes the main window is the active one again.
 #   window_manager.sh REPO QUORVEL_EXE
@@ -49,7 +49,9 @@ wm=$!
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_for 10 wm_running || { echo "FAIL: Openbox did not start"; exit 1; }
 
-export QUORVEL_WINEPREFIX=$repo/build/wineprefix-wm
+# The end-to-end tests' prefix (one at a time, by ctest's lock): its Managed
+# setting follows the display each time the scripts start Wine.
+export QUORVEL_WINEPREFIX=$repo/build/wineprefix-e2e
 . "$repo/scripts/wine-env"
 quorvel_start_wine
 check "the prefix's windows are managed" [ "$(cat "$WINEPREFIX/.quorvel-managed")" = Y ]
