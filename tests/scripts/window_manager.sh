@@ -66,7 +66,11 @@ framed() { xprop -id "$main" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= '; }
 check "the window manager frames the main window" wait_for 5 framed
 check "the main window is not override-redirect (unmanaged)" \
     bash -c "xwininfo -id $main | grep -q 'Override Redirect State: no'"
-active_is_main() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ]; }
+# Active for the window manager, and the X keyboard focus on its window: an
+# unmanaged window that closes leaves the focus to no window of the program.
+active_is_main() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ]
+}
 check "the main window is active" wait_for 5 active_is_main
 
 # About by its access key, closed with Esc.
@@ -79,7 +83,7 @@ if check "About opens" wait_for 10 find_about; then
     xdotool key Escape
     gone() { ! xdotool search --onlyvisible --name '^About ' >/dev/null 2>&1; }
     check "About closes" wait_for 10 gone
-    check "the main window is active again" wait_for 5 active_is_main
+    check "the main window is active again, with the keyboard focus" wait_for 5 active_is_main
 fi
 
 [ $failures -eq 0 ] || exit 1
