@@ -71,12 +71,12 @@ int main(int argc, char** argv) {
     // The bare edit control: a plain top-level window holding one of Text1's size, style and font.
     RECT r{};
     GetWindowRect(text1, &r);
-    HWND bareWindow = CreateWindowExW(0, L"STATIC", L"bare", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 700, 400,
-                                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    HWND bare = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                                8, 8, r.right - r.left, r.bottom - r.top, bareWindow, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+    HWND bareWindow = CreateWindowExW(0, L"STATIC", L"bare", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 700,
+                                      400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND bare = CreateWindowExW(
+        WS_EX_CLIENTEDGE, L"EDIT", L"",
+        WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 8, 8,
+        r.right - r.left, r.bottom - r.top, bareWindow, nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(bare, WM_SETFONT, SendMessageW(text1, WM_GETFONT, 0, 0), FALSE);
     SendMessageW(bare, EM_SETLIMITTEXT, 0, 0);
     SendMessageW(bare, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(texts[kVB6].c_str()));
@@ -97,13 +97,15 @@ int main(int argc, char** argv) {
             Pump();
         }
     }
-    std::printf("dialect switch on real controls, %d entries (%u lines, %u / %u characters), median of %d (ms)\n",
-                kEntries, static_cast<unsigned>(lines), static_cast<unsigned>(texts[kVB6].size()),
-                static_cast<unsigned>(texts[kVBNet].size()), switches);
+    std::printf(
+        "dialect switch on real controls, %d entries (%u lines, %u / %u characters), median of %d (ms)\n",
+        kEntries, static_cast<unsigned>(lines), static_cast<unsigned>(texts[kVB6].size()),
+        static_cast<unsigned>(texts[kVBNet].size()), switches);
     std::printf("%-12s %12s %16s %8s\n", "to", "main window", "bare edit control", "ratio");
     for (const int dialect : {kVBNet, kVB6}) {
         const double w = Median(window[dialect]), f = Median(floor[dialect]);
-        std::printf("%-12s %12.2f %16.2f %8.2f\n", dialect == kVB6 ? "VB 6" : "VB.NET", w, f, f > 0 ? w / f : 0.0);
+        std::printf("%-12s %12.2f %16.2f %8.2f\n", dialect == kVB6 ? "VB 6" : "VB.NET", w, f,
+                    f > 0 ? w / f : 0.0);
     }
     DestroyWindow(bareWindow);
     return 0;

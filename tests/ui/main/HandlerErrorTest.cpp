@@ -52,7 +52,8 @@ TEST(HandlerError, IsReportedInTheStatusLineAndTheWindowGoesOnWithItsState) {
         }) << c.what;
         EXPECT_TRUE(form.window.IsOpen()) << c.what;
         EXPECT_NE(form.StatusLine.Caption().find(c.said), std::u16string::npos)
-            << c.what << ": " << std::string(form.StatusLine.Caption().begin(), form.StatusLine.Caption().end());
+            << c.what << ": "
+            << std::string(form.StatusLine.Caption().begin(), form.StatusLine.Caption().end());
         EXPECT_EQ(form.Text1.Text(), collected) << c.what;
         EXPECT_EQ(form.composition.Text(), collected) << c.what;
         EXPECT_EQ(form.composition.UndoSteps(), steps) << c.what;
