@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -15,8 +16,8 @@ namespace catgen {
 namespace {
 
 std::string WriteFixture(const std::string& text) {
-  char path[] = "/tmp/quorvel-overlay-XXXXXX";
-  const int fd = mkstemp(path);
+  std::string path = (std::filesystem::temp_directory_path() / "quorvel-overlay-XXXXXX").string();
+  const int fd = mkstemp(path.data());
   if (fd >= 0) close(fd);
   std::ofstream(path, std::ios::binary) << text;
   return path;

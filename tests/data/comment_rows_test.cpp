@@ -96,8 +96,9 @@ TEST(CatalogueComments, ReasonsHoldInBothImportLibraries) {
           if (e.Has(lib, n)) found += (found.empty() ? "" : ", ") + n;
         return found;
       };
-      const bool lacks = reason == "64-bit Windows lacks this function" || reason == "32-bit Windows lacks this function" ||
-                         reason == "32-bit Windows only" || reason == "not exported by the 64-bit " + lib;
+      const bool lacks = reason == "64-bit Windows lacks this function" ||
+                         reason == "32-bit Windows lacks this function" || reason == "32-bit Windows only" ||
+                         reason == "not exported by the 64-bit " + lib;
       const std::string use = "on 64-bit Windows use ";
       std::string key = reason;
       if (lacks) {

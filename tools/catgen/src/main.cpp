@@ -156,15 +156,10 @@ void WriteCatalogueFile(const std::filesystem::path& path, const std::vector<std
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-// The VB.NET x64 text of every shared name: the x86-64 definition of the same entry
-// (the W form where an A/W pair exists, the wide record under the shared name), or a
-// comment line where 64-bit Windows lacks it or this dialect cannot express it. Records
-// are checked against x86-64 C as they are rendered; one that C contradicts becomes a
-// comment, and so does everything that uses it.
 // Why a function of the 32-bit catalogue has no 64-bit row (`lacking`, where the x86-64 import
 // library does not export it). Where that library exports it all the same, what 64-bit
 // builds lack is only its declaration: the x86-64 headers map the name to another export
-// (dbghelp.h's `#define StackWalk StackWalk64`), which is the function to call there.
+// (the dbghelp headers' `#define StackWalk StackWalk64`), which is the function to call there.
 std::string Lacking64(ImportLibraries& libs64, const std::string& lib, const std::vector<std::string>& exports,
                       const std::map<std::string, std::string>& aliases64, const std::string& lacking) {
   for (const std::string& e : exports) {
@@ -177,8 +172,14 @@ std::string Lacking64(ImportLibraries& libs64, const std::string& lib, const std
   return lacking;
 }
 
+// The VB.NET x64 text of every shared name: the x86-64 definition of the same entry
+// (the W form where an A/W pair exists, the wide record under the shared name), or a
+// comment line where 64-bit Windows lacks it or this dialect cannot express it. Records
+// are checked against x86-64 C as they are rendered; one that C contradicts becomes a
+// comment, and so does everything that uses it.
 void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::string, const Json*>>& byLib64,
-                ImportLibraries& libs64, const std::map<std::string, std::string>& aliases64, const Overlay& overlay, const std::set<std::string>& cTypeNames,
+                ImportLibraries& libs64, const std::map<std::string, std::string>& aliases64,
+                const Overlay& overlay, const std::set<std::string>& cTypeNames,
                 const std::map<std::string, DeclarationSource>& declarationSources,
                 const std::map<std::string, TypeSource>& typeSources, std::map<std::string, Row>& declarations,
                 std::map<std::string, Row>& types, Report& report) {
@@ -314,8 +315,8 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
                             " has is not known here; see " + wideName + " in the Windows SDK");
           continue;
         }
-        row.net64 = why.empty() ? Net64Renderer::Comment(row.name, Lacking64(libs64, lib, {wideName, exportName}, aliases64,
-                                                                             "64-bit Windows lacks this function"))
+        row.net64 = why.empty() ? Net64Renderer::Comment(row.name, Lacking64(libs64, lib, {wideName, exportName},
+                                                                             aliases64, "64-bit Windows lacks this function"))
                                 : Net64Renderer::Comment(row.name, "VB.NET cannot declare it for 64-bit processes (" +
                                                                        why + ")");
       }
@@ -450,8 +451,9 @@ class Generator {
   // read once when a row first asks.
   const std::map<std::string, std::string>& Aliases64() {
     if (!aliases64)
-      aliases64 = ScanPreprocessed(Preprocess(CataloguePrelude(), ProbeTarget{"x86_64", false}, X64Folder() + "/../include"))
-                      .aliases;
+      aliases64 =
+          ScanPreprocessed(Preprocess(CataloguePrelude(), ProbeTarget{"x86_64", false}, X64Folder() + "/../include"))
+              .aliases;
     return *aliases64;
   }
   std::optional<std::map<std::string, std::string>> aliases64;
@@ -1010,7 +1012,8 @@ void Generator::AddOverlayTypesAndNet64() {
     if (e.net64.empty()) throw std::runtime_error("overlay type " + name + " has no net64| text");
     types[Lower(name)] = {name, e.vb6, e.net, e.vba, e.net64};
   }
-  Net64Texts(md64, byLib64, libs64, Aliases64(), overlay, headers.typeNames, declarationSources, typeSources, declarations, types, report);
+  Net64Texts(md64, byLib64, libs64, Aliases64(), overlay, headers.typeNames, declarationSources, typeSources,
+             declarations, types, report);
 
 }
 
