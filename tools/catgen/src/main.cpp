@@ -156,13 +156,30 @@ void WriteCatalogueFile(const std::filesystem::path& path, const std::vector<std
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// Why a function of the 32-bit catalogue has no 64-bit row (`lacking`, where the x86-64 import
+// library does not export it). Where that library exports it all the same, what 64-bit
+// builds lack is only its declaration: the x86-64 headers map the name to another export
+// (the dbghelp headers' `#define StackWalk StackWalk64`), which is the function to call there.
+std::string Lacking64(ImportLibraries& libs64, const std::string& lib, const std::vector<std::string>& exports,
+                      const std::map<std::string, std::string>& aliases64, const std::string& lacking) {
+  for (const std::string& e : exports) {
+    if (e.empty() || !libs64.Exports(LibFile(lib), e)) continue;
+    auto alias = aliases64.find(e);
+    if (alias != aliases64.end() && libs64.Exports(LibFile(lib), alias->second))
+      return "on 64-bit Windows use " + alias->second;
+    return "64-bit Windows exports " + e + ", but neither the metadata nor the x86-64 headers declare it there";
+  }
+  return lacking;
+}
+
 // The VB.NET x64 text of every shared name: the x86-64 definition of the same entry
 // (the W form where an A/W pair exists, the wide record under the shared name), or a
 // comment line where 64-bit Windows lacks it or this dialect cannot express it. Records
 // are checked against x86-64 C as they are rendered; one that C contradicts becomes a
 // comment, and so does everything that uses it.
 void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::string, const Json*>>& byLib64,
-                ImportLibraries& libs64, const Overlay& overlay, const std::set<std::string>& cTypeNames,
+                ImportLibraries& libs64, const std::map<std::string, std::string>& aliases64,
+                const Overlay& overlay, const std::set<std::string>& cTypeNames,
                 const std::map<std::string, DeclarationSource>& declarationSources,
                 const std::map<std::string, TypeSource>& typeSources, std::map<std::string, Row>& declarations,
                 std::map<std::string, Row>& types, Report& report) {
@@ -298,7 +315,8 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
                             " has is not known here; see " + wideName + " in the Windows SDK");
           continue;
         }
-        row.net64 = why.empty() ? Net64Renderer::Comment(row.name, "64-bit Windows lacks this function")
+        row.net64 = why.empty() ? Net64Renderer::Comment(row.name, Lacking64(libs64, lib, {wideName, exportName},
+                                                                             aliases64, "64-bit Windows lacks this function"))
                                 : Net64Renderer::Comment(row.name, "VB.NET cannot declare it for 64-bit processes (" +
                                                                        why + ")");
       }
@@ -429,6 +447,16 @@ class Generator {
     metadata.Add(std::move(gdip.ns));
     return metadata;
   }
+  // The x86-64 headers' macros that name another name (`#define StackWalk StackWalk64`),
+  // read once when a row first asks.
+  const std::map<std::string, std::string>& Aliases64() {
+    if (!aliases64)
+      aliases64 =
+          ScanPreprocessed(Preprocess(CataloguePrelude(), ProbeTarget{"x86_64", false}, X64Folder() + "/../include"))
+              .aliases;
+    return *aliases64;
+  }
+  std::optional<std::map<std::string, std::string>> aliases64;
   static std::string X64Folder() {
     const std::string folder = LibraryFolder(Arch::X64);
     if (folder.empty())
@@ -797,7 +825,7 @@ void Generator::RenderDeclarations(Renderer& renderer, VbaRenderer& vba) {
           x64.lacking = "not exported by the 64-bit " + c.lib;
         }
       } else {
-        x64.lacking = "32-bit Windows only";
+        x64.lacking = Lacking64(libs64, c.lib, {metadataName}, Aliases64(), "32-bit Windows only");
       }
       Row row{name, text.value->vb6, text.value->net, vba.Declaration(name, c.lib, x86, x64, *bytes), {}, {}};
       row.modelled = true;
@@ -984,7 +1012,8 @@ void Generator::AddOverlayTypesAndNet64() {
     if (e.net64.empty()) throw std::runtime_error("overlay type " + name + " has no net64| text");
     types[Lower(name)] = {name, e.vb6, e.net, e.vba, e.net64};
   }
-  Net64Texts(md64, byLib64, libs64, overlay, headers.typeNames, declarationSources, typeSources, declarations, types, report);
+  Net64Texts(md64, byLib64, libs64, Aliases64(), overlay, headers.typeNames, declarationSources, typeSources,
+             declarations, types, report);
 
 }
 
@@ -1023,8 +1052,23 @@ void Generator::SelectConstants() {
   std::set<std::string> conflicting;
   bool readingWinHttp = false;
   std::string nsName, enumName;  // where the constant being added comes from
+  // The overlay's corrections of values the mingw-w64 headers get wrong: the documented
+  // value goes into the row, and the C check asks for the headers' value, so a header that
+  // no longer gives it stops the run.
+  struct Correction {
+    Json documented, headers;
+    bool seen = false;
+  };
+  std::map<std::string, Correction> corrections;
+  for (const auto& [name, v] : overlay.values)
+    corrections[name] = {v.documented ? Json(*v.documented) : Json(), Json(v.headers)};
   auto addConstant = [&](const std::string& cName, const Json& value, const std::string& valueType, bool flags) {
     auto leave = [&](const std::string& why) { report.Leave("constants", why, cName); };
+    auto correction = corrections.find(cName);
+    if (correction != corrections.end()) {
+      correction->second.seen = true;
+      if (correction->second.documented.is_null()) return leave("not in the Windows documentation (the overlay)");
+    }
     if (!IsVbIdentifier(cName)) return leave("not a VB name");
     std::string name = VbEntryName(cName);
     // A constant named as a declaration or structure, ignoring case (ABORTDOC beside AbortDoc),
@@ -1041,13 +1085,17 @@ void Generator::SelectConstants() {
     if (auto h = headers.constantHeader.find(cName); h != headers.constantHeader.end()) header = HeaderOfPath(h->second);
     else if (auto h2 = headers.declarationHeader.find(cName); h2 != headers.declarationHeader.end())
       header = HeaderOfPath(h2->second);
-    const ModelConstant model{name, cName, &value, valueType, form->second, flags, enumName, header, nsName};
+    const bool corrected = correction != corrections.end();
+    const ModelConstant model{name,   cName, corrected ? &correction->second.documented : &value,
+                              valueType, form->second, flags, enumName, header, nsName};
     auto text = Renderer::Constant(model);
     if (!text.value) return leave(text.why);
     const std::string key = Lower(name);
     auto it = constants.find(key);
     if (it == constants.end()) {
-      constants[key] = {name, *text.value, ProbeOf(model), {}, {}};
+      ModelConstant asHeaders = model;
+      if (corrected) asHeaders.value = &correction->second.headers;
+      constants[key] = {name, *text.value, ProbeOf(asHeaders), {}, {}};
       constantDetails[key] = {ConstantValue32(*model.value, model.valueType), model.enumeration, model.header, model.ns};
     } else if (it->second.first != *text.value) {
       // winhttp.h is read after wininet.h and yields to it (INTERNET_SCHEME_HTTPS).
@@ -1090,6 +1138,9 @@ void Generator::SelectConstants() {
       keys.push_back(key);
     }
     for (const auto& [line, failure] : CompileProbe(includeDir, probe)) {
+      if (auto c = overlay.values.find(constants[keys[line]].name); c != overlay.values.end())
+        throw std::runtime_error("the overlay corrects " + c->first + " from " + std::to_string(c->second.headers) +
+                                 ", but the C headers no longer give it that value");
       report.Leave("constants",
                    failure == ProbeFailure::AssertionFailed ? "value differs from the C header"
                                                             : "not a constant expression in C",
@@ -1097,6 +1148,8 @@ void Generator::SelectConstants() {
       constants.erase(keys[line]);
     }
   }
+  for (const auto& [name, c] : corrections)
+    if (!c.seen) throw std::runtime_error("the overlay corrects " + name + ", which no namespace has");
   // Our rows replace the generated ones of the same first word.
   for (const auto& [name, e] : overlay.constants) {
     std::string base = name.substr(0, name.find(' '));
