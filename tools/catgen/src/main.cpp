@@ -1,4 +1,7 @@
-// catgen: writes the eight catalogue texts from the Windows API metadata.
+// catgen: writes the catalogue's 18 files from the Windows API metadata: the names and
+// texts of each kind in each syntax (CONSTANTS, DECLARATIONS, TYPES, NET, NET64, VBA),
+// what each entry needs (NEEDS), the facts beside each entry (DETAILS) and their index
+// (INDEX_100.bin).
 //
 //   catgen METADATA_DIR TOOLCHAIN_LIB_DIR TOOLCHAIN_INCLUDE_DIR OUTPUT_DIR [OVERLAY]
 //
@@ -573,8 +576,10 @@ void Generator::NameRecords() {
 }
 
 void Generator::SelectFunctions() {
-  // ---- Declarations and types. A record whose metadata layout the C compiler
-  // contradicts is left out, and the selection runs again without it.
+  // ---- The functions in scope: each function of the metadata that names a DLL, once
+  // per import library and export (an API set's under the DLL that stands in for it);
+  // then the names they take, and which of those only 64-bit Windows has the x86-64
+  // headers declare. Their records are rendered and checked in RenderDeclarationsAndTypes.
   // The DLLs the metadata names, the most used first (kernel32, user32, ...): the order in
   // which an API set looks for the DLL that stands in for it.
   {
@@ -665,6 +670,8 @@ void Generator::FindStringRecords() {
   }
 }
 
+// A record whose metadata layout the C compiler contradicts is left out, and the
+// rendering pass runs again without it.
 void Generator::RenderDeclarationsAndTypes() {
   x64Wrong = X64LayoutsTheCompilerContradicts(md, md64, recordCNames);
   for (int pass = 0; !Pass(); ++pass)
