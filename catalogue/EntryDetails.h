@@ -21,6 +21,7 @@ struct DeclarationDetails {
 struct TypeDetails {
     std::string_view header, nameSpace;
     std::array<std::string_view, 5> sizes; // VB 6, VB.NET, VBA 7 32-bit, VBA 7 64-bit, VB.NET x64
+    bool callback = false;                 // a callback type (`|callback` after the sizes), which lays nothing out
 };
 struct ConstantDetails {
     std::string_view value, enumeration, header, nameSpace;

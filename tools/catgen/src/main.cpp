@@ -185,7 +185,8 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
                 const Overlay& overlay, const std::set<std::string>& cTypeNames,
                 const std::map<std::string, DeclarationSource>& declarationSources,
                 const std::map<std::string, TypeSource>& typeSources, std::map<std::string, Row>& declarations,
-                std::map<std::string, Row>& types, Report& report) {
+                std::map<std::string, Row>& types, Report& report, const CallbackTable& callbacks,
+                std::map<const Json*, Result<std::pair<std::string, std::vector<std::string>>>>& callbackTexts) {
   // Each shared type name's x86-64 definition. A plain name made from FOOA means FOOW here.
   std::map<std::string, const Json*> typeDefs;  // by lower-case name
   std::set<std::string> wideLacking;            // names whose wide form only the headers have
@@ -220,6 +221,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
     Net64Renderer renderer(md64);
     renderer.SetRecordNames(names64);
     renderer.SetGuidAvailable(overlay.types.count("GUID") != 0);
+    renderer.SetCallbacks(&callbacks);
     std::vector<std::string> probe;
     std::vector<const Json*> probeRecord;
     for (auto& [key, row] : types) {
@@ -347,6 +349,8 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
         row.net64 = c.text.text;
         row.typesOf[3] = c.text.types;
       }
+      callbackTexts.clear();
+      for (const auto& [def, source] : callbacks) callbackTexts.emplace(def, renderer.Callback(*def));
       break;
     }
     if (pass >= 10) throw std::runtime_error("x86-64 record layouts do not settle");
@@ -430,10 +434,12 @@ class Generator {
         throw std::runtime_error(std::string("the mend of ") + f + "'s pusMiniVersion found no such parameter");
   }
   void NameRecords();
+  void NameCallbacks();
   void SelectFunctions();
   void FindStringRecords();
   void RenderDeclarationsAndTypes();
   void AddOverlayTypesAndNet64();
+  void AddCallbackTypes();
   void CollectNeedsSources();
   void SelectConstants();
   void AddOverlayConstants();
@@ -530,6 +536,14 @@ class Generator {
   std::map<std::string, ConstantDetails> constantDetails;  // by lower-case name: DETAILS 102
   std::string needsLine;
   std::vector<const Json*> rendered_;  // the records the last pass rendered
+  // Callback types: every FunctionPointer the dialects may name, by each architecture's
+  // definition; what the last pass and VB.NET x64 made of each; the rows they became.
+  CallbackTable callbacks32, callbacks64all, callbacks64;
+  std::map<const Json*, const Json*> callback64Of;  // x86 definition -> x64 definition
+  std::map<const Json*, Result<CallbackText>> callbackTexts;
+  std::map<const Json*, std::string> callbackVba;
+  std::map<const Json*, Result<std::pair<std::string, std::vector<std::string>>>> callbackTexts64;
+  std::map<std::string, const Json*> callbackRows;  // by lower-case name: the callback entries
 };
 
 void Generator::NameRecords() {
@@ -573,6 +587,53 @@ void Generator::NameRecords() {
       }
     }
   }
+}
+
+void Generator::NameCallbacks() {
+  // ---- Callback types: named as the metadata names them (a keyword or the name of a
+  // function in scope, ignoring case, gets a trailing underscore; a structure's name wins),
+  // their parameters named as the C headers' typedef names them.
+  std::set<std::string> recordsLower, taken;
+  for (const auto& [def, name] : recordNames) recordsLower.insert(Lower(name));
+  for (const auto& [name, e] : overlay.types) recordsLower.insert(Lower(name));
+  for (const auto& ns : md.Namespaces())
+    for (const auto& t : ns.doc["Types"]) {
+      if (t["Kind"] != "FunctionPointer") continue;
+      const std::string cName = t["Name"].get<std::string>();
+      const Json* def = md.FindType(ns.name, cName);
+      if (def != &t || !IsVbIdentifier(cName)) continue;
+      std::string name = VbEntryName(cName);
+      if (functionNames.count(Lower(name))) name += '_';
+      if (recordsLower.count(Lower(name)) || !taken.insert(Lower(name)).second) continue;
+      CallbackSource source{name, t, false, {}, ns.name};
+      // The typedef's own parameter names and calling convention, where the headers declare it
+      // as a pointer to a function (`typedef LRESULT (CALLBACK *HOOKPROC)(int code, ...)`).
+      const c::Typedef* td = cHeaders.FindTypedef(cName);
+      for (int hops = 0; td && td->type.derived.empty() && hops < 4; ++hops) td = cHeaders.FindTypedef(td->type.base);
+      if (td) {
+        source.header = HeaderOfPath(cHeaders.File(td->file));
+        for (const c::Derived& d : td->type.derived) {
+          if (d.kind != c::Derived::Function) continue;
+          source.cdecl = d.convention == c::Convention::None || d.convention == c::Convention::Cdecl;
+          Json& params = source.named["Params"];
+          if (d.params.size() == params.size())
+            for (size_t i = 0; i < params.size(); ++i)
+              if (!d.params[i].name.empty()) params[i]["Name"] = d.params[i].name;
+          break;
+        }
+      }
+      const Json* def64 = md64.FindType(ns.name, cName);
+      if (def64 && (*def64)["Kind"] == "FunctionPointer") {
+        CallbackSource source64 = source;
+        source64.named = *def64;
+        if (source.named["Params"].size() == source64.named["Params"].size())
+          for (size_t i = 0; i < source64.named["Params"].size(); ++i)
+            source64.named["Params"][i]["Name"] = source.named["Params"][i]["Name"];
+        callbacks64all[def64] = std::move(source64);
+        callback64Of[def] = def64;
+      }
+      callbacks32[def] = std::move(source);
+    }
 }
 
 void Generator::SelectFunctions() {
@@ -686,6 +747,7 @@ bool Generator::Pass() {
   renderer.SetGuidAvailable(overlay.types.count("GUID") != 0);
   renderer.SetEnumWidths(enumWidths);
   renderer.SetStringRecords(takenRecords);
+  renderer.SetCallbacks(&callbacks32);
   VbaRenderer vba(md, md64);
   vba.SetRecordNames(names, overlay.types.count("GUID") != 0,
                      [&renderer](const Json& def) { return renderer.Record(def).value.has_value(); }, x64Wrong);
@@ -727,6 +789,17 @@ bool Generator::Pass() {
       row.vba = vba.FinalDeclaration(row.name);
       row.typesOf[2] = vba.DeclarationTypes(row.name);
     }
+  // What each callback type is in VB 6, VB.NET and VBA 7, for the rows of those the rows take.
+  callbackTexts.clear();
+  callbackVba.clear();
+  for (const auto& [def, source] : callbacks32) {
+    auto text = renderer.Callback(*def);
+    callbackTexts.emplace(def, text);
+    if (!text.value) continue;
+    const auto x64 = callback64Of.find(def);
+    callbackVba[def] = vba.Callback(source.name, &source.named,
+                                    x64 == callback64Of.end() ? nullptr : &callbacks64all.at(x64->second).named);
+  }
   vbaCounts = vba.counts;
   return true;
 }
@@ -1019,9 +1092,68 @@ void Generator::AddOverlayTypesAndNet64() {
     if (e.net64.empty()) throw std::runtime_error("overlay type " + name + " has no net64| text");
     types[Lower(name)] = {name, e.vb6, e.net, e.vba, e.net64};
   }
+  // VB.NET x64 names a callback type only where the 32-bit dialects have its entry too.
+  callbacks64.clear();
+  for (const auto& [def, def64] : callback64Of)
+    if (callbackTexts.at(def).value) callbacks64[def64] = callbacks64all.at(def64);
   Net64Texts(md64, byLib64, libs64, Aliases64(), overlay, headers.typeNames, declarationSources, typeSources,
-             declarations, types, report);
+             declarations, types, report, callbacks64, callbackTexts64);
 
+}
+
+void Generator::AddCallbackTypes() {
+  // ---- Callback types: an entry for every one a row names (in VB.NET, where the
+  // parameters and members that take it are typed by its delegate), and for those these
+  // name in turn.
+  std::map<std::string, const Json*> byName;  // lower-case catalogue name -> x86 definition
+  for (const auto& [def, source] : callbacks32)
+    if (callbackTexts.at(def).value) byName[Lower(source.name)] = def;
+  std::vector<std::string> queue;
+  auto take = [&](const std::vector<std::string>& typesNamed) {
+    for (const std::string& t : typesNamed)
+      if (byName.count(Lower(t)) && !callbackRows.count(Lower(t))) {
+        callbackRows[Lower(t)] = byName.at(Lower(t));
+        queue.push_back(Lower(t));
+      }
+  };
+  for (const auto* rows : {&declarations, &types})
+    for (const auto& [key, row] : *rows) {
+      take(row.typesOf[1]);
+      take(row.typesOf[3]);
+    }
+  std::map<const Json*, std::vector<std::string>> types64;
+  while (!queue.empty()) {
+    const Json* def = callbackRows.at(queue.back());
+    queue.pop_back();
+    const CallbackText& text = *callbackTexts.at(def).value;
+    take(text.netTypes);
+    const auto x64 = callback64Of.find(def);
+    if (x64 != callback64Of.end() && callbackTexts64.count(x64->second) && callbackTexts64.at(x64->second).value) {
+      types64[def] = callbackTexts64.at(x64->second).value->second;
+      take(types64[def]);
+    }
+  }
+  for (const auto& [key, def] : callbackRows) {
+    const CallbackSource& source = callbacks32.at(def);
+    const CallbackText& text = *callbackTexts.at(def).value;
+    std::string net64;
+    const auto x64 = callback64Of.find(def);
+    const Result<std::pair<std::string, std::vector<std::string>>>* r64 =
+        x64 != callback64Of.end() && callbackTexts64.count(x64->second) ? &callbackTexts64.at(x64->second) : nullptr;
+    if (!r64) net64 = Net64Renderer::Comment(source.name, "64-bit Windows lacks this callback");
+    else if (!r64->value)
+      net64 = Net64Renderer::Comment(source.name, "VB.NET cannot express it for 64-bit processes (" + r64->why + ")");
+    else net64 = r64->value->first;
+    Row row{source.name, text.vb6, text.net, callbackVba.at(def), net64};
+    row.modelled = true;
+    row.typesOf[1] = text.netTypes;
+    if (types64.count(def)) row.typesOf[3] = types64.at(def);
+    row.enums = text.enums;
+    if (types.count(key)) throw std::runtime_error("a callback type named as a structure: " + source.name);
+    types[key] = row;
+  }
+  std::cout << "Callback types: " << callbackRows.size() << " entries (of " << callbacks32.size()
+            << " the metadata defines for x86)\n";
 }
 
 void Generator::CollectNeedsSources() {
@@ -1274,7 +1406,13 @@ void Generator::WriteDetails(const std::string& outDir, const std::vector<const 
   for (const Row* r : t) {
     StructureDetails x;
     auto source = typeSources.find(Lower(r->name));
-    if (source != typeSources.end()) {
+    if (auto cb = callbackRows.find(Lower(r->name)); cb != callbackRows.end()) {
+      // A callback type lays nothing out: its sizes are `-`, and the piece says what it is.
+      const CallbackSource& s = callbacks32.at(cb->second);
+      x.header = s.header;
+      x.ns = s.ns;
+      x.callback = true;
+    } else if (source != typeSources.end()) {
       const TypeSource& ts = source->second;
       x.header = header(ts.cName);
       x.ns = ts.ns;
@@ -1359,9 +1497,11 @@ int Run(int argc, char** argv) {
   Generator g(argv[1], argv[2], argv[3], argc == 6 ? argv[5] : CATGEN_DEFAULT_OVERLAY);
   g.SelectFunctions();
   g.NameRecords();
+  g.NameCallbacks();
   g.FindStringRecords();
   g.RenderDeclarationsAndTypes();
   g.AddOverlayTypesAndNet64();
+  g.AddCallbackTypes();
   g.CollectNeedsSources();
   g.SelectConstants();
   g.AddOverlayConstants();
