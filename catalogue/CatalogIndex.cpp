@@ -1,6 +1,6 @@
 #include "catalogue/CatalogIndex.h"
 
-#include "catalogue/EntryDetails.h"
+#include "catalogue/DetailsFormat.h"
 
 #include <array>
 #include <map>

@@ -28,7 +28,7 @@
 //   values: one pair (value, form) per entry (constants only): the 32 bits VB
 //          reads for an integral constant, and its ValueForm
 //
-// The DETAILS texts (one piece per entry, fields joined by '|', EntryDetails.h)
+// The DETAILS texts (one piece per entry, fields joined by '|', DetailsFormat.h)
 // are the generator's facts about each entry; a kind without one has no
 // details table. A declaration's export is read from its DETAILS piece, or
 // where there is none from the Alias of its VB 6 line; a constant's value from

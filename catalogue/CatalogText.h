@@ -21,8 +21,9 @@ namespace quorvel {
 // resources, the copy embedded in tests, or a test's fixture.
 using CatalogSource = std::function<std::string_view(std::string_view type, int id)>;
 
-// Reads one catalogue text widened to UTF-16: the loading passes of
-// CatalogTables are handed one of these, so tests can feed fixtures.
+// Reads one catalogue text widened to UTF-16 (the embedded copy's and the
+// resources' readers are such); the tests' reference loading passes are
+// handed one, so they can be fed fixtures.
 using CatalogReader = std::function<std::u16string(std::string_view type, int id)>;
 
 // A catalogue text the program cannot use: a broken build or a damaged copy of

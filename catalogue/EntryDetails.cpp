@@ -104,6 +104,11 @@ std::u16string DeclarationLine(std::string_view piece) {
 
 std::u16string SizeLine(std::string_view piece, Dialect dialect) {
     const TypeDetails d = ReadTypeDetails(piece);
+    if (d.callback)
+        return (dialect == Dialect::VBNet || dialect == Dialect::VBNet64
+                    ? std::u16string(u"A callback type: a delegate, passed with AddressOf")
+                    : std::u16string(u"A callback type: the procedure to write, passed with AddressOf")) +
+               DeclaredIn(d.header) + std::u16string(kF1);
     const auto size = [&](std::size_t i) {
         return d.sizes[i] == "-" || d.sizes[i].empty() ? std::u16string(u"none (a comment)")
                                                        : Bytes(d.sizes[i]);
@@ -163,6 +168,7 @@ TypeDetails ReadTypeDetails(std::string_view piece) {
     TypeDetails d{DetailsField(piece, 0), DetailsField(piece, 1), {}};
     for (std::size_t i = 0; i < d.sizes.size(); ++i)
         d.sizes[i] = DetailsField(piece, 2 + i);
+    d.callback = DetailsField(piece, 2 + d.sizes.size()) == "callback";
     return d;
 }
 
@@ -233,7 +239,11 @@ std::string DocumentationAddress(const Catalog& catalog, Category kind, std::int
         break;
     }
     case Category::Types: {
-        const std::string_view header = ReadTypeDetails(piece).header;
+        const TypeDetails details = ReadTypeDetails(piece);
+        const std::string_view header = details.header;
+        // A callback type's page is `nc-` (`nc-winuser-wndenumproc`), named as the catalogue names it.
+        if (details.callback && IsHeaderName(header) && IsIdentifier(name))
+            return Page(header, "nc", name);
         // A name the generator gave a trailing underscore (a keyword, a clash
         // of case) is documented under its C name; a plain name that stands
         // for its ANSI or wide form, under that form's.

@@ -549,8 +549,10 @@ private:
     std::uint64_t state_ = 0x853c49e6748fea9bULL;
 };
 
-// The system calls the windows make directly. Results are handed back but the
-// windows do not look at them.
+// The system calls the windows make directly, their results handed back as the
+// system gives them: the About window goes on whatever AnimateWindow returns;
+// the main window reads ShellExecuteA's (above 32 when the browser was started)
+// to say whether F1 opened the documentation.
 namespace sys {
 bool AnimateWindow(void* nativeHandle, std::uint32_t milliseconds, std::uint32_t flags);
 void* ShellExecuteA(void* owner, const char* operation, const char* file, const char* parameters,

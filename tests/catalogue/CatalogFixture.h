@@ -6,7 +6,7 @@
 
 #include "catalogue/Catalog.h"
 #include "catalogue/CatalogIndex.h"
-#include "catalogue/CatalogTables.h"
+#include "tests/catalogue/reference/CatalogTables.h"
 
 #include <map>
 #include <set>

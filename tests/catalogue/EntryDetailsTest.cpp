@@ -41,9 +41,9 @@ FixtureTexts Catalogue(bool details) {
                   u"Const A_NEG = -2147483648", u"Const A_ONES = &HFFFFFFFF", u"Const A_STR = \"a = 1\"",
                   u"Const A_FLOAT = 0.001!", u"Const A_WIDE = 4294967296", u"Const A_HUGE = &H100000000",
                   u"Const A_TYPED   As Long = 32768"}));
-    f.Set("TYPES", 100, Stored({u"INPUT_", u"LOGFONT", u"LOGFONTA", u"LOGFONTW", u"RECT"}));
-    f.Set("TYPES", 101,
-          Stored({u"Type INPUT_", u"Type LOGFONT", u"Type LOGFONTA", u"Type LOGFONTW", u"Type RECT"}));
+    f.Set("TYPES", 100, Stored({u"INPUT_", u"LOGFONT", u"LOGFONTA", u"LOGFONTW", u"RECT", u"WNDENUMPROC"}));
+    f.Set("TYPES", 101, Stored({u"Type INPUT_", u"Type LOGFONT", u"Type LOGFONTA", u"Type LOGFONTW", u"Type RECT",
+                                u"' WNDENUMPROC: a callback"}));
     if (details) {
         // CopyMemory's details name an export its line does not, to tell the sources apart.
         f.Set("DETAILS", 100,
@@ -57,7 +57,7 @@ FixtureTexts Catalogue(bool details) {
         f.Set("DETAILS", 101,
               Stored({u"winuser|UI|28|28|28|40|40", u"wingdi|Graphics|60|60|60|60|92",
                       u"wingdi|G|60|60|60|60|60", u"wingdi|G|92|92|92|92|92",
-                      u"windef|Foundation|16|16|-|16|16"}));
+                      u"windef|Foundation|16|16|-|16|16", u"winuser|UI|-|-|-|-|-|callback"}));
     }
     return f;
 }
@@ -157,6 +157,13 @@ TEST(EntryDetails, TheDetailsLineSaysWhatTheEntryIsInTheDialect) {
          u" |  "
          u"F1: its documentation",
          u""},
+        // A callback type lays nothing out: the line says what it is in the dialect.
+        {Category::Types, 5, Dialect::VBA7,
+         u"A callback type: the procedure to write, passed with AddressOf, declared in winuser.h  |  F1: its "
+         u"documentation",
+         u""},
+        {Category::Types, 5, Dialect::VBNet,
+         u"A callback type: a delegate, passed with AddressOf, declared in winuser.h  |  F1: its documentation", u""},
         {Category::Types, 9, Dialect::VB6, u"", u""},
     };
     for (const auto& c : cases) {
@@ -184,6 +191,7 @@ TEST(EntryDetails, F1FindsThePageAsTheDocumentationNamesItOrElseSearchesForTheNa
         {Category::Types, 1, Dialect::VBA7, page + "wingdi/ns-wingdi-logfonta", search + "LOGFONT"},
         {Category::Types, 1, Dialect::VBNet64, page + "wingdi/ns-wingdi-logfontw", search + "LOGFONT"},
         {Category::Types, 0, Dialect::VB6, page + "winuser/ns-winuser-input", search + "INPUT_"},
+        {Category::Types, 5, Dialect::VBNet, page + "winuser/nc-winuser-wndenumproc", search + "WNDENUMPROC"},
         {Category::Constants, 0, Dialect::VB6, page + "winerror/ne-winerror-win32_error", search + "A_DEC"},
         {Category::Constants, 1, Dialect::VB6, search + "A_HEX", search + "A_HEX"}, // in no enumeration
     };

@@ -3,7 +3,7 @@
 // against the loading passes (CatalogTables), for the tests and the fuzzer.
 
 #include "catalogue/Catalog.h"
-#include "catalogue/CatalogTables.h"
+#include "tests/catalogue/reference/CatalogTables.h"
 
 #include <string>
 

@@ -38,6 +38,13 @@ Json Struct(const char* name, std::vector<const char*> fields) {
   for (const char* n : fields) f.push_back(Param(n, Native("Int32")));
   return Record(name, f);
 }
+Json Callback(const char* name, Json params, Json result) {
+  return {{"Name", name}, {"Kind", "FunctionPointer"}, {"Architectures", Json::array()}, {"Attrs", Json::array()},
+          {"ReturnType", std::move(result)}, {"ReturnAttrs", Json::array()}, {"Params", std::move(params)}};
+}
+Json FunctionPointerRef(const char* name) {
+  return {{"Kind", "ApiRef"}, {"Name", name}, {"TargetKind", "FunctionPointer"}, {"Api", "Foundation"}, {"Parents", Json::array()}};
+}
 Json ArrayOf(Json child, int size) { return {{"Kind", "Array"}, {"Shape", {{"Size", size}}}, {"Child", std::move(child)}}; }
 
 // One namespace written as the metadata's files are, read by the generator's own reader.
@@ -67,6 +74,16 @@ class ModelOnFixtures : public ::testing::Test {
                                            {Record("_Anonymous1_e__Union", {Param("hwnd", Ref("HWND")), Param("cmd", Ref("SHOW_WINDOW_CMD"))}, "Union"),
                                             Struct("_Anonymous2_e__Struct", {"x", "y"})}),
                                     Record("USES_LEFT_OUT", {Param("u", Ref("UNCATALOGUED"))}),
+                                    // Callback types, and a record that holds one.
+                                    Callback("WNDENUMPROC", {Param("param0", Ref("HWND")), Param("param1", Native("IntPtr"))},
+                                             Ref("BOOL")),
+                                    Callback("PROPENUMPROCW", {Param("hwnd", Ref("HWND")), Param("lpszString", Ref("PWSTR")),
+                                                               Param("hData", PointerTo(Native("Void")))},
+                                             Ref("BOOL")),
+                                    Callback("TIMERPROC", {Param("param0", Ref("HWND")), Param("param1", Native("UInt32"))},
+                                             Native("Void")),
+                                    Record("WNDCLASS_", {Param("style", Native("UInt32")),
+                                                         Param("lpfnWndProc", FunctionPointerRef("TIMERPROC"))}),
                                     Struct("SAME_NAMES", {"value", "Value"})});
     const Json wideOut = {{"Kind", "LPArray"}, {"Child", Native("Char")}};
     const Json functions = Json::array({
@@ -79,6 +96,8 @@ class ModelOnFixtures : public ::testing::Test {
         Function("PtInRect", {Param("lprc", PointerTo(Ref("RECT"))), Param("pt", Ref("POINT"))}, Ref("BOOL")),
         Function("glVertexPointer", {Param("array", PointerTo(Native("Single"))), Param("stride", Native("Int32"))}, Native("Void")),
         Function("ChooseColorA", {Param("param0", PointerTo(Ref("CHOOSECOLORA")))}, Ref("BOOL")),
+        Function("EnumWindows", {Param("lpEnumFunc", FunctionPointerRef("WNDENUMPROC")), Param("lParam", Native("IntPtr"))},
+                 Ref("BOOL")),
         Function("CopyRect", {Param("RECT", PointerTo(Ref("RECT"))), Param("lprcSrc", PointerTo(Ref("RECT")), {"In", "Optional"})},
                  Ref("BOOL")),
     });
@@ -240,6 +259,88 @@ TEST_F(ModelOnFixtures, EachDialectWritesTheSameModel) {
                   records(vba.DeclarationTypes(c.function)) + "|" + records(x64.value->types),
               c.records);
   }
+}
+
+// A callback type: a delegate in both VB.NET dialects, which the parameter and the member
+// that take it are typed by; in VB 6 and VBA 7 the procedure to write, its text and its
+// untyped pointer as pointer-sized values, and the parameter stays pointer-sized.
+TEST_F(ModelOnFixtures, CallbackTypesAreDelegatesInVbNetAndProceduresInVb6AndVba) {
+  CallbackTable callbacks;
+  for (const char* name : {"WNDENUMPROC", "PROPENUMPROCW", "TIMERPROC"}) callbacks[&Type(name)] = {name, Type(name)};
+  // The C typedef names WNDENUMPROC's parameters; TIMERPROC's stay named from their types.
+  callbacks[&Type("WNDENUMPROC")].named["Params"][0]["Name"] = "hwnd";
+  callbacks[&Type("WNDENUMPROC")].named["Params"][1]["Name"] = "lParam";
+  Renderer vb(*x86_);
+  vb.SetRecordNames(RecordNames());
+  vb.SetCallbacks(&callbacks);
+  Net64Renderer net64(*x64_);
+  net64.SetRecordNames(RecordNames());
+  net64.SetCallbacks(&callbacks);  // the fixture's definitions apply to both architectures
+  VbaRenderer vba(*x86_, *x64_);
+  vba.SetRecordNames(RecordNames(), false, [](const Json&) { return true; }, {});
+  const std::string heading = ": a callback; write this procedure in a standard module and pass AddressOf it\n";
+  const struct {
+    const char* name;
+    const char* vb6;
+    const char* net;
+    const char* vba;
+    const char* net64;
+  } cases[] = {
+      {"WNDENUMPROC", "' Function WNDENUMPROC(ByVal hwnd As Long, ByVal lParam As Long) As Long",
+       "Delegate Function WNDENUMPROC(ByVal hwnd As Integer, ByVal lParam As Integer) As Integer",
+       "' Function WNDENUMPROC(ByVal hwnd As LongPtr, ByVal lParam As LongPtr) As Long",
+       "Delegate Function WNDENUMPROC(ByVal hwnd As IntPtr, ByVal lParam As IntPtr) As Integer"},
+      // Wide text is marked as in an ANSI Declare; a VB procedure takes C text and untyped
+      // pointers as the pointer they are.
+      {"PROPENUMPROCW",
+       "' Function PROPENUMPROCW(ByVal hwnd As Long, ByVal lpszString As Long, ByVal hData As Long) As Long",
+       "Delegate Function PROPENUMPROCW(ByVal hwnd As Integer, "
+       "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)> ByVal lpszString As String, "
+       "hData As Byte()) As Integer",
+       "' Function PROPENUMPROCW(ByVal hwnd As LongPtr, ByVal lpszString As LongPtr, ByVal hData As LongPtr) As Long",
+       "Delegate Function PROPENUMPROCW(ByVal hwnd As IntPtr, "
+       "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)> ByVal lpszString As String, "
+       "ByVal hData As IntPtr) As Integer"},
+      {"TIMERPROC", "' Sub TIMERPROC(ByVal hwnd As Long, ByVal n As Long)",
+       "Delegate Sub TIMERPROC(ByVal hwnd As Integer, ByVal n As Integer)",
+       "' Sub TIMERPROC(ByVal hwnd As LongPtr, ByVal n As Long)", "Delegate Sub TIMERPROC(ByVal hwnd As IntPtr, ByVal n As Integer)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto text = vb.Callback(Type(c.name));
+    ASSERT_TRUE(text.value) << text.why;
+    EXPECT_EQ(text.value->vb6, "' " + std::string(c.name) + heading + c.vb6);
+    EXPECT_EQ(text.value->net, c.net);
+    const Json& named = callbacks.at(&Type(c.name)).named;
+    EXPECT_EQ(vba.Callback(c.name, &named, &named), "' " + std::string(c.name) + heading + c.vba);
+    const auto x64 = net64.Callback(Type(c.name));
+    ASSERT_TRUE(x64.value) << x64.why;
+    EXPECT_EQ(x64.value->first, c.net64);
+  }
+  // What takes a callback is typed by it in VB.NET, and names it (what the entry needs).
+  const auto enumWindows = vb.Declaration(Fn("EnumWindows"), nullptr, "EnumWindows", "user32", "EnumWindows");
+  ASSERT_TRUE(enumWindows.value);
+  EXPECT_EQ(enumWindows.value->vb6,
+            R"(Declare Function EnumWindows Lib "user32" Alias "EnumWindows" (ByVal lpEnumFunc As Long, ByVal lParam As Long) As Long)");
+  EXPECT_EQ(enumWindows.value->net,
+            R"(Public Declare Function EnumWindows Lib "user32" Alias "EnumWindows" (ByVal lpEnumFunc As WNDENUMPROC, ByVal lParam As Integer) As Integer)");
+  EXPECT_EQ(enumWindows.value->netTypes.front(), "WNDENUMPROC");
+  const auto enum64 = net64.Declaration(Fn("EnumWindows"), "EnumWindows", "user32", "EnumWindows", false);
+  ASSERT_TRUE(enum64.value);
+  EXPECT_EQ(enum64.value->text,
+            R"(Declare Function EnumWindows Lib "user32" Alias "EnumWindows" (ByVal lpEnumFunc As WNDENUMPROC, ByVal lParam As IntPtr) As Integer)");
+  const auto record = vb.Record(Type("WNDCLASS_"));
+  ASSERT_TRUE(record.value) << record.why;
+  EXPECT_EQ(record.value->vb6, "Type WNDCLASS_\n  style As Long\n  lpfnWndProc As Long\nEnd Type");
+  EXPECT_EQ(record.value->net, "Structure WNDCLASS_\n  Dim style As Integer\n  Dim lpfnWndProc As TIMERPROC\nEnd Structure");
+  const auto record64 = net64.Record(Type("WNDCLASS_"));
+  ASSERT_TRUE(record64.value) << record64.why;
+  EXPECT_EQ(record64.value->Text("WNDCLASS_"),
+            "Structure WNDCLASS_\n  Dim style As Integer\n  Dim lpfnWndProc As TIMERPROC\nEnd Structure");
+  // Without an entry for it (a cdecl callback, one a dialect cannot write) it stays pointer-sized.
+  Renderer plain(*x86_);
+  EXPECT_EQ(plain.Declaration(Fn("EnumWindows"), nullptr, "EnumWindows", "user32", "EnumWindows").value->net,
+            R"(Public Declare Function EnumWindows Lib "user32" Alias "EnumWindows" (ByVal lpEnumFunc As Integer, ByVal lParam As Integer) As Integer)");
 }
 
 TEST_F(ModelOnFixtures, SaysWhatEachRecordMemberIs) {

@@ -46,7 +46,7 @@ ProbeResult CompileChecks(const std::vector<std::string>& lines, const ProbeComp
   int fd = mkstemps(path.data(), static_cast<int>(compiler.extension.size()));
   if (fd < 0) return result;
   close(fd);
-  std::string source = HeaderPrelude() + compiler.preamble;
+  std::string source = (compiler.headers.empty() ? HeaderPrelude() : compiler.headers) + compiler.preamble;
   size_t first = 1;
   for (char c : source) first += c == '\n';
   for (const auto& l : lines) source += l + "\n";

@@ -28,6 +28,7 @@ struct ProbeCompiler {
   std::string extension = ".c";
   std::string includeDir = QV_MINGW_INCLUDE_DIR;
   std::string preamble;  // source text between the headers and the checks
+  std::string headers;   // the #include lines to check against, when not the catalogue's own
 };
 
 // The defines and #include lines every probe starts with.

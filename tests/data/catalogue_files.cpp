@@ -99,4 +99,17 @@ std::string Lowered(std::string s) {
   return s;
 }
 
+bool IsDelegate(const std::string& netText) {
+  return (netText.rfind("Delegate Function ", 0) == 0 || netText.rfind("Delegate Sub ", 0) == 0) &&
+         netText.find('\n') == std::string::npos;
+}
+
+std::set<std::string> CallbackNames(const Catalogue& c) {
+  std::set<std::string> out;
+  const auto names = c.typeNames.Entries(), net = c.netTypes.Entries();
+  for (size_t i = 0; i < names.size() && i < net.size(); ++i)
+    if (IsDelegate(net[i])) out.insert(names[i]);
+  return out;
+}
+
 }  // namespace catalogue_data

@@ -1,6 +1,7 @@
 // The committed catalogue texts, read as the program reads them: whole files,
 // split at CR LF into pieces (the last piece holds the NUL padding).
 #pragma once
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ struct Catalogue {
 };
 
 Catalogue ReadCatalogue(const std::string& dir);
+
+// A callback type's VB.NET text: one `Delegate Function` / `Delegate Sub` line (the types
+// entries that are no records). Its VB 6 and VBA 7 texts are comment lines.
+bool IsDelegate(const std::string& netText);
+// The names of the callback types, whose VB.NET texts are delegates.
+std::set<std::string> CallbackNames(const Catalogue& c);
 
 std::vector<std::string> SplitAt(const std::string& text, const std::string& separator);
 

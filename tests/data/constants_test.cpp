@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "c_probe.hpp"
+#include "overlay.hpp"
 #include "test_support.hpp"
 #include "vb_reading.hpp"
 
@@ -26,6 +27,10 @@ TEST(CatalogueConstants, EveryValueIsTheCompilers) {
   if (!CrossCompilerAvailable())
     QV_MISSING("i686-w64-mingw32-gcc (Debian gcc-mingw-w64-i686-posix) is not installed");
   const Catalogue& c = Committed();
+  // The values the overlay corrects (mingw-w64's GDI+ headers count members no documentation
+  // lists): the row holds the documented value, and the C compiler still gives the headers'.
+  const auto corrections = catgen::ReadOverlay(QV_OVERLAY).values;
+  size_t corrected = 0;
   std::vector<std::string> lines, labels;
   std::map<std::string, size_t> kinds;
   for (const std::string& text : c.constantTexts.Entries()) {
@@ -61,7 +66,16 @@ TEST(CatalogueConstants, EveryValueIsTheCompilers) {
       EXPECT_TRUE(narrow(net.kind) || k->typeClause == "Long") << text << ": VB.NET reads a 64-bit Long";
       EXPECT_EQ(static_cast<uint32_t>(vb6.integer), static_cast<uint32_t>(net.integer)) << text;
       ++kinds["integers"];
-      std::snprintf(buffer, sizeof buffer, "0x%Xu", static_cast<uint32_t>(vb6.integer));
+      uint32_t cValue = static_cast<uint32_t>(vb6.integer);
+      if (auto fix = corrections.find(k->name); fix != corrections.end()) {
+        ++corrected;
+        EXPECT_TRUE(fix->second.documented) << text << ": the overlay leaves it out";
+        if (fix->second.documented) {
+          EXPECT_EQ(cValue, static_cast<uint32_t>(*fix->second.documented)) << text;
+        }
+        cValue = static_cast<uint32_t>(fix->second.headers);
+      }
+      std::snprintf(buffer, sizeof buffer, "0x%Xu", cValue);
       check = "(unsigned int)(" + CNameOf(k->name, Arch::I686) + ") == " + buffer;
     }
     lines.push_back("_Static_assert(" + check + ", \"\");");
@@ -78,9 +92,13 @@ TEST(CatalogueConstants, EveryValueIsTheCompilers) {
     if (failures++ < 40) ADD_FAILURE() << labels[line] << ": " << messages.front();
   }
   EXPECT_EQ(failures, 0u);
+  size_t documented = 0;
+  for (const auto& [name, fix] : corrections) documented += fix.documented.has_value();
+  EXPECT_EQ(corrected, documented) << "a value the overlay corrects is not catalogued";
   std::cout << lines.size() << " constants read by VB 6 and VB.NET rules (" << kinds["integers"] << " integers, "
             << kinds["strings"] << " strings, " << kinds["floating"] << " floating); " << lines.size() - undefined
-            << " equal the C compiler's value, " << undefined << " not defined by the headers\n";
+            << " equal the C compiler's value (" << corrected << " of them the documented value where the C compiler "
+            << "gives the one the overlay corrects), " << undefined << " not defined by the headers\n";
 }
 
 }  // namespace

@@ -29,8 +29,18 @@ TEST(CatalogueDetails, KeepTheByteFormatAndOnePiecePerName) {
     EXPECT_EQ(ByteFormatProblems(d.bytes, false), std::vector<std::string>{}) << file;
     ASSERT_EQ(d.Entries().size(), names->Entries().size()) << file;
     size_t bad = 0;
-    for (const std::string& piece : d.Entries())
-      if (Fields(piece).size() != fields && bad++ < 5) ADD_FAILURE() << file << ": " << piece;
+    const auto entryNames = names->Entries();
+    const std::set<std::string> callbacks = CallbackNames(c);
+    const auto pieces = d.Entries();
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const std::string& piece = pieces[i];
+      // A callback type's piece says so after its sizes, which are none.
+      const bool callback = fields == 7 && callbacks.count(entryNames[i]);
+      if (callback && (Fields(piece).size() != 8 || Fields(piece)[7] != "callback" ||
+                       piece.find("|-|-|-|-|-|callback") == std::string::npos) && bad++ < 5)
+        ADD_FAILURE() << file << ": " << entryNames[i] << " is a callback type: " << piece;
+      if (!callback && Fields(piece).size() != fields && bad++ < 5) ADD_FAILURE() << file << ": " << piece;
+    }
     EXPECT_EQ(bad, 0u) << file;
   }
 }
@@ -92,7 +102,7 @@ TEST(CatalogueDetails, StructureSizesAreEachDialectsLayout) {
       std::string error;
       if (auto r = ParseRecord(text, dialect, error)) parsed.push_back(*r);
     }
-    layouts[k] = Layouts(parsed, dialect, errors);
+    layouts[k] = Layouts(parsed, dialect, errors, CallbackNames(c));
   }
   for (Arch a : {Arch::I686, Arch::X86_64}) {
     std::vector<VbRecord> parsed;

@@ -48,9 +48,11 @@ template <class A, class B> struct QvdSame { enum { value = 0 }; };
 template <class A> struct QvdSame<A, A> { enum { value = 1 }; };
 )";
 
-// The bytes a parameter takes in the callee's frame, by the dialect's reading.
-std::optional<int> ParamWidth(const VbParam& p, Dialect dialect) {
+// The bytes a parameter takes in the callee's frame, by the dialect's reading; a
+// callback's delegate is a function pointer.
+std::optional<int> ParamWidth(const VbParam& p, Dialect dialect, const std::set<std::string>& delegates) {
   if (!p.byVal || p.array) return 4;  // an address
+  if (dialect == Dialect::Net && delegates.count(p.type)) return 4;
   static const std::map<std::string, int> vb6 = {{"Byte", 1},   {"Integer", 2}, {"Long", 4},    {"Single", 4},
                                                  {"String", 4}, {"Currency", 8}, {"Double", 8}};
   static const std::map<std::string, int> net = {{"Byte", 1},   {"Short", 2},  {"Integer", 4}, {"Single", 4},
@@ -74,6 +76,7 @@ TEST(CatalogueExports, EveryParameterIsAsWideAsInC) {
   if (!CrossCompilerAvailable())
     QV_MISSING("the mingw-w64 toolchain (Debian g++-mingw-w64-i686-posix, mingw-w64-i686-dev) is missing");
   const Catalogue& c = Committed();
+  const std::set<std::string> callbacks = CallbackNames(c);
   std::vector<std::string> lines, labels;
   size_t unchecked = 0;
   for (const auto& [file, dialect] : {std::pair{&c.vb6Declarations, Dialect::Vb6}, {&c.netDeclarations, Dialect::Net}}) {
@@ -90,7 +93,7 @@ TEST(CatalogueExports, EveryParameterIsAsWideAsInC) {
       }
       std::string widths;
       for (const VbParam& p : d->params) {
-        auto w = ParamWidth(p, dialect);
+        auto w = ParamWidth(p, dialect, callbacks);
         ASSERT_TRUE(w) << line << ": parameter " << p.name;
         widths += (widths.empty() ? "" : ", ") + std::to_string(*w);
       }
@@ -114,7 +117,9 @@ TEST(CatalogueExports, EveryDeclarationMatchesItsExport) {
     QV_MISSING("the mingw-w64 toolchain (Debian gcc-mingw-w64-i686-posix, mingw-w64-i686-dev) is missing");
   const Catalogue& c = Committed();
   std::map<std::string, int> records;
-  for (const auto& name : c.typeNames.Entries()) records[name] = 0;
+  const std::set<std::string> callbacks = CallbackNames(c);
+  for (const auto& name : c.typeNames.Entries())
+    if (!callbacks.count(name)) records[name] = 0;
   std::map<std::string, std::map<std::string, int>> libraries;
   std::map<std::string, int> perDll;
   size_t checked = 0, ordinals = 0;
@@ -132,7 +137,7 @@ TEST(CatalogueExports, EveryDeclarationMatchesItsExport) {
         libraries[libFile] = StdcallExports(libFile, found);
         EXPECT_TRUE(found) << "no import library lib" << libFile << ".a";
       }
-      auto bytes = StackBytes(*d, dialect, records, error);
+      auto bytes = StackBytes(*d, dialect, records, error, callbacks);
       EXPECT_TRUE(bytes) << line << ": " << error;
       // `Alias "#730"` binds an export by ordinal; the function is then the one the
       // declaration names (its ANSI form for a plain name), exported with its bytes.

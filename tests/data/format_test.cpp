@@ -61,10 +61,25 @@ TEST(CatalogueFormat, TextsPairWithTheirNames) {
   }
   names = c.typeNames.Entries();
   auto vb6Types = c.vb6Types.Entries(), netTypes = c.netTypes.Entries();
+  size_t callbacks = 0;
   for (size_t i = 0; i < names.size() && i < vb6Types.size() && i < netTypes.size(); ++i) {
+    // A callback type: the procedure to write as comment lines in VB 6, a delegate in VB.NET,
+    // both a Function or both a Sub.
+    if (netTypes[i].rfind("Delegate ", 0) == 0) {
+      ++callbacks;
+      const bool isSub = netTypes[i].rfind("Delegate Sub " + names[i] + "(", 0) == 0;
+      EXPECT_TRUE(isSub || netTypes[i].rfind("Delegate Function " + names[i] + "(", 0) == 0) << netTypes[i];
+      EXPECT_EQ(netTypes[i].find('\n'), std::string::npos) << names[i];
+      EXPECT_EQ(vb6Types[i], "' " + names[i] + ": a callback; write this procedure in a standard module and pass "
+                                                  "AddressOf it\n' " + (isSub ? "Sub " : "Function ") + names[i] + "(" +
+                                vb6Types[i].substr(vb6Types[i].find('(') + 1))
+          << names[i];
+      continue;
+    }
     EXPECT_EQ(vb6Types[i].rfind("Type " + names[i] + "\n", 0), 0u) << names[i];
     EXPECT_EQ(netTypes[i].rfind("Structure " + names[i] + "\n", 0), 0u) << names[i];
   }
+  std::cout << "TYPES 101 / NET 101: " << callbacks << " callback types\n";
 }
 
 // winhttp.h is read beside wininet.h: the names both declare keep wininet's meaning

@@ -15,19 +15,23 @@ TEST(CatalogueLayouts, EveryStructureMatchesTheCompiler) {
   if (!CrossCompilerAvailable())
     QV_MISSING("i686-w64-mingw32-gcc (Debian gcc-mingw-w64-i686-posix) is not installed");
   const Catalogue& c = Committed();
+  const std::set<std::string> callbacks = CallbackNames(c);
   std::vector<std::string> lines, labels;
   size_t records = 0, members = 0;
   for (const auto& [file, dialect, label] :
        {std::tuple{&c.vb6Types, Dialect::Vb6, "VB 6"}, {&c.netTypes, Dialect::Net, "VB.NET"}}) {
     std::vector<VbRecord> parsed;
-    for (const std::string& text : file->Entries()) {
+    const auto names = c.typeNames.Entries(), texts = file->Entries();
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const std::string& text = texts[i];
+      if (callbacks.count(names[i])) continue;  // a callback type lays nothing out
       std::string error;
       auto r = ParseRecord(text, dialect, error);
       ASSERT_TRUE(r) << file->name << ": " << error;
       parsed.push_back(*r);
     }
     std::vector<std::string> errors;
-    auto layouts = Layouts(parsed, dialect, errors);
+    auto layouts = Layouts(parsed, dialect, errors, callbacks);
     for (const auto& e : errors) ADD_FAILURE() << label << ": " << e;
     for (const VbRecord& r : parsed) {
       auto l = layouts.find(r.name);

@@ -110,6 +110,8 @@ struct Parsed {
     std::vector<std::optional<VbDeclaration>> declarations; // empty: a comment line
     std::vector<VbRecord> records;
     std::map<std::string, RecordLayout> layouts;
+    std::set<std::string> delegates; // the callback types, each one Delegate line
+    int callbacks = 0;
     size_t declarationComments = 0, typeComments = 0;
 };
 
@@ -142,6 +144,15 @@ const Parsed& Net64() {
                 ++p.typeComments;
                 continue;
             }
+            // A callback type: its delegate, which lays nothing out.
+            if (IsDelegate(records[i]) && c.netTypes.Entries()[i].rfind("Delegate ", 0) == 0) {
+                EXPECT_TRUE(records[i].rfind("Delegate Function " + typeNames[i] + "(", 0) == 0 ||
+                            records[i].rfind("Delegate Sub " + typeNames[i] + "(", 0) == 0)
+                    << records[i];
+                p.delegates.insert(typeNames[i]);
+                ++p.callbacks;
+                continue;
+            }
             std::string error;
             auto r = ParseRecord(records[i], Dialect::Net64, error);
             EXPECT_TRUE(r) << typeNames[i] << ": " << error;
@@ -151,7 +162,7 @@ const Parsed& Net64() {
             p.records.push_back(*r);
         }
         std::vector<std::string> errors;
-        p.layouts = Layouts(p.records, Dialect::Net64, errors);
+        p.layouts = Layouts(p.records, Dialect::Net64, errors, p.delegates);
         for (const auto& e : errors)
             ADD_FAILURE() << "VB.NET x64: " << e;
         return p;
@@ -213,7 +224,7 @@ TEST(CatalogueNet64, EveryNameHasItsOwnRowOrACommentAndTheRowsStandAsQuoted) {
     std::cout << "VB.NET x64: " << p.declarations.size() - p.declarationComments << " declarations ("
               << unicode << " Declare Unicode), " << p.declarationComments << " comment lines; "
               << p.records.size() << " structures (" << wideRecords << " Unicode), " << p.typeComments
-              << " comment lines\n";
+              << " comment lines, " << p.callbacks << " callback types (delegates)\n";
 }
 
 // A function only 64-bit Windows has is declared in the 64-bit dialects (VB.NET x64 and
@@ -300,7 +311,7 @@ TEST(CatalogueNet64, EveryDeclarationNamesAnX64ExportWithCsParameterWidths) {
             undeclared.push_back(names[i]);
             continue;
         }
-        auto widths = Net64Widths(*d, p.layouts, error);
+        auto widths = Net64Widths(*d, p.layouts, error, p.delegates);
         if (!widths) {
             ADD_FAILURE() << names[i] << ": " << error;
             continue;

@@ -159,7 +159,7 @@ static bool IsOptionalPointer(const VbParam& p) {
 }
 
 std::optional<int> StackBytes(const VbDeclaration& d, Dialect dialect, const std::map<std::string, int>& records,
-                              std::string& error) {
+                              std::string& error, const std::set<std::string>& delegates) {
   static const std::map<std::string, int> vb6ByVal = {{"Byte", 4},   {"Integer", 4}, {"Long", 4},   {"Single", 4},
                                                       {"String", 4}, {"Boolean", 4}, {"Currency", 8}, {"Double", 8},
                                                       {"Any", 4}};
@@ -181,8 +181,13 @@ std::optional<int> StackBytes(const VbDeclaration& d, Dialect dialect, const std
         return error = "unexpected attribute on " + p.name, std::nullopt;
     }
     const auto& byValTable = dialect == Dialect::Vb6 ? vb6ByVal : netByVal;
-    const bool known = byValTable.count(p.type) || records.count(p.type);
+    const bool delegate = dialect != Dialect::Vb6 && delegates.count(p.type);
+    const bool known = byValTable.count(p.type) || records.count(p.type) || delegate;
     if (!known) return error = "unknown type " + p.type, std::nullopt;
+    if (delegate && p.byVal && !p.array) {
+      bytes += 4;  // a callback's delegate: a function pointer
+      continue;
+    }
     if (p.array) {
       if (dialect != Dialect::Net || !p.byVal) return error = "array parameter " + p.name, std::nullopt;
       bytes += 4;  // the array's data pointer
@@ -313,7 +318,7 @@ std::map<std::string, RecordLayout> LayOutRecords(const std::vector<VbRecord>& r
 }
 
 std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records, Dialect dialect,
-                                            std::vector<std::string>& errors) {
+                                            std::vector<std::string>& errors, const std::set<std::string>& delegates) {
   // size, alignment
   static const std::map<std::string, std::pair<int, int>> vb6 = {
       {"Byte", {1, 1}},   {"Integer", {2, 2}}, {"Long", {4, 4}},     {"Single", {4, 4}},
@@ -337,6 +342,10 @@ std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records
           align = unit;
           return true;
         }
+        if (dialect != Dialect::Vb6 && delegates.count(m.type)) {
+          size = align = dialect == Dialect::Net64 ? 8 : 4;  // a delegate field marshals as a function pointer
+          return true;
+        }
         auto s = scalars.find(m.type);
         if (s == scalars.end()) return false;
         size = s->second.first;
@@ -347,7 +356,7 @@ std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records
 }
 
 std::optional<Widths> Net64Widths(const VbDeclaration& d, const std::map<std::string, RecordLayout>& records,
-                                  std::string& error) {
+                                  std::string& error, const std::set<std::string>& delegates) {
   static const std::map<std::string, int> byValue = {
       {"Byte", 1},   {"Short", 2},  {"Integer", 4}, {"Long", 8},
       {"Single", 4}, {"Double", 8}, {"IntPtr", 8},  {"String", 8}, {"System.Text.StringBuilder", 8}};
@@ -371,6 +380,10 @@ std::optional<Widths> Net64Widths(const VbDeclaration& d, const std::map<std::st
     if (!p.attribute.empty() && !(text && p.attribute == (d.unicode ? kAnsi : kWide)))
       return error = "unexpected attribute on " + p.name, std::nullopt;
     if (p.array) return error = "array parameter " + p.name, std::nullopt;
+    if (p.byVal && delegates.count(p.type)) {
+      w.params.push_back(8);  // a callback's delegate: a function pointer
+      continue;
+    }
     const auto scalar = byValue.find(p.type);
     const auto record = records.find(p.type);
     if (scalar == byValue.end() && record == records.end()) return error = "unknown type " + p.type, std::nullopt;

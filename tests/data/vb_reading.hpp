@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,10 @@ struct VbDeclaration {
 std::optional<VbDeclaration> ParseDeclare(const std::string& line, Dialect dialect, std::string& error);
 
 // The bytes the caller pushes, by the dialect's rules; empty with `error` when a
-// parameter cannot be passed so. `records` are the catalogue's structure names.
+// parameter cannot be passed so. `records` are the catalogue's structure names;
+// `delegates` its callback types, which VB.NET passes by value as a function pointer.
 std::optional<int> StackBytes(const VbDeclaration& d, Dialect dialect, const std::map<std::string, int>& records,
-                              std::string& error);
+                              std::string& error, const std::set<std::string>& delegates = {});
 
 // ---- Records
 struct VbMember {
@@ -80,8 +82,10 @@ std::map<std::string, RecordLayout> LayOutRecords(const std::vector<VbRecord>& r
 // 4 (a fixed string counts a byte a character); .NET's sequential layout aligns to the
 // size up to 8, and for VB.NET x64 an IntPtr or string pointer is 8 bytes and a fixed
 // string of a Unicode record 2 bytes a character. Problems go to `errors`.
+// A member typed by one of `delegates` (a callback type) is a function pointer.
 std::map<std::string, RecordLayout> Layouts(const std::vector<VbRecord>& records, Dialect dialect,
-                                            std::vector<std::string>& errors);
+                                            std::vector<std::string>& errors,
+                                            const std::set<std::string>& delegates = {});
 
 // ---- VB.NET x64 declarations
 // The bytes each parameter of a VB.NET x64 declaration takes on x86-64 (a reference, a
@@ -92,7 +96,7 @@ struct Widths {
   int result = 0;
 };
 std::optional<Widths> Net64Widths(const VbDeclaration& d, const std::map<std::string, RecordLayout>& records,
-                                  std::string& error);
+                                  std::string& error, const std::set<std::string>& delegates = {});
 
 // A VB comment line that stands for an entry a dialect cannot express: "' NAME: why".
 bool IsCommentFor(const std::string& text, const std::string& name);

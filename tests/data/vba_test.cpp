@@ -5,6 +5,7 @@
 // libraries (export), each parameter's width in the x86-64 C prototype, and x86-64 C layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -61,7 +62,10 @@ bool ToolchainsPresent(std::string& missing) {
 // One entry read for one architecture: the lines that compile.
 struct Branch {
   std::vector<std::string> lines;
-  bool comment() const { return lines.size() == 1 && IsComment(lines[0]); }
+  // Comment lines only: one that says why, or a callback type's heading and procedure.
+  bool comment() const {
+    return !lines.empty() && std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return IsComment(l); });
+  }
 };
 
 // Both branches of every entry of a VBA text, with the counts the tests print.
@@ -139,6 +143,13 @@ TEST(VbaText, EveryEntryIsOneStatementOrACommentInEachBranch) {
       const Branch& b = t.branch[static_cast<int>(a)][i];
       if (b.comment()) {
         EXPECT_EQ(b.lines[0].rfind("' " + t.names[i] + ": ", 0), 0u) << b.lines[0];
+        // A callback type: the procedure to write, under its name.
+        if (b.lines.size() > 1) {
+          EXPECT_EQ(b.lines.size(), 2u) << t.names[i];
+          EXPECT_TRUE(b.lines[1].rfind("' Function " + t.names[i] + "(", 0) == 0 ||
+                      b.lines[1].rfind("' Sub " + t.names[i] + "(", 0) == 0)
+              << b.lines[1];
+        }
         continue;
       }
       ASSERT_GE(b.lines.size(), 3u) << t.names[i] << " (" << ArchName(a) << ")";

@@ -11,7 +11,7 @@
 // endian) and a byte to add there.
 #include "catalogue/Catalog.h"
 #include "catalogue/CatalogIndex.h"
-#include "catalogue/CatalogTables.h"
+#include "tests/catalogue/reference/CatalogTables.h"
 #include "tests/catalogue/IndexAgainstPasses.h"
 
 #include <array>

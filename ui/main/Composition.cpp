@@ -12,7 +12,7 @@ constexpr std::u16string_view kLineBreak = u"\r\n";
 
 // A line that opens a statement, which takes the scope keyword.
 bool OpensStatement(std::u16string_view line) {
-    for (const std::u16string_view word : {u"Declare ", u"Type ", u"Structure ", u"Const "})
+    for (const std::u16string_view word : {u"Declare ", u"Type ", u"Structure ", u"Const ", u"Delegate "})
         if (line.substr(0, word.size()) == word)
             return true;
     return false;

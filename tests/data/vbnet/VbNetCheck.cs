@@ -175,7 +175,7 @@ static class VbNetCheck {
 
     // The scope keyword the composer would put before a line that opens a statement; the
     // check pastes everything under "Public ", the stricter scope.
-    static readonly Regex opensStatement = new Regex(@"^(Declare|Structure|Const|Enum|Class|Function|Sub)\b");
+    static readonly Regex opensStatement = new Regex(@"^(Declare|Structure|Const|Enum|Class|Function|Sub|Delegate)\b");
 
     static string Scoped(string line) { return opensStatement.IsMatch(line) ? "Public " + line : line; }
 
@@ -350,7 +350,20 @@ static class VbNetCheck {
 
     static readonly Regex memberLine = new Regex(@"^(\s*)(<[^>]*>\s*)?Dim (\w+)(\(\))? As ([\w.]+)$");
 
+    // The delegates of a resource (callback types): a member of one is a function pointer.
+    static HashSet<string> delegates = new HashSet<string>(StringComparer.OrdinalIgnoreCase);
+    static readonly Regex delegateLine = new Regex(@"^Delegate (Function|Sub) (\w+)\(");
+
+    static bool IsDelegate(string text) {
+        foreach (var line in text.Split('\n'))
+            if (delegateLine.IsMatch(line))
+                return true;
+        return false;
+    }
+
     static bool IsPointerSized(string attribute, string type) {
+        if (delegates.Contains(type))
+            return true;
         if (type == "IntPtr" || type == "UIntPtr" || type == "System.IntPtr" || type == "System.UIntPtr" ||
             type == "Object")
             return true;
@@ -365,6 +378,11 @@ static class VbNetCheck {
     static Tuple<Source, HashSet<string>> ThirtyTwoBitView(Input input) {
         var direct = new HashSet<string>(StringComparer.OrdinalIgnoreCase);
         var memberTypes = new Dictionary<string, List<string>>(StringComparer.OrdinalIgnoreCase);
+        for (int row = 0; row < input.Texts.Count; ++row) {
+            var d = delegateLine.Match(input.Texts[row]);
+            if (d.Success)
+                delegates.Add(d.Groups[2].Value);
+        }
         for (int row = 0; row < input.Texts.Count; ++row) {
             var types = new List<string>();
             foreach (var line in input.Texts[row].Split('\n')) {
@@ -425,7 +443,8 @@ static class VbNetCheck {
             var element = f.FieldType.GetElementType();
             return marshal.SizeConst * (element == typeof(char) ? charSize : Marshal.SizeOf(element));
         }
-        if (f.FieldType == typeof(string) || f.FieldType == typeof(object))
+        if (f.FieldType == typeof(string) || f.FieldType == typeof(object) ||
+            typeof(Delegate).IsAssignableFrom(f.FieldType))
             return IntPtr.Size;
         if (f.FieldType == typeof(bool))
             return 4;
@@ -439,6 +458,9 @@ static class VbNetCheck {
         for (int row = 0; row < input.Texts.Count; ++row) {
             // An empty record, or a comment line for a structure the dialect cannot express.
             if (input.Texts[row].Length == 0 || input.Texts[row].StartsWith("'"))
+                continue;
+            // A callback type is a delegate, which lays nothing out.
+            if (IsDelegate(input.Texts[row]))
                 continue;
             string name = input.Names[row];
             Type type = assembly.GetType(input.Module + "+" + name, true, true);

@@ -148,8 +148,8 @@ TEST_F(Composer, ADialectSwitchRendersEveryEntryInTheNewSyntaxAndUndoTakesItBack
     EXPECT_EQ(form.Text1.Text(), vb6);
 }
 
-// The keyword goes before each line that opens a statement and before nothing else:
-// not before #If lines, attribute lines, members or comments; a text without such a
+// The keyword goes before each line that opens a statement (a Delegate one too) and before
+// nothing else: not before #If lines, attribute lines, members or comments; a text without such a
 // line gets it in front, as ever.
 TEST(ComposerScope, KeywordBeforeEachStatementLineOnly) {
     uitest::ResetOutsideWorld();
@@ -161,7 +161,7 @@ TEST(ComposerScope, KeywordBeforeEachStatementLineOnly) {
         declarations += u"Declare Sub C Lib \"k\" ()\r\n";
     texts[{"NET64", 100}] = declarations + u'\0';
     texts[{"NET64", 101}] = uitest::StoredText(
-        {u"<A(B)>\nStructure POINT\n  Dim x As IntPtr\nEnd Structure", u"", u"' WNDCLASS: why"});
+        {u"<A(B)>\nStructure POINT\n  Dim x As IntPtr\nEnd Structure", u"", u"' WNDCLASS: why\nDelegate Sub WNDCLASS()"});
     Form1 form{uitest::FixtureReader(texts)};
     form.Start();
     user::Pick(form.CB2, 3);
@@ -178,7 +178,7 @@ TEST(ComposerScope, KeywordBeforeEachStatementLineOnly) {
         u"' accept: 64-bit Windows lacks this function\r\n\r\n"
         u"<A(B)>\r\nPrivate Structure POINT\r\n  Dim x As IntPtr\r\nEnd Structure\r\n\r\n"
         u"Private \r\n"
-        u"' WNDCLASS: why\r\n\r\n";
+        u"' WNDCLASS: why\r\nPrivate Delegate Sub WNDCLASS()\r\n\r\n";
     EXPECT_EQ(form.Text1.Text(), expected);
     user::Click(form.Option1.Element(1));
     std::u16string asPublic = expected;

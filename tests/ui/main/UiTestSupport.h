@@ -4,7 +4,7 @@
 // natively on the in-memory toolkit and under Wine on real controls; the few
 // things that differ live in UiTestSupport_memory.cpp and _win32.cpp.
 
-#include "catalogue/CatalogTables.h"
+#include "tests/catalogue/reference/CatalogTables.h"
 #include "catalogue/CatalogText.h"
 #include "ui/main/Form1.h"
 

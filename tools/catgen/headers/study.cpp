@@ -27,6 +27,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -405,32 +406,32 @@ struct Tally {
   int functions = 0, stdcall86 = 0, cdecl86 = 0, export64 = 0, proto86 = 0, proto64 = 0, bytesDiffer = 0, either = 0;
 };
 
-int Main(int argc, char** argv) {
-  if (argc < 6) {
-    std::cerr << "usage: catgen-headers METADATA_DIR HEADER_SET I686_LIB_DIR X86_64_LIB_DIR INCLUDE_DIR "
-                 "[--candidates] [--base OTHER_SET]\n";
-    return 2;
-  }
-  const std::string metadataDir = argv[1], headerSet = argv[2], includeDir = argv[5];
+struct Options {
+  std::string metadataDir, headerSet, i686LibDir, x86_64LibDir, includeDir;
   bool candidates = false;
   std::string baseSet;
+};
+
+// The command line; nothing when it is too short to name the five inputs.
+std::optional<Options> ReadOptions(int argc, char** argv) {
+  if (argc < 6) return std::nullopt;
+  Options o;
+  o.metadataDir = argv[1];
+  o.headerSet = argv[2];
+  o.i686LibDir = argv[3];
+  o.x86_64LibDir = argv[4];
+  o.includeDir = argv[5];
   for (int i = 6; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--candidates") candidates = true;
-    else if (a == "--base" && i + 1 < argc) baseSet = argv[++i];
+    if (a == "--candidates") o.candidates = true;
+    else if (a == "--base" && i + 1 < argc) o.baseSet = argv[++i];
     else throw std::runtime_error("unknown argument " + a);
   }
-  const std::string prelude = ReadSet(headerSet) + "#include <stddef.h>\n";
+  return o;
+}
 
-  Toolchain t86, t64;
-  t86.triplet = "i686";
-  t86.libDir = argv[3];
-  t64.triplet = "x86_64";
-  t64.libDir = argv[4];
-  t86.Load();
-  t64.Load();
-  Metadata md(metadataDir);
-
+// Every function of the metadata, with its export on each architecture it applies to.
+std::vector<Function> LocateFunctions(const Metadata& md, const Toolchain& t86, const Toolchain& t64) {
   std::vector<Function> functions;
   for (const auto& ns : md.Namespaces())
     for (const auto& fn : ns.doc["Functions"]) {
@@ -445,31 +446,48 @@ int Main(int argc, char** argv) {
       f.callable64 = f.x64.reach != Reach::NotThisArch && Callable(f.x64, false);
       functions.push_back(f);
     }
+  return functions;
+}
 
-  // Prototypes, asked of every function of the metadata on both architectures.
-  std::vector<std::string> names;
-  for (const auto& f : functions) names.push_back(f.name);
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  const std::string gxx86 = "i686-w64-mingw32-g++ -isystem '" + includeDir + "'", gxx64 = "x86_64-w64-mingw32-g++";
-  const HeaderView v86 = View(gxx86, prelude, names), v64 = View(gxx64, prelude, names);
-  const auto protos86 = Prototypes(gxx86, prelude, v86, names), protos64 = Prototypes(gxx64, prelude, v64, names);
+// What the two C++ compilers read of the set, and how long each compiler took on it alone.
+struct Probes {
+  std::vector<std::string> names;  // the metadata's function names, sorted, once each
+  std::string gxx86, gxx64;
+  HeaderView v86, v64;
+  std::map<std::string, double> seconds;
+};
+
+// Asks both compilers for every function's prototype and fills them in; the set must
+// compile as C too, on both architectures.
+Probes ProbePrototypes(const std::string& prelude, const std::string& includeDir, std::vector<Function>& functions) {
+  Probes p;
+  for (const auto& f : functions) p.names.push_back(f.name);
+  std::sort(p.names.begin(), p.names.end());
+  p.names.erase(std::unique(p.names.begin(), p.names.end()), p.names.end());
+  p.gxx86 = "i686-w64-mingw32-g++ -isystem '" + includeDir + "'";
+  p.gxx64 = "x86_64-w64-mingw32-g++";
+  p.v86 = View(p.gxx86, prelude, p.names);
+  p.v64 = View(p.gxx64, prelude, p.names);
+  const auto protos86 = Prototypes(p.gxx86, prelude, p.v86, p.names), protos64 = Prototypes(p.gxx64, prelude, p.v64, p.names);
   for (auto& f : functions) {
-    if (auto p = protos86.find(f.name); p != protos86.end()) f.p86 = p->second;
-    if (auto p = protos64.find(f.name); p != protos64.end()) f.p64 = p->second;
+    if (auto q = protos86.find(f.name); q != protos86.end()) f.p86 = q->second;
+    if (auto q = protos64.find(f.name); q != protos64.end()) f.p64 = q->second;
   }
-  // The set must compile as C too, on both architectures.
-  std::map<std::string, double> seconds = {{"i686-w64-mingw32-g++", v86.seconds}, {"x86_64-w64-mingw32-g++", v64.seconds}};
+  p.seconds = {{"i686-w64-mingw32-g++", p.v86.seconds}, {"x86_64-w64-mingw32-g++", p.v64.seconds}};
   for (const std::string cc : {"i686-w64-mingw32-gcc", "x86_64-w64-mingw32-gcc"}) {
     TempSource c(prelude, ".c");
     const auto start = std::chrono::steady_clock::now();
     int status = 0;
     const std::string out = Run(cc + " -fsyntax-only -w '" + c.path + "' 2>&1", &status);
-    seconds[cc] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    p.seconds[cc] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (status != 0) throw std::runtime_error("the header set does not compile as C with " + cc + ":\n" + out.substr(0, 2000));
   }
+  return p;
+}
 
-  // ---- Per DLL: the metadata's DLL name, as a Declare would name it.
+// The functions per DLL, as a Declare would name the DLL, and those no declaration can
+// carry, by reason.
+void ReportFunctions(const std::vector<Function>& functions, const std::map<std::string, double>& seconds) {
   std::map<std::string, Tally> perDll;
   std::map<std::string, std::map<std::string, std::vector<std::string>>> leftOut;  // reason -> dll -> names
   Tally total;
@@ -543,8 +561,10 @@ int Main(int argc, char** argv) {
     }
     std::printf("\n");
   }
+}
 
-  // API sets and other names: which real DLL the rows would name.
+// API sets and other names: which real DLL the rows would name.
+void ReportDllNames(const std::vector<Function>& functions) {
   std::map<std::string, std::map<std::string, int>> apiSets;  // API set -> real DLL (x86/x64) -> functions
   for (const auto& f : functions)
     for (const Export* x : {&f.x86, &f.x64})
@@ -567,9 +587,11 @@ int Main(int argc, char** argv) {
     for (const auto& l : libs) text += (text.empty() ? "" : ", ") + l;
     std::printf("| %s | %s |\n", dll.c_str(), text.c_str());
   }
+}
 
-  // ---- Declarations as the catalogue would count them: every callable name, and the
-  // plain name of an ANSI/wide pair beside FooA and FooW.
+// Declarations as the catalogue would count them: every callable name, and the plain
+// name of an ANSI/wide pair beside FooA and FooW. Returns the callable names.
+std::set<std::string> ReportDeclarations(const std::vector<Function>& functions) {
   std::set<std::string> declarable, declarable86, declarable64;
   for (const auto& f : functions) {
     const bool ok86 = f.callable86 && f.p86.declared && f.p86.convention == 1 && StackBytes(f.p86) == *f.x86.entry->stdcall;
@@ -591,10 +613,18 @@ int Main(int argc, char** argv) {
               "plain names of ANSI/wide pairs %zu; in all %zu (%zu ignoring case).\n",
               declarable86.size(), declarable64.size(), declarable.size(), plain.size(), declarable.size() + plain.size(),
               lowerNames.size());
+  return declarable;
+}
 
-  // ---- Structures and constants, as the generator's scan of the same set reads them.
-  const HeaderFacts facts = ScanHeaders(includeDir, prelude);
-  std::set<std::string> structs, reachedStructs, tagOnly;
+// The metadata's structures and constants (distinct names), and those the set declares.
+struct Reached {
+  std::set<std::string> structs, reachedStructs, constants, reachedConstants;
+};
+
+// Structures and constants, as the generator's scan of the same set reads them.
+Reached ReportStructuresAndConstants(const Metadata& md, const HeaderFacts& facts, const HeaderView& v86) {
+  Reached r;
+  std::set<std::string> tagOnly;
   std::map<std::string, int> structMissByNs;
   for (const auto& ns : md.Namespaces())
     for (const auto& t : ns.doc["Types"]) {
@@ -603,12 +633,12 @@ int Main(int argc, char** argv) {
       // The ANSI form of a pair is catalogued under the plain name when the headers have it.
       if (name.size() > 1 && name.back() == 'A' && facts.typeNames.count(name.substr(0, name.size() - 1)))
         name.pop_back();
-      if (!structs.insert(name).second) continue;
-      if (facts.typeNames.count(name)) reachedStructs.insert(name);
+      if (!r.structs.insert(name).second) continue;
+      if (facts.typeNames.count(name)) r.reachedStructs.insert(name);
       else if (v86.tags.count(name)) tagOnly.insert(name);
       else ++structMissByNs[ns.name];
     }
-  std::set<std::string> constants, reachedConstants, writable;
+  std::set<std::string> writable;
   std::map<std::string, int> constantMissByNs;
   auto fits32 = [](const Json& value) {
     if (value.is_number_integer()) {
@@ -618,12 +648,12 @@ int Main(int argc, char** argv) {
     return value.is_number_float() || value.is_string();
   };
   auto constant = [&](const std::string& ns, const std::string& name, bool vbValue) {
-    if (!constants.insert(name).second) return;
+    if (!r.constants.insert(name).second) return;
     if (!facts.constantForms.count(name)) {
       ++constantMissByNs[ns];
       return;
     }
-    reachedConstants.insert(name);
+    r.reachedConstants.insert(name);
     if (vbValue) writable.insert(name);
   };
   for (const auto& ns : md.Namespaces()) {
@@ -647,166 +677,211 @@ int Main(int argc, char** argv) {
   std::printf("\n## Structures\n\nStruct types of the metadata (distinct names, ANSI forms under the plain name): %zu; "
               "declared as a typedef by the set: %zu; only as a struct tag: %zu; neither: %zu.\n\n"
               "Neither, by namespace (the most): %s.\n",
-              structs.size(), reachedStructs.size(), tagOnly.size(), structs.size() - reachedStructs.size() - tagOnly.size(),
-              top(structMissByNs).c_str());
+              r.structs.size(), r.reachedStructs.size(), tagOnly.size(),
+              r.structs.size() - r.reachedStructs.size() - tagOnly.size(), top(structMissByNs).c_str());
   std::printf("\n## Constants\n\nConstants and enumeration values of the metadata (distinct names): %zu; "
               "defined by the set as a macro or an enumerator: %zu, of which %zu have a value VB can write "
               "(an integer of at most 32 bits, a float or a string).\n\nNot defined, by namespace (the most): %s.\n",
-              constants.size(), reachedConstants.size(), writable.size(), top(constantMissByNs).c_str());
+              r.constants.size(), r.reachedConstants.size(), writable.size(), top(constantMissByNs).c_str());
+  return r;
+}
 
-  // What each header of the set adds: the reached names first declared in the files
-  // that were first read through it. A header that adds nothing has no place in the set.
-  {
-    std::map<std::string, int> reads;  // header -> files it enters
-    const auto top = TopLevelHeaders(includeDir, prelude, reads);
-    std::map<std::string, std::array<int, 3>> adds;
-    std::vector<std::string> order;
-    std::istringstream in(prelude);
-    for (std::string line; std::getline(in, line);) {
-      const size_t b = line.find('>');
-      if (line.rfind("#include <", 0) == 0 && b != std::string::npos) {
-        order.push_back(line.substr(10, b - 10));
-        adds[order.back()] = {0, 0, 0};
-      }
-    }
-    auto credit = [&](const std::map<std::string, std::string>& where, const std::string& name, int kind) {
-      auto w = where.find(name);
-      if (w == where.end()) return;
-      auto t = top.find(w->second);
-      if (t != top.end()) ++adds[t->second][kind];
-    };
-    for (const auto& n : declarable) {
-      auto e = v86.expanded.find(n);
-      credit(facts.declarationHeader, e == v86.expanded.end() ? n : e->second, 0);
-    }
-    for (const auto& n : reachedStructs) credit(facts.declarationHeader, n, 1);
-    for (const auto& n : reachedConstants) credit(facts.constantHeader, n, 2);
-    std::map<std::string, int> files;  // header -> files first read through it
-    for (const auto& [file, header] : top) ++files[header];
-    std::printf("\n## What each header of the set adds (first declared through it)\n\n"
-                "A header that reads no file is included already by one before it.\n\n"
-                "| header | files read (first) | functions | structures | constants |\n|---|---|---|---|---|\n");
-    for (const auto& h : order)
-      std::printf("| %s | %d (%d) | %d | %d | %d |\n", h.c_str(), reads[h], files[h], adds[h][0], adds[h][1], adds[h][2]);
-  }
-
-  if (!baseSet.empty()) {
-    const std::set<std::string> metadataNames(names.begin(), names.end());
-    std::set<std::string> memberNames;
-    std::function<void(const Json&)> members = [&](const Json& t) {
-      if (t.contains("Fields"))
-        for (const auto& f : t["Fields"]) memberNames.insert(f["Name"].get<std::string>());
-      if (t.contains("NestedTypes"))
-        for (const auto& n : t["NestedTypes"]) members(n);
-    };
-    for (const auto& ns : md.Namespaces())
-      for (const auto& t : ns.doc["Types"])
-        if (t["Kind"] == "Struct" || t["Kind"] == "Union") members(t);
-    const std::string base = ReadSet(baseSet) + "#include <stddef.h>\n";
-    std::printf("\n## What the set changes of %s\n\n", baseSet.c_str());
-    const std::string compilers[] = {gxx86, gxx64};
-    for (const auto& compiler : compilers) {
-      auto macros = [&](const std::string& text) {
-        TempSource file(text, ".cpp");
-        std::map<std::string, std::string> m;
-        std::istringstream in(Run(compiler + " -std=c++17 -E -dM -w '" + file.path + "' 2>/dev/null"));
-        for (std::string line; std::getline(in, line);) {
-          if (line.rfind("#define ", 0) != 0) continue;
-          size_t end = 8;
-          while (end < line.size() && IsIdentChar(line[end])) ++end;
-          m[line.substr(8, end - 8)] = line.substr(end);
-        }
-        return m;
-      };
-      const auto before = macros(base), after = macros(prelude);
-      const HeaderView baseView = View(compiler, base, {});
-      std::vector<std::string> changed, dropped, shadowing, objectLike;
-      for (const auto& [name, body] : before) {
-        auto it = after.find(name);
-        if (it == after.end()) dropped.push_back(name);
-        else if (it->second != body) changed.push_back(name);
-      }
-      // A macro spelled otherwise may still keep its value: `_HRESULT_TYPEDEF_(0x88990011)`
-      // and `0x88990011` are one constant (VB's constants are 32-bit). Only another value
-      // changes a row.
-      for (const auto& n : changed)
-        if (before.at(n).empty() || before.at(n)[0] != '(') objectLike.push_back(n);
-      const auto valuesBefore = MacroValues(compiler, base, objectLike), valuesAfter = MacroValues(compiler, prelude, objectLike);
-      std::vector<std::string> sameValue, otherValue, otherText;
-      for (const auto& n : changed) {
-        auto b = valuesBefore.find(n), a = valuesAfter.find(n);
-        // The same 32 bits are the same constant: `(HRESULT)0x88990011` is negative, `0x88990011` not.
-        if (b != valuesBefore.end() && a != valuesAfter.end())
-          ((b->second & 0xFFFFFFFFll) == (a->second & 0xFFFFFFFFll) ? sameValue : otherValue).push_back(n);
-        else
-          otherText.push_back(n);
-      }
-      // Only the metadata's own names matter: a parameter name the base uses is no row, but
-      // a member name is (the layout probes name members).
-      for (const auto& [name, body] : after)
-        if (!before.count(name) && baseView.identifiers.count(name) &&
-            (metadataNames.count(name) || structs.count(name) || constants.count(name) || memberNames.count(name)))
-          shadowing.push_back(name);
-      auto list = [](const std::vector<std::string>& v) {
-        std::string text;
-        for (size_t i = 0; i < v.size() && i < 40; ++i) text += (i ? ", " : "") + v[i];
-        return v.empty() ? std::string("none") : std::to_string(v.size()) + " (" + text + (v.size() > 40 ? ", ..." : "") + ")";
-      };
-      std::printf("%s: macros spelled otherwise with the same value %s; with another value %s; other macros "
-                  "defined otherwise (not integer constants) %s; dropped %s; new macros named as a metadata name (a "
-                  "function, structure, constant or member) the base declares %s.\n\n",
-                  compiler.substr(0, compiler.find(' ')).c_str(), list(sameValue).c_str(), list(otherValue).c_str(),
-                  list(otherText).c_str(), list(dropped).c_str(), list(shadowing).c_str());
+// What each header of the set adds: the reached names first declared in the files
+// that were first read through it. A header that adds nothing has no place in the set.
+void ReportHeaderAdds(const std::string& includeDir, const std::string& prelude, const HeaderFacts& facts,
+                      const HeaderView& v86, const std::set<std::string>& declarable, const Reached& reached) {
+  std::map<std::string, int> reads;  // header -> files it enters
+  const auto top = TopLevelHeaders(includeDir, prelude, reads);
+  std::map<std::string, std::array<int, 3>> adds;
+  std::vector<std::string> order;
+  std::istringstream in(prelude);
+  for (std::string line; std::getline(in, line);) {
+    const size_t b = line.find('>');
+    if (line.rfind("#include <", 0) == 0 && b != std::string::npos) {
+      order.push_back(line.substr(10, b - 10));
+      adds[order.back()] = {0, 0, 0};
     }
   }
+  auto credit = [&](const std::map<std::string, std::string>& where, const std::string& name, int kind) {
+    auto w = where.find(name);
+    if (w == where.end()) return;
+    auto t = top.find(w->second);
+    if (t != top.end()) ++adds[t->second][kind];
+  };
+  for (const auto& n : declarable) {
+    auto e = v86.expanded.find(n);
+    credit(facts.declarationHeader, e == v86.expanded.end() ? n : e->second, 0);
+  }
+  for (const auto& n : reached.reachedStructs) credit(facts.declarationHeader, n, 1);
+  for (const auto& n : reached.reachedConstants) credit(facts.constantHeader, n, 2);
+  std::map<std::string, int> files;  // header -> files first read through it
+  for (const auto& [file, header] : top) ++files[header];
+  std::printf("\n## What each header of the set adds (first declared through it)\n\n"
+              "A header that reads no file is included already by one before it.\n\n"
+              "| header | files read (first) | functions | structures | constants |\n|---|---|---|---|---|\n");
+  for (const auto& h : order)
+    std::printf("| %s | %d (%d) | %d | %d | %d |\n", h.c_str(), reads[h], files[h], adds[h][0], adds[h][1], adds[h][2]);
+}
 
-  if (candidates) {
-    // The headers whose text names what the set lacks: callable functions it does not
-    // declare, structures and constants it does not define.
-    std::map<std::string, int> wanted;  // name -> 0 function, 1 structure, 2 constant
-    for (const auto& f : functions)
-      if ((f.callable86 && !f.p86.declared) || (f.callable64 && !f.p64.declared)) wanted.emplace(f.name, 0);
-    for (const auto& n : structs)
-      if (!reachedStructs.count(n)) wanted.emplace(n, 1);
-    for (const auto& n : constants)
-      if (!reachedConstants.count(n)) wanted.emplace(n, 2);
-    std::map<std::string, std::set<std::string>> byHeader;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(includeDir)) {
-      if (!entry.is_regular_file()) continue;
-      const std::string rel = std::filesystem::relative(entry.path(), includeDir).string();
-      for (const auto& id : Identifiers(ReadWholeFile(entry.path().string())))
-        if (wanted.count(id)) byHeader[rel].insert(id);
+// The macros a compiler defines after reading `text`: name -> what follows the name.
+std::map<std::string, std::string> DefinedMacros(const std::string& compiler, const std::string& text) {
+  TempSource file(text, ".cpp");
+  std::map<std::string, std::string> m;
+  std::istringstream in(Run(compiler + " -std=c++17 -E -dM -w '" + file.path + "' 2>/dev/null"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("#define ", 0) != 0) continue;
+    size_t end = 8;
+    while (end < line.size() && IsIdentChar(line[end])) ++end;
+    m[line.substr(8, end - 8)] = line.substr(end);
+  }
+  return m;
+}
+
+// Every member name of the metadata's structures and unions, nested ones included.
+std::set<std::string> MemberNames(const Metadata& md) {
+  std::set<std::string> memberNames;
+  std::function<void(const Json&)> members = [&](const Json& t) {
+    if (t.contains("Fields"))
+      for (const auto& f : t["Fields"]) memberNames.insert(f["Name"].get<std::string>());
+    if (t.contains("NestedTypes"))
+      for (const auto& n : t["NestedTypes"]) members(n);
+  };
+  for (const auto& ns : md.Namespaces())
+    for (const auto& t : ns.doc["Types"])
+      if (t["Kind"] == "Struct" || t["Kind"] == "Union") members(t);
+  return memberNames;
+}
+
+// What the set changes of the base set's meaning, for each compiler: macros the base
+// defines that the set defines otherwise or drops, and new macros under a metadata name
+// the base declares.
+void ReportBaseChanges(const std::string& baseSet, const std::string& prelude, const Metadata& md, const Probes& probes,
+                       const Reached& reached) {
+  const std::set<std::string> metadataNames(probes.names.begin(), probes.names.end());
+  const std::set<std::string> memberNames = MemberNames(md);
+  const std::string base = ReadSet(baseSet) + "#include <stddef.h>\n";
+  std::printf("\n## What the set changes of %s\n\n", baseSet.c_str());
+  const std::string compilers[] = {probes.gxx86, probes.gxx64};
+  for (const auto& compiler : compilers) {
+    const auto before = DefinedMacros(compiler, base), after = DefinedMacros(compiler, prelude);
+    const HeaderView baseView = View(compiler, base, {});
+    std::vector<std::string> changed, dropped, shadowing, objectLike;
+    for (const auto& [name, body] : before) {
+      auto it = after.find(name);
+      if (it == after.end()) dropped.push_back(name);
+      else if (it->second != body) changed.push_back(name);
     }
-    std::vector<std::pair<size_t, std::string>> order;
-    for (const auto& [h, s] : byHeader) order.push_back({s.size(), h});
-    std::sort(order.rbegin(), order.rend());
-    size_t counts[3] = {};
-    for (const auto& [n, kind] : wanted) ++counts[kind];
-    std::printf("\n## Headers that name what the set lacks (%zu functions, %zu structures, %zu constants)\n\n"
-                "| header | functions | structures | constants | examples |\n|---|---|---|---|---|\n",
-                counts[0], counts[1], counts[2]);
-    for (const auto& [n, h] : order) {
-      size_t k[3] = {};
+    // A macro spelled otherwise may still keep its value: `_HRESULT_TYPEDEF_(0x88990011)`
+    // and `0x88990011` are one constant (VB's constants are 32-bit). Only another value
+    // changes a row.
+    for (const auto& n : changed)
+      if (before.at(n).empty() || before.at(n)[0] != '(') objectLike.push_back(n);
+    const auto valuesBefore = MacroValues(compiler, base, objectLike), valuesAfter = MacroValues(compiler, prelude, objectLike);
+    std::vector<std::string> sameValue, otherValue, otherText;
+    for (const auto& n : changed) {
+      auto b = valuesBefore.find(n), a = valuesAfter.find(n);
+      // The same 32 bits are the same constant: `(HRESULT)0x88990011` is negative, `0x88990011` not.
+      if (b != valuesBefore.end() && a != valuesAfter.end())
+        ((b->second & 0xFFFFFFFFll) == (a->second & 0xFFFFFFFFll) ? sameValue : otherValue).push_back(n);
+      else
+        otherText.push_back(n);
+    }
+    // Only the metadata's own names matter: a parameter name the base uses is no row, but
+    // a member name is (the layout probes name members).
+    for (const auto& [name, body] : after)
+      if (!before.count(name) && baseView.identifiers.count(name) &&
+          (metadataNames.count(name) || reached.structs.count(name) || reached.constants.count(name) ||
+           memberNames.count(name)))
+        shadowing.push_back(name);
+    auto list = [](const std::vector<std::string>& v) {
       std::string text;
-      for (const auto& name : byHeader[h]) {
-        const int kind = wanted.at(name);
-        if (k[kind]++ < 2 && kind != 2) text += (text.empty() ? "" : ", ") + name;
-      }
-      std::printf("| %s | %zu | %zu | %zu | %s |\n", h.c_str(), k[0], k[1], k[2], text.c_str());
-    }
-    // What no header of this mingw-w64 names at all: no header set can reach it.
-    std::set<std::string> named;
-    for (const auto& [h, s] : byHeader) named.insert(s.begin(), s.end());
-    const char* const kinds[] = {"Callable functions", "Structures", "Constants"};
-    for (int kind = 0; kind < 3; ++kind) {
-      std::vector<std::string> nowhere;
-      for (const auto& [n, k] : wanted)
-        if (k == kind && !named.count(n)) nowhere.push_back(n);
-      std::printf("\n%s no header names: %zu", kinds[kind], nowhere.size());
-      for (size_t i = 0; i < nowhere.size() && i < 12; ++i) std::printf("%s%s", i == 0 ? " (" : ", ", nowhere[i].c_str());
-      std::printf("%s\n", nowhere.empty() ? "" : ", ...)");
-    }
+      for (size_t i = 0; i < v.size() && i < 40; ++i) text += (i ? ", " : "") + v[i];
+      return v.empty() ? std::string("none") : std::to_string(v.size()) + " (" + text + (v.size() > 40 ? ", ..." : "") + ")";
+    };
+    std::printf("%s: macros spelled otherwise with the same value %s; with another value %s; other macros "
+                "defined otherwise (not integer constants) %s; dropped %s; new macros named as a metadata name (a "
+                "function, structure, constant or member) the base declares %s.\n\n",
+                compiler.substr(0, compiler.find(' ')).c_str(), list(sameValue).c_str(), list(otherValue).c_str(),
+                list(otherText).c_str(), list(dropped).c_str(), list(shadowing).c_str());
   }
+}
+
+// The headers whose text names what the set lacks: callable functions it does not
+// declare, structures and constants it does not define; then what no header names.
+void ReportCandidates(const std::string& includeDir, const std::vector<Function>& functions, const Reached& reached) {
+  std::map<std::string, int> wanted;  // name -> 0 function, 1 structure, 2 constant
+  for (const auto& f : functions)
+    if ((f.callable86 && !f.p86.declared) || (f.callable64 && !f.p64.declared)) wanted.emplace(f.name, 0);
+  for (const auto& n : reached.structs)
+    if (!reached.reachedStructs.count(n)) wanted.emplace(n, 1);
+  for (const auto& n : reached.constants)
+    if (!reached.reachedConstants.count(n)) wanted.emplace(n, 2);
+  std::map<std::string, std::set<std::string>> byHeader;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(includeDir)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string rel = std::filesystem::relative(entry.path(), includeDir).string();
+    for (const auto& id : Identifiers(ReadWholeFile(entry.path().string())))
+      if (wanted.count(id)) byHeader[rel].insert(id);
+  }
+  std::vector<std::pair<size_t, std::string>> order;
+  for (const auto& [h, s] : byHeader) order.push_back({s.size(), h});
+  std::sort(order.rbegin(), order.rend());
+  size_t counts[3] = {};
+  for (const auto& [n, kind] : wanted) ++counts[kind];
+  std::printf("\n## Headers that name what the set lacks (%zu functions, %zu structures, %zu constants)\n\n"
+              "| header | functions | structures | constants | examples |\n|---|---|---|---|---|\n",
+              counts[0], counts[1], counts[2]);
+  for (const auto& [n, h] : order) {
+    size_t k[3] = {};
+    std::string text;
+    for (const auto& name : byHeader[h]) {
+      const int kind = wanted.at(name);
+      if (k[kind]++ < 2 && kind != 2) text += (text.empty() ? "" : ", ") + name;
+    }
+    std::printf("| %s | %zu | %zu | %zu | %s |\n", h.c_str(), k[0], k[1], k[2], text.c_str());
+  }
+  // What no header of this mingw-w64 names at all: no header set can reach it.
+  std::set<std::string> named;
+  for (const auto& [h, s] : byHeader) named.insert(s.begin(), s.end());
+  const char* const kinds[] = {"Callable functions", "Structures", "Constants"};
+  for (int kind = 0; kind < 3; ++kind) {
+    std::vector<std::string> nowhere;
+    for (const auto& [n, k] : wanted)
+      if (k == kind && !named.count(n)) nowhere.push_back(n);
+    std::printf("\n%s no header names: %zu", kinds[kind], nowhere.size());
+    for (size_t i = 0; i < nowhere.size() && i < 12; ++i) std::printf("%s%s", i == 0 ? " (" : ", ", nowhere[i].c_str());
+    std::printf("%s\n", nowhere.empty() ? "" : ", ...)");
+  }
+}
+
+int Main(int argc, char** argv) {
+  const std::optional<Options> o = ReadOptions(argc, argv);
+  if (!o) {
+    std::cerr << "usage: catgen-headers METADATA_DIR HEADER_SET I686_LIB_DIR X86_64_LIB_DIR INCLUDE_DIR "
+                 "[--candidates] [--base OTHER_SET]\n";
+    return 2;
+  }
+  const std::string prelude = ReadSet(o->headerSet) + "#include <stddef.h>\n";
+
+  Toolchain t86, t64;
+  t86.triplet = "i686";
+  t86.libDir = o->i686LibDir;
+  t64.triplet = "x86_64";
+  t64.libDir = o->x86_64LibDir;
+  t86.Load();
+  t64.Load();
+  Metadata md(o->metadataDir);
+
+  std::vector<Function> functions = LocateFunctions(md, t86, t64);
+  const Probes probes = ProbePrototypes(prelude, o->includeDir, functions);
+  ReportFunctions(functions, probes.seconds);
+  ReportDllNames(functions);
+  const std::set<std::string> declarable = ReportDeclarations(functions);
+  const HeaderFacts facts = ScanHeaders(o->includeDir, prelude);
+  const Reached reached = ReportStructuresAndConstants(md, facts, probes.v86);
+  ReportHeaderAdds(o->includeDir, prelude, facts, probes.v86, declarable, reached);
+  if (!o->baseSet.empty()) ReportBaseChanges(o->baseSet, prelude, md, probes, reached);
+  if (o->candidates) ReportCandidates(o->includeDir, functions, reached);
   return 0;
 }
 

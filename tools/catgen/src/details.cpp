@@ -18,7 +18,7 @@ std::string DetailsPiece(const DeclarationDetails& d) {
 
 std::string DetailsPiece(const StructureDetails& d) {
   return d.header + "|" + d.ns + "|" + Size(d.vb6) + "|" + Size(d.vbnet) + "|" + Size(d.vba32) + "|" + Size(d.vba64) +
-         "|" + Size(d.net64);
+         "|" + Size(d.net64) + (d.callback ? "|callback" : "");
 }
 
 std::string DetailsPiece(const ConstantDetails& d) {

@@ -17,9 +17,11 @@ struct DeclarationDetails {
 // `winuser|UI.WindowsAndMessaging|44|44|44|44|44`: the header, the namespace and the size
 // in bytes as each dialect lays the record out (VB 6, VB.NET, VBA 7 32-bit and 64-bit,
 // VB.NET x64), a negative size standing for `-`.
+// A callback type's piece ends in `|callback`: `winuser|UI.WindowsAndMessaging|-|-|-|-|-|callback`.
 struct StructureDetails {
   std::string header, ns;
   int vb6 = -1, vbnet = -1, vba32 = -1, vba64 = -1, net64 = -1;
+  bool callback = false;
 };
 // `-1|SHOWWINDOW_CMD|winuser|UI.WindowsAndMessaging`: the value, the enumeration whose
 // values hold the constant (empty when none), the header, the namespace.

@@ -6,18 +6,45 @@
 
 namespace catgen {
 
-std::string Emitted::Line(const std::string& declare, const std::string& name, const std::string& lib,
-                          const std::string& alias) const {
-  std::string line = declare + (isSub ? "Sub " : "Function ") + name + " Lib \"" + lib + "\" Alias \"" + alias + "\" (";
+namespace {
+std::string ParameterList(const std::vector<std::vector<Passed>>& params) {
+  std::string list = "(";
   bool first = true;
   for (const auto& values : params)
     for (const Passed& p : values) {
-      line += (first ? "" : ", ") + p.text;
+      list += (first ? "" : ", ") + p.text;
       first = false;
     }
-  line += ")";
+  return list + ")";
+}
+}  // namespace
+
+std::string Emitted::Line(const std::string& declare, const std::string& name, const std::string& lib,
+                          const std::string& alias) const {
+  std::string line = declare + (isSub ? "Sub " : "Function ") + name + " Lib \"" + lib + "\" Alias \"" + alias +
+                     "\" " + ParameterList(params);
   if (!isSub) line += " As " + result.text;
   return line;
+}
+
+std::string Emitted::Signature(const std::string& head, const std::string& name) const {
+  std::string line = head + (isSub ? "Sub " : "Function ") + name + ParameterList(params);
+  if (!isSub) line += " As " + result.text;
+  return line;
+}
+
+std::string ProcedureComment(const ModelFunction& f, const Emitted& emitted, const Emitter& e,
+                             const std::string& name) {
+  Emitted procedure = emitted;
+  for (size_t i = 0; i < f.params.size() && i < procedure.params.size(); ++i) {
+    const ModelParam& m = f.params[i];
+    const bool byRef = m.kind == ParamKind::RecordRef || m.kind == ParamKind::GuidRef ||
+                       m.kind == ParamKind::Int64Ref || m.kind == ParamKind::NumberRef;
+    if (m.kind == ParamKind::AnsiText || m.kind == ParamKind::WideText || m.kind == ParamKind::Buffer ||
+        (byRef && m.optional))
+      procedure.params[i] = {{"ByVal " + m.name + " As " + e.PointerType(), e.PointerWidth(), false, e.PointerType()}};
+  }
+  return "' " + procedure.Signature("", name);
 }
 
 std::vector<std::string> Emitted::Types() const {
@@ -94,6 +121,11 @@ Passed NetEmitter::ByRef(const ModelParam& m, const std::string& type) {
           false, type};
 }
 
+Passed NetEmitter::PointerValue(const ModelParam& m) {
+  if (m.callback.empty()) return Emitter::PointerValue(m);
+  return ByVal(m, m.callback, PointerWidth());
+}
+
 Result<Emitted> Emit(const ModelFunction& f, Emitter& e) {
   using R = Result<Emitted>;
   Emitted out;
@@ -108,8 +140,9 @@ Result<Emitted> Emit(const ModelFunction& f, Emitter& e) {
         values.push_back(e.Text(m, m.kind == ParamKind::WideText, unicode));
         break;
       case ParamKind::PointerValue:
-        // Rule "callbacks, interfaces, handles": `ByVal lpfn As Long`.
-        values.push_back({"ByVal " + m.name + " As " + e.PointerType(), e.PointerWidth(), false, e.PointerType()});
+        // Rule "callbacks, interfaces, handles": `ByVal lpfn As Long`; in VB.NET a callback
+        // the catalogue has a delegate for is typed by it.
+        values.push_back(e.PointerValue(m));
         break;
       case ParamKind::RecordRef:
         byRef(m.record);

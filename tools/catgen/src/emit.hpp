@@ -36,6 +36,9 @@ struct Emitted {
   // where `declare` is the words before Sub or Function (`Public Declare Unicode `).
   std::string Line(const std::string& declare, const std::string& name, const std::string& lib,
                    const std::string& alias) const;
+  // `Delegate Function WNDENUMPROC(ByVal hwnd As Integer, ByVal n As Integer) As Integer`,
+  // `head` the words before Sub or Function (`Delegate `).
+  std::string Signature(const std::string& head, const std::string& name) const;
   // The bytes the 32-bit stack carries: each value in 4-byte slots.
   int StackBytes() const;
   // The types the line names, in its order (the result's last).
@@ -58,6 +61,8 @@ class Emitter {
   virtual Passed Text(const ModelParam& m, bool wide, bool unicode);
   // A pointer to `type`: `lpRect As RECT`; one that may be null `lpSecurityAttributes As Any`.
   virtual Passed ByRef(const ModelParam& m, const std::string& type);
+  // A handle, callback, interface or BSTR by value: `ByVal lpfn As Long`.
+  virtual Passed PointerValue(const ModelParam& m) { return ByVal(m, PointerType(), PointerWidth()); }
   // Untyped bytes: `Destination As Any`.
   virtual Passed Buffer(const ModelParam& m);
   // A record by value: two 4-byte integers `ByVal ptX As Long, ByVal ptY As Long`, a 64-bit
@@ -82,10 +87,20 @@ class NetEmitter : public Emitter {
  public:
   Passed Text(const ModelParam& m, bool wide, bool unicode) override;
   Passed ByRef(const ModelParam& m, const std::string& type) override;
+  // A callback the catalogue has a delegate for: `ByVal lpEnumFunc As WNDENUMPROC`.
+  Passed PointerValue(const ModelParam& m) override;
 };
 
 // `f` in the dialect `e` writes, or why the dialect cannot write it.
 Result<Emitted> Emit(const ModelFunction& f, Emitter& e);
+
+// Rule "callback procedures" (VB 6, VBA 7): the procedure a programmer writes in a standard
+// module for a callback, as a comment line:
+// `' Function WNDENUMPROC(ByVal hwnd As Long, ByVal n As Long) As Long`. A procedure takes
+// no `As Any` and no String for C text: those, and every pointer that may be null, are the
+// pointer-sized value `ByVal x As Long` / `LongPtr`.
+std::string ProcedureComment(const ModelFunction& f, const Emitted& emitted, const Emitter& e,
+                             const std::string& name);
 
 // Rule "padding": how a dialect that aligns each member by its own rule reaches C's
 // layout: a pad of bytes before a member its alignment leaves short of C's offset, and one

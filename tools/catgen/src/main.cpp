@@ -1,4 +1,7 @@
-// catgen: writes the eight catalogue texts from the Windows API metadata.
+// catgen: writes the catalogue's 18 files from the Windows API metadata: the names and
+// texts of each kind in each syntax (CONSTANTS, DECLARATIONS, TYPES, NET, NET64, VBA),
+// what each entry needs (NEEDS), the facts beside each entry (DETAILS) and their index
+// (INDEX_100.bin).
 //
 //   catgen METADATA_DIR TOOLCHAIN_LIB_DIR TOOLCHAIN_INCLUDE_DIR OUTPUT_DIR [OVERLAY]
 //
@@ -156,16 +159,34 @@ void WriteCatalogueFile(const std::filesystem::path& path, const std::vector<std
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// Why a function of the 32-bit catalogue has no 64-bit row (`lacking`, where the x86-64 import
+// library does not export it). Where that library exports it all the same, what 64-bit
+// builds lack is only its declaration: the x86-64 headers map the name to another export
+// (the dbghelp headers' `#define StackWalk StackWalk64`), which is the function to call there.
+std::string Lacking64(ImportLibraries& libs64, const std::string& lib, const std::vector<std::string>& exports,
+                      const std::map<std::string, std::string>& aliases64, const std::string& lacking) {
+  for (const std::string& e : exports) {
+    if (e.empty() || !libs64.Exports(LibFile(lib), e)) continue;
+    auto alias = aliases64.find(e);
+    if (alias != aliases64.end() && libs64.Exports(LibFile(lib), alias->second))
+      return "on 64-bit Windows use " + alias->second;
+    return "64-bit Windows exports " + e + ", but neither the metadata nor the x86-64 headers declare it there";
+  }
+  return lacking;
+}
+
 // The VB.NET x64 text of every shared name: the x86-64 definition of the same entry
 // (the W form where an A/W pair exists, the wide record under the shared name), or a
 // comment line where 64-bit Windows lacks it or this dialect cannot express it. Records
 // are checked against x86-64 C as they are rendered; one that C contradicts becomes a
 // comment, and so does everything that uses it.
 void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::string, const Json*>>& byLib64,
-                ImportLibraries& libs64, const Overlay& overlay, const std::set<std::string>& cTypeNames,
+                ImportLibraries& libs64, const std::map<std::string, std::string>& aliases64,
+                const Overlay& overlay, const std::set<std::string>& cTypeNames,
                 const std::map<std::string, DeclarationSource>& declarationSources,
                 const std::map<std::string, TypeSource>& typeSources, std::map<std::string, Row>& declarations,
-                std::map<std::string, Row>& types, Report& report) {
+                std::map<std::string, Row>& types, Report& report, const CallbackTable& callbacks,
+                std::map<const Json*, Result<std::pair<std::string, std::vector<std::string>>>>& callbackTexts) {
   // Each shared type name's x86-64 definition. A plain name made from FOOA means FOOW here.
   std::map<std::string, const Json*> typeDefs;  // by lower-case name
   std::set<std::string> wideLacking;            // names whose wide form only the headers have
@@ -200,6 +221,7 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
     Net64Renderer renderer(md64);
     renderer.SetRecordNames(names64);
     renderer.SetGuidAvailable(overlay.types.count("GUID") != 0);
+    renderer.SetCallbacks(&callbacks);
     std::vector<std::string> probe;
     std::vector<const Json*> probeRecord;
     for (auto& [key, row] : types) {
@@ -298,7 +320,8 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
                             " has is not known here; see " + wideName + " in the Windows SDK");
           continue;
         }
-        row.net64 = why.empty() ? Net64Renderer::Comment(row.name, "64-bit Windows lacks this function")
+        row.net64 = why.empty() ? Net64Renderer::Comment(row.name, Lacking64(libs64, lib, {wideName, exportName},
+                                                                             aliases64, "64-bit Windows lacks this function"))
                                 : Net64Renderer::Comment(row.name, "VB.NET cannot declare it for 64-bit processes (" +
                                                                        why + ")");
       }
@@ -326,6 +349,8 @@ void Net64Texts(const Metadata& md64, const std::map<std::string, std::map<std::
         row.net64 = c.text.text;
         row.typesOf[3] = c.text.types;
       }
+      callbackTexts.clear();
+      for (const auto& [def, source] : callbacks) callbackTexts.emplace(def, renderer.Callback(*def));
       break;
     }
     if (pass >= 10) throw std::runtime_error("x86-64 record layouts do not settle");
@@ -409,10 +434,12 @@ class Generator {
         throw std::runtime_error(std::string("the mend of ") + f + "'s pusMiniVersion found no such parameter");
   }
   void NameRecords();
+  void NameCallbacks();
   void SelectFunctions();
   void FindStringRecords();
   void RenderDeclarationsAndTypes();
   void AddOverlayTypesAndNet64();
+  void AddCallbackTypes();
   void CollectNeedsSources();
   void SelectConstants();
   void AddOverlayConstants();
@@ -429,6 +456,16 @@ class Generator {
     metadata.Add(std::move(gdip.ns));
     return metadata;
   }
+  // The x86-64 headers' macros that name another name (`#define StackWalk StackWalk64`),
+  // read once when a row first asks.
+  const std::map<std::string, std::string>& Aliases64() {
+    if (!aliases64)
+      aliases64 =
+          ScanPreprocessed(Preprocess(CataloguePrelude(), ProbeTarget{"x86_64", false}, X64Folder() + "/../include"))
+              .aliases;
+    return *aliases64;
+  }
+  std::optional<std::map<std::string, std::string>> aliases64;
   static std::string X64Folder() {
     const std::string folder = LibraryFolder(Arch::X64);
     if (folder.empty())
@@ -499,6 +536,14 @@ class Generator {
   std::map<std::string, ConstantDetails> constantDetails;  // by lower-case name: DETAILS 102
   std::string needsLine;
   std::vector<const Json*> rendered_;  // the records the last pass rendered
+  // Callback types: every FunctionPointer the dialects may name, by each architecture's
+  // definition; what the last pass and VB.NET x64 made of each; the rows they became.
+  CallbackTable callbacks32, callbacks64all, callbacks64;
+  std::map<const Json*, const Json*> callback64Of;  // x86 definition -> x64 definition
+  std::map<const Json*, Result<CallbackText>> callbackTexts;
+  std::map<const Json*, std::string> callbackVba;
+  std::map<const Json*, Result<std::pair<std::string, std::vector<std::string>>>> callbackTexts64;
+  std::map<std::string, const Json*> callbackRows;  // by lower-case name: the callback entries
 };
 
 void Generator::NameRecords() {
@@ -544,9 +589,58 @@ void Generator::NameRecords() {
   }
 }
 
+void Generator::NameCallbacks() {
+  // ---- Callback types: named as the metadata names them (a keyword or the name of a
+  // function in scope, ignoring case, gets a trailing underscore; a structure's name wins),
+  // their parameters named as the C headers' typedef names them.
+  std::set<std::string> recordsLower, taken;
+  for (const auto& [def, name] : recordNames) recordsLower.insert(Lower(name));
+  for (const auto& [name, e] : overlay.types) recordsLower.insert(Lower(name));
+  for (const auto& ns : md.Namespaces())
+    for (const auto& t : ns.doc["Types"]) {
+      if (t["Kind"] != "FunctionPointer") continue;
+      const std::string cName = t["Name"].get<std::string>();
+      const Json* def = md.FindType(ns.name, cName);
+      if (def != &t || !IsVbIdentifier(cName)) continue;
+      std::string name = VbEntryName(cName);
+      if (functionNames.count(Lower(name))) name += '_';
+      if (recordsLower.count(Lower(name)) || !taken.insert(Lower(name)).second) continue;
+      CallbackSource source{name, t, false, {}, ns.name};
+      // The typedef's own parameter names and calling convention, where the headers declare it
+      // as a pointer to a function (`typedef LRESULT (CALLBACK *HOOKPROC)(int code, ...)`).
+      const c::Typedef* td = cHeaders.FindTypedef(cName);
+      for (int hops = 0; td && td->type.derived.empty() && hops < 4; ++hops) td = cHeaders.FindTypedef(td->type.base);
+      if (td) {
+        source.header = HeaderOfPath(cHeaders.File(td->file));
+        for (const c::Derived& d : td->type.derived) {
+          if (d.kind != c::Derived::Function) continue;
+          source.cdecl = d.convention == c::Convention::None || d.convention == c::Convention::Cdecl;
+          Json& params = source.named["Params"];
+          if (d.params.size() == params.size())
+            for (size_t i = 0; i < params.size(); ++i)
+              if (!d.params[i].name.empty()) params[i]["Name"] = d.params[i].name;
+          break;
+        }
+      }
+      const Json* def64 = md64.FindType(ns.name, cName);
+      if (def64 && (*def64)["Kind"] == "FunctionPointer") {
+        CallbackSource source64 = source;
+        source64.named = *def64;
+        if (source.named["Params"].size() == source64.named["Params"].size())
+          for (size_t i = 0; i < source64.named["Params"].size(); ++i)
+            source64.named["Params"][i]["Name"] = source.named["Params"][i]["Name"];
+        callbacks64all[def64] = std::move(source64);
+        callback64Of[def] = def64;
+      }
+      callbacks32[def] = std::move(source);
+    }
+}
+
 void Generator::SelectFunctions() {
-  // ---- Declarations and types. A record whose metadata layout the C compiler
-  // contradicts is left out, and the selection runs again without it.
+  // ---- The functions in scope: each function of the metadata that names a DLL, once
+  // per import library and export (an API set's under the DLL that stands in for it);
+  // then the names they take, and which of those only 64-bit Windows has the x86-64
+  // headers declare. Their records are rendered and checked in RenderDeclarationsAndTypes.
   // The DLLs the metadata names, the most used first (kernel32, user32, ...): the order in
   // which an API set looks for the DLL that stands in for it.
   {
@@ -637,6 +731,8 @@ void Generator::FindStringRecords() {
   }
 }
 
+// A record whose metadata layout the C compiler contradicts is left out, and the
+// rendering pass runs again without it.
 void Generator::RenderDeclarationsAndTypes() {
   x64Wrong = X64LayoutsTheCompilerContradicts(md, md64, recordCNames);
   for (int pass = 0; !Pass(); ++pass)
@@ -651,6 +747,7 @@ bool Generator::Pass() {
   renderer.SetGuidAvailable(overlay.types.count("GUID") != 0);
   renderer.SetEnumWidths(enumWidths);
   renderer.SetStringRecords(takenRecords);
+  renderer.SetCallbacks(&callbacks32);
   VbaRenderer vba(md, md64);
   vba.SetRecordNames(names, overlay.types.count("GUID") != 0,
                      [&renderer](const Json& def) { return renderer.Record(def).value.has_value(); }, x64Wrong);
@@ -692,6 +789,17 @@ bool Generator::Pass() {
       row.vba = vba.FinalDeclaration(row.name);
       row.typesOf[2] = vba.DeclarationTypes(row.name);
     }
+  // What each callback type is in VB 6, VB.NET and VBA 7, for the rows of those the rows take.
+  callbackTexts.clear();
+  callbackVba.clear();
+  for (const auto& [def, source] : callbacks32) {
+    auto text = renderer.Callback(*def);
+    callbackTexts.emplace(def, text);
+    if (!text.value) continue;
+    const auto x64 = callback64Of.find(def);
+    callbackVba[def] = vba.Callback(source.name, &source.named,
+                                    x64 == callback64Of.end() ? nullptr : &callbacks64all.at(x64->second).named);
+  }
   vbaCounts = vba.counts;
   return true;
 }
@@ -797,7 +905,7 @@ void Generator::RenderDeclarations(Renderer& renderer, VbaRenderer& vba) {
           x64.lacking = "not exported by the 64-bit " + c.lib;
         }
       } else {
-        x64.lacking = "32-bit Windows only";
+        x64.lacking = Lacking64(libs64, c.lib, {metadataName}, Aliases64(), "32-bit Windows only");
       }
       Row row{name, text.value->vb6, text.value->net, vba.Declaration(name, c.lib, x86, x64, *bytes), {}, {}};
       row.modelled = true;
@@ -984,8 +1092,68 @@ void Generator::AddOverlayTypesAndNet64() {
     if (e.net64.empty()) throw std::runtime_error("overlay type " + name + " has no net64| text");
     types[Lower(name)] = {name, e.vb6, e.net, e.vba, e.net64};
   }
-  Net64Texts(md64, byLib64, libs64, overlay, headers.typeNames, declarationSources, typeSources, declarations, types, report);
+  // VB.NET x64 names a callback type only where the 32-bit dialects have its entry too.
+  callbacks64.clear();
+  for (const auto& [def, def64] : callback64Of)
+    if (callbackTexts.at(def).value) callbacks64[def64] = callbacks64all.at(def64);
+  Net64Texts(md64, byLib64, libs64, Aliases64(), overlay, headers.typeNames, declarationSources, typeSources,
+             declarations, types, report, callbacks64, callbackTexts64);
 
+}
+
+void Generator::AddCallbackTypes() {
+  // ---- Callback types: an entry for every one a row names (in VB.NET, where the
+  // parameters and members that take it are typed by its delegate), and for those these
+  // name in turn.
+  std::map<std::string, const Json*> byName;  // lower-case catalogue name -> x86 definition
+  for (const auto& [def, source] : callbacks32)
+    if (callbackTexts.at(def).value) byName[Lower(source.name)] = def;
+  std::vector<std::string> queue;
+  auto take = [&](const std::vector<std::string>& typesNamed) {
+    for (const std::string& t : typesNamed)
+      if (byName.count(Lower(t)) && !callbackRows.count(Lower(t))) {
+        callbackRows[Lower(t)] = byName.at(Lower(t));
+        queue.push_back(Lower(t));
+      }
+  };
+  for (const auto* rows : {&declarations, &types})
+    for (const auto& [key, row] : *rows) {
+      take(row.typesOf[1]);
+      take(row.typesOf[3]);
+    }
+  std::map<const Json*, std::vector<std::string>> types64;
+  while (!queue.empty()) {
+    const Json* def = callbackRows.at(queue.back());
+    queue.pop_back();
+    const CallbackText& text = *callbackTexts.at(def).value;
+    take(text.netTypes);
+    const auto x64 = callback64Of.find(def);
+    if (x64 != callback64Of.end() && callbackTexts64.count(x64->second) && callbackTexts64.at(x64->second).value) {
+      types64[def] = callbackTexts64.at(x64->second).value->second;
+      take(types64[def]);
+    }
+  }
+  for (const auto& [key, def] : callbackRows) {
+    const CallbackSource& source = callbacks32.at(def);
+    const CallbackText& text = *callbackTexts.at(def).value;
+    std::string net64;
+    const auto x64 = callback64Of.find(def);
+    const Result<std::pair<std::string, std::vector<std::string>>>* r64 =
+        x64 != callback64Of.end() && callbackTexts64.count(x64->second) ? &callbackTexts64.at(x64->second) : nullptr;
+    if (!r64) net64 = Net64Renderer::Comment(source.name, "64-bit Windows lacks this callback");
+    else if (!r64->value)
+      net64 = Net64Renderer::Comment(source.name, "VB.NET cannot express it for 64-bit processes (" + r64->why + ")");
+    else net64 = r64->value->first;
+    Row row{source.name, text.vb6, text.net, callbackVba.at(def), net64};
+    row.modelled = true;
+    row.typesOf[1] = text.netTypes;
+    if (types64.count(def)) row.typesOf[3] = types64.at(def);
+    row.enums = text.enums;
+    if (types.count(key)) throw std::runtime_error("a callback type named as a structure: " + source.name);
+    types[key] = row;
+  }
+  std::cout << "Callback types: " << callbackRows.size() << " entries (of " << callbacks32.size()
+            << " the metadata defines for x86)\n";
 }
 
 void Generator::CollectNeedsSources() {
@@ -1023,8 +1191,23 @@ void Generator::SelectConstants() {
   std::set<std::string> conflicting;
   bool readingWinHttp = false;
   std::string nsName, enumName;  // where the constant being added comes from
+  // The overlay's corrections of values the mingw-w64 headers get wrong: the documented
+  // value goes into the row, and the C check asks for the headers' value, so a header that
+  // no longer gives it stops the run.
+  struct Correction {
+    Json documented, headers;
+    bool seen = false;
+  };
+  std::map<std::string, Correction> corrections;
+  for (const auto& [name, v] : overlay.values)
+    corrections[name] = {v.documented ? Json(*v.documented) : Json(), Json(v.headers)};
   auto addConstant = [&](const std::string& cName, const Json& value, const std::string& valueType, bool flags) {
     auto leave = [&](const std::string& why) { report.Leave("constants", why, cName); };
+    auto correction = corrections.find(cName);
+    if (correction != corrections.end()) {
+      correction->second.seen = true;
+      if (correction->second.documented.is_null()) return leave("not in the Windows documentation (the overlay)");
+    }
     if (!IsVbIdentifier(cName)) return leave("not a VB name");
     std::string name = VbEntryName(cName);
     // A constant named as a declaration or structure, ignoring case (ABORTDOC beside AbortDoc),
@@ -1041,13 +1224,17 @@ void Generator::SelectConstants() {
     if (auto h = headers.constantHeader.find(cName); h != headers.constantHeader.end()) header = HeaderOfPath(h->second);
     else if (auto h2 = headers.declarationHeader.find(cName); h2 != headers.declarationHeader.end())
       header = HeaderOfPath(h2->second);
-    const ModelConstant model{name, cName, &value, valueType, form->second, flags, enumName, header, nsName};
+    const bool corrected = correction != corrections.end();
+    const ModelConstant model{name,   cName, corrected ? &correction->second.documented : &value,
+                              valueType, form->second, flags, enumName, header, nsName};
     auto text = Renderer::Constant(model);
     if (!text.value) return leave(text.why);
     const std::string key = Lower(name);
     auto it = constants.find(key);
     if (it == constants.end()) {
-      constants[key] = {name, *text.value, ProbeOf(model), {}, {}};
+      ModelConstant asHeaders = model;
+      if (corrected) asHeaders.value = &correction->second.headers;
+      constants[key] = {name, *text.value, ProbeOf(asHeaders), {}, {}};
       constantDetails[key] = {ConstantValue32(*model.value, model.valueType), model.enumeration, model.header, model.ns};
     } else if (it->second.first != *text.value) {
       // winhttp.h is read after wininet.h and yields to it (INTERNET_SCHEME_HTTPS).
@@ -1090,6 +1277,9 @@ void Generator::SelectConstants() {
       keys.push_back(key);
     }
     for (const auto& [line, failure] : CompileProbe(includeDir, probe)) {
+      if (auto c = overlay.values.find(constants[keys[line]].name); c != overlay.values.end())
+        throw std::runtime_error("the overlay corrects " + c->first + " from " + std::to_string(c->second.headers) +
+                                 ", but the C headers no longer give it that value");
       report.Leave("constants",
                    failure == ProbeFailure::AssertionFailed ? "value differs from the C header"
                                                             : "not a constant expression in C",
@@ -1097,6 +1287,8 @@ void Generator::SelectConstants() {
       constants.erase(keys[line]);
     }
   }
+  for (const auto& [name, c] : corrections)
+    if (!c.seen) throw std::runtime_error("the overlay corrects " + name + ", which no namespace has");
   // Our rows replace the generated ones of the same first word.
   for (const auto& [name, e] : overlay.constants) {
     std::string base = name.substr(0, name.find(' '));
@@ -1214,7 +1406,13 @@ void Generator::WriteDetails(const std::string& outDir, const std::vector<const 
   for (const Row* r : t) {
     StructureDetails x;
     auto source = typeSources.find(Lower(r->name));
-    if (source != typeSources.end()) {
+    if (auto cb = callbackRows.find(Lower(r->name)); cb != callbackRows.end()) {
+      // A callback type lays nothing out: its sizes are `-`, and the piece says what it is.
+      const CallbackSource& s = callbacks32.at(cb->second);
+      x.header = s.header;
+      x.ns = s.ns;
+      x.callback = true;
+    } else if (source != typeSources.end()) {
       const TypeSource& ts = source->second;
       x.header = header(ts.cName);
       x.ns = ts.ns;
@@ -1299,9 +1497,11 @@ int Run(int argc, char** argv) {
   Generator g(argv[1], argv[2], argv[3], argc == 6 ? argv[5] : CATGEN_DEFAULT_OVERLAY);
   g.SelectFunctions();
   g.NameRecords();
+  g.NameCallbacks();
   g.FindStringRecords();
   g.RenderDeclarationsAndTypes();
   g.AddOverlayTypesAndNet64();
+  g.AddCallbackTypes();
   g.CollectNeedsSources();
   g.SelectConstants();
   g.AddOverlayConstants();

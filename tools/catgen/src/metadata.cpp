@@ -150,6 +150,7 @@ TypeInfo Metadata::Resolve(const Json& ref, const std::vector<const Json*>& scop
     TypeInfo t = PointerTo(std::make_shared<TypeInfo>(), pointerSize_);
     t.isFuncPtr = true;
     t.typedefName = name;
+    if (ref["Api"].is_string()) t.callback = FindType(ref["Api"].get<std::string>(), name);
     return t;
   }
   std::vector<const Json*> innerScope = scope;
@@ -212,6 +213,7 @@ TypeInfo Metadata::Resolve(const Json& ref, const std::vector<const Json*>& scop
     TypeInfo t = PointerTo(std::make_shared<TypeInfo>(), pointerSize_);
     t.isFuncPtr = true;
     t.typedefName = name;
+    t.callback = def;
     return t;
   }
   if (defKind == "Com") {

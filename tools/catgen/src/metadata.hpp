@@ -41,6 +41,7 @@ struct TypeInfo {
   bool isEnum = false;
   bool isCom = false;       // a COM interface pointer
   bool isFuncPtr = false;
+  const Json* callback = nullptr;  // a function pointer: its FunctionPointer definition, where the metadata has it
   bool pointerSized = false;  // IntPtr / UIntPtr and their typedefs (WPARAM, LPARAM, SIZE_T)
   std::shared_ptr<TypeInfo> pointee;  // Pointer
   std::shared_ptr<TypeInfo> element;  // Array

@@ -34,6 +34,7 @@ struct ModelParam {
   bool out = false;                 // the metadata marks it [Out]
   bool optional = false;            // the metadata marks it [Optional]: it may be null
   std::string record;               // RecordRef: the catalogue name of the record
+  std::string callback;             // PointerValue: the catalogue name of the callback type it takes, where it has one
   TypeInfo value;                   // Number: its type; NumberRef: the type it points to
   int width = 0;                    // Number: C's width where it differs from `value`'s (enumerations), else 0
   bool enumValue = false;           // a value of a metadata enumeration
@@ -67,6 +68,9 @@ struct ModelContext {
   // catalogue cannot name it there.
   std::function<std::optional<std::string>(const Json& def)> record;
   bool guid = false;                          // the catalogue carries GUID
+  // The catalogue name of a callback type (a FunctionPointer definition) that a parameter or
+  // member may be typed by, or nothing where the dialect passes it as a pointer-sized value.
+  std::function<std::optional<std::string>(const Json& def)> callback;
   const std::map<int, int>* enumWidths = nullptr;  // C's width of enumeration parameters, by index from 0
   // A dialect's own renaming of a name (VBA 7's LongPtr, LongLong, PtrSafe), else none.
   std::function<std::string(std::string)> rename;
@@ -77,6 +81,18 @@ struct ModelContext {
 // express each part is the dialect's to say.
 ModelFunction FunctionModel(const Metadata& md, const Json& fn, const Json* wideTwin, const std::string& name,
                                     const ModelContext& context);
+
+// A callback type the catalogue carries: its catalogue name and its definition with the
+// parameters named as the C headers name them (the metadata's are `param0` ...), and
+// whether the headers declare it cdecl (VB 6 procedures and .NET delegates are stdcall).
+struct CallbackSource {
+  std::string name;
+  Json named;
+  bool cdecl = false;
+  std::string header, ns;
+};
+// By the definition of the architecture a table is for.
+using CallbackTable = std::map<const Json*, CallbackSource>;
 
 // What one member of a record is, after anonymous structs are flattened into their outer
 // record (their members stand at their own offsets).
@@ -103,6 +119,7 @@ struct ModelMember : MemberPlace {
   TypeInfo value;         // Number: the (element's) type
   const Json* def = nullptr;  // Record: the record's definition
   std::string record;         // Record: its catalogue name
+  std::string callback;       // Number: the catalogue name of the callback type it holds, where it has one
   int unit = 1;               // Union: the alignment unit
   bool holdsPointer = false;  // Union: pointer-sized and holds a pointer
 };

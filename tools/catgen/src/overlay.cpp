@@ -1,6 +1,7 @@
 #include "overlay.hpp"
 
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace catgen {
@@ -11,7 +12,7 @@ Overlay ReadOverlay(const std::string& path) {
   Overlay overlay;
   std::map<std::string, OverlayEntry>* kind = nullptr;
   OverlayEntry* entry = nullptr;
-  std::string line;
+  std::string line, group;
   int number = 0;
   auto fail = [&](const std::string& why) {
     throw std::runtime_error(path + ":" + std::to_string(number) + ": " + why);
@@ -33,15 +34,49 @@ Overlay ReadOverlay(const std::string& path) {
       else if (what == "type") kind = &overlay.types;
       else if (what == "ordinal") kind = &overlay.ordinals;
       else if (what == "enumeration") kind = &overlay.enumerations;
-      else fail("unknown kind " + what);
+      else if (what == "values") {
+        // Its lines are corrections of their own, kept by constant name.
+        group = name;
+        kind = nullptr;
+        entry = nullptr;
+        continue;
+      } else fail("unknown kind " + what);
+      group.clear();
       if (kind->count(name)) fail("entry given twice: " + name);
       entry = &(*kind)[name];
       entry->name = name;
       continue;
     }
     size_t bar = line.find('|');
-    if (!entry || bar == std::string::npos) fail("line outside an entry or without a bar");
+    if (bar == std::string::npos) fail("line without a bar");
     std::string key = line.substr(0, bar), text = line.substr(bar + 1);
+    if (key == "value") {
+      if (group.empty()) fail("value| outside a \"= values\" entry");
+      std::istringstream fields(text);
+      ValueCorrection v;
+      std::string documented, headers, extra;
+      if (!(fields >> v.name >> documented >> headers >> v.source) || (fields >> extra))
+        fail("value| wants NAME DOCUMENTED HEADERS SOURCE");
+      if (v.source.rfind("https://", 0) != 0) fail("the source of " + v.name + " is not a web address");
+      auto number = [&](const std::string& s) {
+        size_t used = 0;
+        int64_t n = 0;
+        try {
+          n = std::stoll(s, &used, 0);
+        } catch (const std::exception&) {
+          used = 0;
+        }
+        if (used == 0 || used != s.size()) fail("not a number: " + s);
+        return n;
+      };
+      if (documented != "-") v.documented = number(documented);
+      v.headers = number(headers);
+      if (v.documented == v.headers) fail(v.name + ": the documented value is the headers' own");
+      v.group = group;
+      if (!overlay.values.emplace(v.name, v).second) fail("value given twice: " + v.name);
+      continue;
+    }
+    if (!entry) fail("line outside an entry");
     if (key == "vb6") append(entry->vb6, text);
     else if (key == "net") append(entry->net, text);
     else if (key == "net64") append(entry->net64, text);

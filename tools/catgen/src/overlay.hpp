@@ -6,8 +6,12 @@
 // "= ordinal EXPORT" with "text|dll ordinal" binds a declaration to its export by ordinal
 // (`Alias "#730"`), for exports that Windows names by ordinal only.
 // "= enumeration NAME" with "text|VALUE ..." mends an enumeration the metadata fills wrongly.
+// "= values GROUP" with "value|NAME DOCUMENTED HEADERS SOURCE" lines corrects constants whose
+// value the mingw-w64 headers get wrong (below).
 #pragma once
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace catgen {
@@ -20,11 +24,22 @@ struct OverlayEntry {
   std::string text;      // constants
 };
 
+// A constant whose mingw-w64 value contradicts the Windows documentation: the value the
+// documentation gives (none where Windows has no such member, which is then left out), the
+// value the headers give (the generator checks it, so a corrected header is noticed), and
+// the documentation page that says so.
+struct ValueCorrection {
+  std::string name, group, source;
+  std::optional<int64_t> documented;
+  int64_t headers = 0;
+};
+
 struct Overlay {
   std::map<std::string, OverlayEntry> declarations, constants, types, ordinals;  // by name
   // "= enumeration NAME" with "text|VALUE VALUE ...": values the metadata wrongly puts in
   // that enumeration; what an entry needs leaves them out of its group.
   std::map<std::string, OverlayEntry> enumerations;
+  std::map<std::string, ValueCorrection> values;  // by constant name
 };
 
 Overlay ReadOverlay(const std::string& path);

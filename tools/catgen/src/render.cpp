@@ -3,6 +3,7 @@
 #include "emit.hpp"
 #include "render_net64.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -88,8 +89,8 @@ bool IsAnsiText(const TypeInfo& t, const TypeInfo* wideTwin) {
 // from its type, Hungarian as the headers' documentation names such parameters: a pointer
 // to a structure `lp` and the structure's name without its A/W (`ChooseColor(lpchoosecolor
 // As CHOOSECOLOR_)`), text `lpsz`, a callback `lpfn`, an interface `p` and its name, a
-// handle its type (`hwnd`), another pointer `lp` and its type or `lpv`, BOOL `f`, other
-// numbers `n`. Every dialect names it so.
+// handle its type (`hwnd`), another pointer `lp` and its type or `lpv`, BOOL `f`, WPARAM
+// and LPARAM `wParam` and `lParam`, other numbers `n`. Every dialect names it so.
 std::string ParameterName(const Json& param, const TypeInfo& t, int position) {
   const std::string raw = param["Name"].is_string() ? param["Name"].get<std::string>() : std::string();
   const bool unnamed = raw.empty() || (raw.rfind("param", 0) == 0 && raw.size() > 5 &&
@@ -120,6 +121,8 @@ std::string ParameterName(const Json& param, const TypeInfo& t, int position) {
     name = Lower(t.typedefName);
   } else if (t.typedefName == "BOOL") {
     name = "f";
+  } else if (t.typedefName == "WPARAM" || t.typedefName == "LPARAM") {
+    name = std::string(1, static_cast<char>(std::tolower(t.typedefName[0]))) + "Param";  // a message's wParam, lParam
   } else {
     name = "n";
   }
@@ -310,6 +313,10 @@ RecordModel RecordModelOf(const Metadata& md, const Json& def, const ModelContex
                  element->shape == Shape::Float) {
         m.kind = MemberKind::Number;
         m.value = *element;
+        // Rule "callback members": a function pointer the catalogue has a type for is that type
+        // where the dialect can hold it (`  Dim lpfnWndProc As WNDPROC` in VB.NET).
+        if (t.shape != Shape::Array && element->isFuncPtr && element->callback && context.callback)
+          if (auto cb = context.callback(*element->callback)) m.callback = *cb;
       } else {
         fail("member " + f.name + " cannot be expressed");
       }
@@ -346,6 +353,7 @@ Result<RecordText> Renderer::Record(const Json& def) {
     return recordNames_.at(&inner);
   };
   context.guid = guidAvailable_;
+  context.callback = [&](const Json& cb) { return CallbackName(cb); };
   const RecordModel model = RecordModelOf(md_, def, context);
   const CLayout& layout = model.layout;
   if (!layout.ok) return finish(Result<RecordText>::Fail("cannot be laid out: " + layout.why));
@@ -391,7 +399,9 @@ Result<RecordText> Renderer::Record(const Json& def) {
       default: {
         const Scalar s = *ScalarOf(mm.value);
         m.vb6Type = s.vb6;
-        m.netType = s.net;
+        // Rule "callback members": `  Dim lpfnWndProc As WNDPROC`; the marshaller passes a
+        // delegate field as a function pointer. VB 6 keeps the Long that AddressOf gives.
+        m.netType = mm.callback.empty() ? s.net : mm.callback;
         m.vb6Align = s.vb6Align;
         m.netAlign = s.netAlign;
       }
@@ -478,6 +488,8 @@ ModelFunction FunctionModel(const Metadata& md_, const Json& fn, const Json* wid
       continue;
     }
     if (t.shape == Shape::Pointer && (t.isCom || t.isFuncPtr || t.isHandle || t.typedefName == "BSTR")) {
+      if (t.isFuncPtr && t.callback && context.callback)
+        if (auto cb = context.callback(*t.callback)) m.callback = *cb;
       add(ParamKind::PointerValue);
       continue;
     }
@@ -555,6 +567,7 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
     return recordNames_.at(&def);
   };
   context.guid = guidAvailable_;
+  context.callback = [&](const Json& cb) { return CallbackName(cb); };
   if (auto w = enumWidths_.find(&fn); w != enumWidths_.end()) context.enumWidths = &w->second;
   const ModelFunction f = FunctionModel(md_, fn, wideTwin, name, context);
   Vb6Emitter vb6;
@@ -582,6 +595,57 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
   out.net = n.value->Line(f.unicode ? "Public Declare Unicode " : "Public Declare ", name, lib, alias);
   if (out.vb6.size() > 1023) return R::Fail("line too long for VB 6");
   return R{out, {}};
+}
+
+// ---------------------------------------------------------------------------------
+// Callback types (TYPES 101, NET 101)
+// ---------------------------------------------------------------------------------
+
+std::string CallbackHeading(const std::string& name) {
+  return "' " + name + ": a callback; write this procedure in a standard module and pass AddressOf it";
+}
+
+Result<CallbackText> Renderer::Callback(const Json& def) {
+  using R = Result<CallbackText>;
+  if (auto done = callbackTexts_.find(&def); done != callbackTexts_.end()) return done->second;
+  // A callback whose parameters take itself, through a record or another callback, is
+  // passed as a pointer-sized value there.
+  callbackTexts_[&def] = R::Fail("callback takes itself");
+  const CallbackSource& source = callbacks_->at(&def);
+  ModelContext context;
+  context.record = [&](const Json& inner) -> std::optional<std::string> {
+    if (!recordNames_.count(&inner) || !Record(inner).value) return std::nullopt;
+    return recordNames_.at(&inner);
+  };
+  context.guid = guidAvailable_;
+  context.callback = [&](const Json& cb) { return CallbackName(cb); };
+  ModelFunction f = FunctionModel(md_, source.named, nullptr, source.name, context);
+  f.unicode = false;  // a delegate marshals text as ANSI unless a parameter says otherwise
+  Vb6Emitter vb6;
+  NetEmitter32 net;
+  const auto v = Emit(f, vb6);
+  const auto n = v.value ? Emit(f, net) : v;
+  R out;
+  if (!v.value || !n.value) {
+    out = R::Fail(v.value ? n.why : v.why);
+  } else if (source.cdecl) {
+    out = R::Fail("cdecl callback");
+  } else if (ProcedureComment(f, *v.value, vb6, source.name).size() > 1023) {
+    out = R::Fail("line too long for VB 6");
+  } else {
+    CallbackText text;
+    // Rule "callback types": VB 6 gets the procedure to write; VB.NET the delegate, which the
+    // parameters and members that take the callback are typed by:
+    // `Delegate Function WNDENUMPROC(ByVal hwnd As Integer, ByVal n As Integer) As Integer`.
+    text.vb6 = CallbackHeading(source.name) + "\n" + ProcedureComment(f, *v.value, vb6, source.name);
+    text.net = n.value->Signature("Delegate ", source.name);
+    text.netTypes = n.value->Types();
+    for (const ModelParam& m : f.params)
+      if (m.enumeration) text.enums.push_back(m.enumeration);
+    out = R{text, {}};
+  }
+  callbackTexts_[&def] = out;
+  return out;
 }
 
 // ---------------------------------------------------------------------------------

@@ -46,6 +46,18 @@ bool HasAttr(const Json& attrs, const char* name);
 // one the metadata leaves unnamed is named from its type.
 std::string ParameterName(const Json& param, const TypeInfo& t, int position);
 
+// A callback type in VB 6 and VB.NET: the procedure to write, as a comment, and the delegate.
+struct CallbackText {
+  std::string vb6;  // TYPES 101: `' Function WNDENUMPROC(ByVal hwnd As Long, ByVal n As Long) As Long`
+  std::string net;  // NET 101: `Delegate Function WNDENUMPROC(ByVal hwnd As Integer, ByVal n As Integer) As Integer`
+  std::vector<std::string> netTypes;  // the types the delegate names, in its order
+  std::vector<const Json*> enums;     // the enumerations its parameters take
+};
+
+// The comment line that says what a callback entry is and how VB 6 and VBA 7 give one:
+// `' WNDENUMPROC: a callback; write this procedure in a standard module and pass AddressOf it`.
+std::string CallbackHeading(const std::string& name);
+
 class Renderer {
  public:
   explicit Renderer(const Metadata& md) : md_(md) {}
@@ -60,6 +72,16 @@ class Renderer {
   // their ANSI string members are `As String`, which VB converts for the call.
   void SetStringRecords(std::set<const Json*> records) { stringRecords_ = std::move(records); }
   void SetEnumWidths(std::map<const Json*, std::map<int, int>> widths) { enumWidths_ = std::move(widths); }
+  // The callback types the catalogue may carry, by their x86 definition.
+  void SetCallbacks(const CallbackTable* callbacks) { callbacks_ = callbacks; }
+
+  // The callback type `def` (a FunctionPointer of the table), or why a dialect cannot write it.
+  Result<CallbackText> Callback(const Json& def);
+  // Its catalogue name where VB.NET can type a parameter or member by it.
+  std::optional<std::string> CallbackName(const Json& def) {
+    if (!callbacks_ || !callbacks_->count(&def) || !Callback(def).value) return std::nullopt;
+    return callbacks_->at(&def).name;
+  }
 
   // The record `def`, named `name`; records it uses are rendered first.
   Result<RecordText> Record(const Json& def);
@@ -86,6 +108,8 @@ class Renderer {
   bool guidAvailable_ = false;
   std::map<const Json*, std::map<int, int>> enumWidths_;
   std::set<const Json*> stringRecords_;
+  const CallbackTable* callbacks_ = nullptr;
+  std::map<const Json*, Result<CallbackText>> callbackTexts_;
 };
 
 }  // namespace catgen

@@ -69,8 +69,8 @@ std::optional<TypeWord> Word(const std::optional<NetType>& t) {
 // C prototype has them, structures by value as themselves.
 class Net64Emitter : public NetEmitter {
   public:
-    Net64Emitter(Net64Renderer& records, bool unicode, const std::vector<int>* cWidths)
-        : records_(records), unicode_(unicode), cWidths_(cWidths) {}
+    Net64Emitter(Net64Renderer& records, bool unicode, const std::vector<int>* cWidths, bool ansi = false)
+        : records_(records), unicode_(unicode), cWidths_(cWidths), ansi_(ansi) {}
 
     int PointerWidth() const override { return 8; }
     std::string PointerType() const override { return "IntPtr"; }
@@ -81,6 +81,8 @@ class Net64Emitter : public NetEmitter {
     // whose only text is wide; strings then marshal as UTF-16. A function that takes both
     // kinds is ANSI, and its wide strings say so one by one.
     bool Unicode(const ModelFunction& f) const override {
+        if (ansi_)
+            return false; // a delegate: its wide strings say so one by one
         bool wideText = false, ansiText = false;
         for (const ModelParam& m : f.params) {
             wideText |= m.kind == ParamKind::WideText;
@@ -121,6 +123,7 @@ class Net64Emitter : public NetEmitter {
     Net64Renderer& records_;
     bool unicode_;
     const std::vector<int>* cWidths_;
+    bool ansi_;
 };
 
 struct Member : MemberPlace {
@@ -183,6 +186,7 @@ Result<Net64Record> Net64Renderer::Record(const Json& def) {
     ModelContext context;
     context.record = [&](const Json& inner) { return Named(inner); };
     context.guid = guidAvailable_;
+    context.callback = [&](const Json& cb) { return CallbackName(cb); };
     const RecordModel model = RecordModelOf(md_, def, context);
     const CLayout& layout = model.layout;
     if (!layout.ok)
@@ -241,7 +245,8 @@ Result<Net64Record> Net64Renderer::Record(const Json& def) {
             break;
         case MemberKind::Number: {
             const NetType t = *ScalarOf(mm.value);
-            m.type = t.name;
+            // Rule "callback members": `  Dim lpfnWndProc As WNDPROC`, a function pointer to the marshaller.
+            m.type = mm.callback.empty() ? t.name : mm.callback;
             m.align = t.align;
             break;
         }
@@ -284,6 +289,7 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
     ModelContext context;
     context.record = [&](const Json& def) { return Named(def); };
     context.guid = guidAvailable_;
+    context.callback = [&](const Json& cb) { return CallbackName(cb); };
     const ModelFunction model = FunctionModel(md_, fn, wideTwin, name, context);
     Net64Emitter emitter(*this, unicode, cWidths);
     const auto e = Emit(model, emitter);
@@ -302,6 +308,26 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
     decl.types = e.value->Types();
     decl.text = e.value->Line(emitter.Unicode(model) ? "Declare Unicode " : "Declare ", name, lib, alias);
     return R{decl, {}};
+}
+
+Result<std::pair<std::string, std::vector<std::string>>> Net64Renderer::Callback(const Json& def) {
+    using R = Result<std::pair<std::string, std::vector<std::string>>>;
+    if (auto done = callbackTexts_.find(&def); done != callbackTexts_.end())
+        return done->second;
+    callbackTexts_[&def] = R::Fail("callback takes itself");
+    const CallbackSource& source = callbacks_->at(&def);
+    ModelContext context;
+    context.record = [&](const Json& inner) { return Named(inner); };
+    context.guid = guidAvailable_;
+    context.callback = [&](const Json& cb) { return CallbackName(cb); };
+    const ModelFunction model = FunctionModel(md_, source.named, nullptr, source.name, context);
+    Net64Emitter emitter(*this, false, nullptr, true);
+    const auto e = Emit(model, emitter);
+    // Rule "callback types": `Delegate Function WNDENUMPROC(ByVal hwnd As IntPtr, ByVal n As IntPtr) As Integer`.
+    const R out = e.value ? R{std::pair{e.value->Signature("Delegate ", source.name), e.value->Types()}, {}}
+                          : R::Fail(e.why);
+    callbackTexts_[&def] = out;
+    return out;
 }
 
 } // namespace catgen

@@ -60,6 +60,16 @@ class Net64Renderer {
         return named->second;
     }
     bool GuidAvailable() const { return guidAvailable_; }
+    // The callback types the catalogue may carry, by their x64 definition.
+    void SetCallbacks(const CallbackTable* callbacks) { callbacks_ = callbacks; }
+    // `Delegate Function WNDENUMPROC(ByVal hwnd As IntPtr, ByVal n As IntPtr) As Integer`, with
+    // the types it names; or why this dialect cannot write it.
+    Result<std::pair<std::string, std::vector<std::string>>> Callback(const Json& def);
+    std::optional<std::string> CallbackName(const Json& def) {
+        if (!callbacks_ || !callbacks_->count(&def) || !Callback(def).value)
+            return std::nullopt;
+        return callbacks_->at(&def).name;
+    }
 
     // `fn` (the x64 definition of the export to call) under the shared name `name`, called
     // as `alias` in `lib`; `unicode` when fn is the W form of an A/W pair. `cWidths` (result first, then the
@@ -80,6 +90,8 @@ class Net64Renderer {
     std::map<const Json*, Result<Net64Record>> records_;
     std::map<const Json*, bool> inProgress_;
     bool guidAvailable_ = false;
+    const CallbackTable* callbacks_ = nullptr;
+    std::map<const Json*, Result<std::pair<std::string, std::vector<std::string>>>> callbackTexts_;
 };
 
 } // namespace catgen

@@ -1,6 +1,8 @@
-// What the generator takes from the mingw-w64 toolchain: the stdcall exports of the
-// import libraries, the literal form of the headers' constants, and which type names
-// the headers declare. Values never come from here; the metadata gives them.
+// What the generator takes from the mingw-w64 toolchain's headers: the header set it
+// reads (the prelude), which type names and constants the headers declare, where, and
+// in what literal form, and the probes compiled against them (layouts, parameter widths,
+// the x86-64 prototypes) that check the model. The import libraries' exports are read by
+// plumbing.hpp. Values never come from here; the metadata gives them.
 #pragma once
 #include <map>
 #include <optional>
@@ -45,15 +47,15 @@ namespace catgen {
 // How a line of a probe failed to compile.
 enum class ProbeFailure { AssertionFailed, Undeclared, Other };
 
-// Compiles `lines` (one check each, usually a _Static_assert) after the catalogue
-// headers with the toolchain's C compiler, without running anything; returns the
-// failing lines by their index in `lines`.
 // The compiler of a probe: C, or C++ for the parameter widths, on 32-bit x86 or x86-64.
 struct ProbeTarget {
   std::string arch = "i686";  // "i686" or "x86_64": the mingw-w64 compiler's prefix
   bool cxx = false;
 };
 
+// Compiles `lines` (one check each, usually a _Static_assert) after the catalogue
+// headers with the target's compiler, without running anything; returns the failing
+// lines by their index in `lines`.
 std::map<size_t, ProbeFailure> CompileProbe(const std::string& includeFolder, const std::vector<std::string>& lines,
                                             const ProbeTarget& target = {});
 

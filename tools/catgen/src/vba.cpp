@@ -266,6 +266,32 @@ std::string VbaRenderer::Record(const Json& x86def) {
   return text;
 }
 
+std::string VbaRenderer::Callback(const std::string& name, const Json* x86named, const Json* x64named) {
+  std::vector<std::string> branch[2];
+  const Json* defs[2] = {x86named, x64named};
+  for (int a : {kX86, kX64}) {
+    if (!defs[a]) {
+      branch[a] = {"' " + name + ": " + (a == kX64 ? "64" : "32") + "-bit Windows lacks this callback"};
+      continue;
+    }
+    ModelContext context;
+    context.record = [&](const Json& def) -> std::optional<std::string> {
+      if (!RecordUsable(a, &def)) return std::nullopt;
+      return names_[a].at(&def);
+    };
+    context.guid = guid_;
+    context.rename = VbaName;
+    const ModelFunction model = FunctionModel(*md_[a], *defs[a], nullptr, name, context);
+    VbaEmitter emitter(a);
+    const auto e = Emit(model, emitter);
+    // Rule "callback procedures": `' Function WNDENUMPROC(ByVal hwnd As LongPtr, ByVal n As LongPtr) As Long`.
+    if (e.value) branch[a] = {CallbackHeading(name), ProcedureComment(model, *e.value, emitter, name)};
+    else branch[a] = {"' " + name + ": VBA cannot write this callback (" + e.why + ")"};
+  }
+  ++counts["callback types"];
+  return MergeBranches(branch[kX64], branch[kX86]);
+}
+
 Result<std::pair<std::string, int>> VbaRenderer::Branch(int a, const std::string& name, const std::string& lib,
                                                         const VbaFunction& f) {
   using R = Result<std::pair<std::string, int>>;

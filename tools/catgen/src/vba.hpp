@@ -47,6 +47,11 @@ class VbaRenderer {
   // The VBA 101 text of the record catalogued under its x86 definition.
   std::string Record(const Json& x86def);
 
+  // The VBA 101 text of a callback type: comment lines that give the procedure to write, in
+  // one text or, where the architectures differ, an `#If Win64 Then` block. A null
+  // definition means the architecture lacks it.
+  std::string Callback(const std::string& name, const Json* x86named, const Json* x64named);
+
   // The VBA 100 text of declaration `name` from DLL `lib`; `x86Bytes` are the argument
   // bytes of the 32-bit export (the 32-bit branch must take exactly those).
   std::string Declaration(const std::string& name, const std::string& lib, const VbaFunction& x86,

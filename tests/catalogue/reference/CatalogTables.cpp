@@ -1,4 +1,4 @@
-#include "catalogue/CatalogTables.h"
+#include "tests/catalogue/reference/CatalogTables.h"
 
 #include <utility>
 
