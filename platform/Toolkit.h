@@ -333,6 +333,9 @@ public:
     std::int32_t SelStart() const;
     void SetSelStart(std::int32_t position);
     std::int32_t FirstVisibleLine() const; // 0 first
+    // Paints what changed at once, without waiting for the message loop to
+    // run out of input (which a burst of keys may not do for seconds).
+    void Refresh();
 };
 
 struct ButtonArgs : ControlArgs {

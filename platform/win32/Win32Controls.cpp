@@ -788,6 +788,10 @@ void TextBox::SetSelStart(std::int32_t position) {
 std::int32_t TextBox::FirstVisibleLine() const {
     return static_cast<std::int32_t>(Send(*impl_, EM_GETFIRSTVISIBLELINE));
 }
+void TextBox::Refresh() {
+    if (impl_->hwnd)
+        UpdateWindow(impl_->hwnd);
+}
 
 // ---- push button
 

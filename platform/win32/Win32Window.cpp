@@ -165,11 +165,15 @@ RECT WorkingScreen() {
     return WorkArea(MonitorFromWindow(working, MONITOR_DEFAULTTONEAREST));
 }
 
-bool MainWindowOpen() {
+HWND MainWindowHandle() {
     for (const Window::Impl* w : LiveWindows())
         if (w->hwnd && w->args.mainWindow)
-            return true;
-    return false;
+            return w->hwnd;
+    return nullptr;
+}
+
+bool MainWindowOpen() {
+    return MainWindowHandle() != nullptr;
 }
 
 void OnPaint(Window::Impl& w) {
@@ -599,11 +603,22 @@ void Window::Close() {
         if (!w.hwnd)
             return;
     }
+    // A window that goes while it is active gives the activation back to the
+    // main window, as a dialog gives it back to its owner (whose WM_ACTIVATE
+    // puts the focus back on its control): left to the system it goes to
+    // whatever is next, under a window manager the manager's own window.
+    // Noted before the unload step, which may hide it (a slide out).
+    const bool active = GetActiveWindow() == w.hwnd || GetForegroundWindow() == w.hwnd;
     w.closing = true;
     Raise(onUnload);
     w.closing = false;
+    const HWND giveBack = active && !w.args.mainWindow ? MainWindowHandle() : nullptr;
     if (w.hwnd)
         DestroyWindow(w.hwnd);
+    if (giveBack && IsWindow(giveBack) && IsWindowVisible(giveBack)) {
+        SetForegroundWindow(giveBack);
+        SetActiveWindow(giveBack);
+    }
     RethrowPending();
 }
 

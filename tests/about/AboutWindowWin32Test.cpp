@@ -161,5 +161,32 @@ TEST_F(AboutWin32Test, SlidesInAndOutWithTheRealAnimation) {
     EXPECT_TRUE(WaitFor([&] { return IsWindow(window) == FALSE; }));
 }
 
+// When About closes, the window the user came from is active again with the
+// keyboard focus where it was, as a dialog gives it back: not the desktop, nor
+// a window manager's own window.
+TEST_F(AboutWin32Test, ClosingGivesTheFocusBackToTheMainWindow) {
+    tk::Window main;
+    main.Create({.caption = u"Main", .clientWidth = 4000, .clientHeight = 2000, .mainWindow = true});
+    tk::TextBox box;
+    tk::TextBoxArgs args;
+    args.parent = &main;
+    args.place = {120, 120, 3000, 285};
+    box.Create(args);
+    main.Show();
+    box.SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == Handle(main) && box.HasFocus(); }));
+
+    ShowAboutWindow(); // the real slide in and out, which hides it before it goes
+    frmAbout* form = AboutWindow();
+    ASSERT_NE(form, nullptr);
+    const HWND about = Handle(form->window);
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == about && IsWindowVisible(about); }));
+    user::Key(form->cmdOK, 0x1B); // Esc
+    ASSERT_TRUE(WaitFor([&] { return IsWindow(about) == FALSE; }));
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == Handle(main) && box.HasFocus(); }))
+        << "the foreground window is " << GetForegroundWindow() << ", the focus on " << GetFocus();
+    main.Close();
+}
+
 } // namespace
 } // namespace quorvel

@@ -11,7 +11,7 @@ exe=$1 probe_exe=$2 data=$3 artifacts=$4 mode=$5 actions=${6:-0}
 here=$(cd "$(dirname "$0")" && pwd)
 # A Wine prefix and an X display of its own: no other test's windows on the
 # desktop, no other test's text on the clipboard.
-export WINEPREFIX=$(cd "$here/../.." && pwd)/build/wineprefix-e2e
+export QUORVEL_WINEPREFIX=$(cd "$here/../.." && pwd)/build/wineprefix-e2e
 unset DISPLAY
 . "$here/../../scripts/wine-env"
 mkdir -p "$artifacts"
@@ -33,8 +33,7 @@ program_pid=
 cleanup() {
     [ -n "${probe_in:-}" ] && { echo quit >&"$probe_in"; } 2>/dev/null || true
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-    wineserver -k 2>/dev/null || true
-    [ -n "${QUORVEL_XVFB_PID:-}" ] && kill "$QUORVEL_XVFB_PID" 2>/dev/null || true
+    quorvel_stop
 }
 trap cleanup EXIT
 

@@ -7,7 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 prefix=$1 dpi=$2
 shift 2
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+export QUORVEL_WINEPREFIX=$prefix WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 command -v wine >/dev/null || { echo "FAIL: wine is missing"; exit 1; }
 if [ ! -f "$prefix/.quorvel-dpi-$dpi" ]; then
     mkdir -p "$prefix"
@@ -17,6 +17,8 @@ if [ ! -f "$prefix/.quorvel-dpi-$dpi" ]; then
     hex=$(printf '%08x' "$dpi")
     {
         cat "$here/scripts/wine-prefix.reg"
+        # The test display has no window manager: Wine draws the frames.
+        printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"Managed"="N"\n'
         printf '\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%s\n' "$hex"
         printf '\n[HKEY_CURRENT_CONFIG\\Software\\Fonts]\n"LogPixels"=dword:%s\n' "$hex"
     } >"$settings"
@@ -25,7 +27,10 @@ if [ ! -f "$prefix/.quorvel-dpi-$dpi" ]; then
     touch "$prefix/.quorvel-dpi-$dpi"
 fi
 export QUORVEL_TEST_DPI=$dpi
+# A server of this prefix's own, ended afterwards; one already running is not ours to end.
+started=
+if wineserver -p >/dev/null 2>&1; then started=1; fi
 status=0
 "$here/cmake/wine-run.sh" "$@" || status=$?
-wineserver -k >/dev/null 2>&1 || true # this prefix's server, not the other tests'
+if [ -n "$started" ]; then wineserver -k >/dev/null 2>&1 || true; fi
 exit $status

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -128,6 +129,63 @@ void Form1::HookHandlers() {
     Command4.onClick = [this] { Command4_Click(); };
     Command5.onClick = [this] { Command5_Click(); };
     Check1.onClick = [this] { Check1_Click(); };
+    // Every handler but the load step, which opens the catalogue: a failure
+    // there is the start-up's and ends the program.
+    Guard(window.onResize);
+    Guard(window.onKeyDown);
+    Guard(CB1.onClick);
+    Guard(CB2.onClick);
+    Guard(Text1.onChange);
+    Guard(Text2.onChange);
+    Guard(Text2.onKeyDown);
+    Guard(Text2.onKeyPress);
+    Guard(LB1.onKeyPress);
+    Guard(LB1.onKeyDown);
+    Guard(LB1.onContextMenu);
+    Guard(LB1.onClick);
+    Guard(LB1.onDblClick);
+    Guard(Option1.onClick);
+    Guard(Command1.onClick);
+    Guard(Command2.onClick);
+    Guard(Command3.onClick);
+    Guard(Command4.onClick);
+    Guard(Command5.onClick);
+    Guard(Check1.onClick);
+}
+
+template <class... A> void Form1::Guard(std::function<void(A...)>& handler) {
+    handler = [this, inner = std::move(handler)](A... args) {
+        try {
+            inner(args...);
+        } catch (...) {
+            HandlerFailed(std::current_exception());
+        }
+    };
+}
+
+void Form1::HandlerFailed(std::exception_ptr error) noexcept {
+    try {
+        std::u16string why;
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::bad_alloc&) {
+            why = u"the program ran out of memory";
+        } catch (const tk::Error& e) {
+            why = u"error " + Number(e.Number()) + u": " + e.Description();
+        } catch (const std::exception& e) {
+            const std::string what = e.what();
+            why = std::u16string(what.begin(), what.end());
+        } catch (...) {
+            why = u"an unknown error";
+        }
+        // A step that failed half way may have left Text1 behind the composition.
+        if (viewWhole_ && Text1.Text() != composition.Text())
+            ShowComposition();
+        StatusLine.SetCaption(u"That step failed (" + why +
+                              u"). The collected text and Ctrl+Z are as they were.");
+    } catch (...) {
+        // Nothing more can be said: the composition itself is untouched.
+    }
 }
 
 void Form1::Form_Load() {
@@ -691,8 +749,20 @@ void Form1::ShowComposition() {
 // Only the new text goes to the end of Text1, which scrolls it into view.
 void Form1::ShowAdded(std::u16string_view added) {
     if (!viewWhole_)
-        return ShowComposition();
-    ViewTook(Put([&] { return Text1.AppendText(added); }));
+        ShowComposition();
+    else
+        ViewTook(Put([&] { return Text1.AppendText(added); }));
+    KeepPainted();
+}
+
+// The system paints a changed control only once no input is waiting, so a
+// burst of Adds (a held Enter) would leave the area as it was until the end.
+void Form1::KeepPainted() {
+    const auto now = clock();
+    if (painted_ && now - *painted_ < kLongestUnpainted)
+        return;
+    Text1.Refresh();
+    painted_ = now;
 }
 
 void Form1::ShowChangeFrom(const std::u16string& shown) {

@@ -12,8 +12,11 @@
 #include "platform/Toolkit.h"
 #include "ui/main/Composition.h"
 
+#include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,13 @@ class Form1 {
 
     // Opens the About window; set by the program (nothing happens while unset).
     std::function<void()> showAbout;
+
+    // The clock that paces the composition area's repaints during a burst of
+    // Adds; a test gives its own.
+    std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
+    // While Adds come faster than the message loop runs out of input (a held
+    // key), Text1 is painted at once when its last such paint is this long ago.
+    static constexpr std::chrono::milliseconds kLongestUnpainted{100};
 
     // What the entries need besides themselves, looked up on first use.
     EntryNeeds needs;
@@ -119,6 +129,12 @@ class Form1 {
     float openWidth_ = 0, openHeight_ = 0; // the client area as it opened, twips
     void CreateControls();
     void HookHandlers();
+    // Wraps a hooked handler: an error it does not trap is reported in the
+    // window (HandlerFailed) and goes no further, so the program goes on.
+    template <class... A> void Guard(std::function<void(A...)>& handler);
+    // Says in the status line that a step failed and why; the composition and
+    // its Undo history stay as they were, and Text1 shows the composition.
+    void HandlerFailed(std::exception_ptr error) noexcept;
     void ClipboardBusyMessage(std::u16string_view what);
     void ClipboardFailed(const tk::clipboard::Result& result, std::u16string_view what);
     void ShowClipboardWait();
@@ -134,6 +150,9 @@ class Form1 {
     // end in view either way.
     void ShowComposition();
     void ShowAdded(std::u16string_view added);
+    // Paints Text1 at once when it was last painted so kLongestUnpainted ago.
+    void KeepPainted();
+    std::optional<std::chrono::steady_clock::time_point> painted_;
     // Text1 held `shown`, the rendering before a change: only what differs from
     // its longest common beginning with the new rendering is replaced.
     void ShowChangeFrom(const std::u16string& shown);

@@ -913,6 +913,9 @@ void TextBox::SetSelStart(std::int32_t position) {
 std::int32_t TextBox::FirstVisibleLine() const {
     return impl_->topLine;
 }
+void TextBox::Refresh() {
+    Log(Call("Refresh", NativeHandle()));
+}
 
 namespace memory {
 void RefuseTextBeyond(TextBox& box, std::size_t characters) {

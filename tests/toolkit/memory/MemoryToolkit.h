@@ -39,7 +39,8 @@ class ProgramEnded : public std::exception {
 struct SysCall {
     // "InitCommonControls" (the toolkit, before its first window since Reset),
     // "AnimateWindow", "ShellExecuteA", or "Refresh"
-    // (Window::Refresh or ListBox::Refresh, handle = what was repainted).
+    // (Window::Refresh, ListBox::Refresh or TextBox::Refresh, handle = what
+    // was repainted).
     std::string function;
     void* handle = nullptr; // the window handle passed (the owner for ShellExecuteA)
     std::uint32_t milliseconds = 0;
