@@ -55,7 +55,8 @@ std::optional<int> ParamWidth(const VbParam& p, Dialect dialect) {
                                                  {"String", 4}, {"Currency", 8}, {"Double", 8}};
   static const std::map<std::string, int> net = {{"Byte", 1},   {"Short", 2},  {"Integer", 4}, {"Single", 4},
                                                  {"String", 4}, {"Long", 8},   {"Double", 8},
-                                                 {"System.Text.StringBuilder", 4}, {"IntPtr", 4}};
+                                                 {"System.Text.StringBuilder", 4}, {"IntPtr", 4},
+                                                 {"Boolean", 4}};
   const auto& table = dialect == Dialect::Vb6 ? vb6 : net;
   auto it = table.find(p.type);
   if (it == table.end()) return std::nullopt;

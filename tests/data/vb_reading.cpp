@@ -350,7 +350,8 @@ std::optional<Widths> Net64Widths(const VbDeclaration& d, const std::map<std::st
                                   std::string& error) {
   static const std::map<std::string, int> byValue = {
       {"Byte", 1},   {"Short", 2},  {"Integer", 4}, {"Long", 8},
-      {"Single", 4}, {"Double", 8}, {"IntPtr", 8},  {"String", 8}, {"System.Text.StringBuilder", 8}};
+      {"Single", 4}, {"Double", 8}, {"IntPtr", 8},  {"String", 8}, {"System.Text.StringBuilder", 8},
+      {"Boolean", 4}};
   static const std::string kWide =
       "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)>";
   static const std::string kAnsi =
