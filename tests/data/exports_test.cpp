@@ -89,15 +89,20 @@ TEST(CatalogueExports, EveryParameterIsAsWideAsInC) {
         ++unchecked;
         continue;
       }
-      std::string widths;
-      for (const VbParam& p : d->params) {
-        auto w = ParamWidth(p, dialect);
-        ASSERT_TRUE(w) << line << ": parameter " << p.name;
-        widths += (widths.empty() ? "" : ", ") + std::to_string(*w);
+      // The Declare and each of its overloads (VB.NET) pass what the prototype takes.
+      std::vector<const VbDeclaration*> forms{&*d};
+      for (const VbDeclaration& o : d->overloads) forms.push_back(&o);
+      for (const VbDeclaration* form : forms) {
+        std::string widths;
+        for (const VbParam& p : form->params) {
+          auto w = ParamWidth(p, dialect);
+          ASSERT_TRUE(w) << line << ": parameter " << p.name;
+          widths += (widths.empty() ? "" : ", ") + std::to_string(*w);
+        }
+        lines.push_back("static_assert(QvdSame<QvdOf<decltype(&" + function + ")>::type, QvdList<" + widths +
+                        ">>::value, \"\");");
+        labels.push_back(line);
       }
-      lines.push_back("static_assert(QvdSame<QvdOf<decltype(&" + function + ")>::type, QvdList<" + widths +
-                      ">>::value, \"\");");
-      labels.push_back(line);
     }
   }
   ProbeResult probe = CompileChecks(lines, Arch::I686, kWidthPrelude);
@@ -135,6 +140,10 @@ TEST(CatalogueExports, EveryDeclarationMatchesItsExport) {
       }
       auto bytes = StackBytes(*d, dialect, records, error);
       EXPECT_TRUE(bytes) << line << ": " << error;
+      for (const VbDeclaration& o : d->overloads) {
+        const auto overloadBytes = StackBytes(o, dialect, records, error);
+        EXPECT_TRUE(overloadBytes && bytes && *overloadBytes == *bytes) << line << ": an overload's bytes " << error;
+      }
       // `Alias "#730"` binds an export by ordinal; the function is then the one the
       // declaration names (its ANSI form for a plain name), exported with its bytes.
       std::string exportName = d->alias;
