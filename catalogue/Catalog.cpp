@@ -259,8 +259,16 @@ std::u16string Catalog::EntryText(Category kind, std::int32_t position, Dialect 
     std::u16string text;
     switch (table.form) {
     case kLine:
-        text = WidenCatalogBytes(piece);
-        text.append(kLineBreak);
+        // A line may hold more lines joined by LF (a VB.NET Declare and its overloads):
+        // each gets CR LF, as a record's lines do.
+        for (std::size_t start = 0;;) {
+            const std::size_t end = std::min(piece.find('\n', start), piece.size());
+            text.append(WidenCatalogBytes(piece.substr(start, end - start)));
+            text.append(kLineBreak);
+            if (end == piece.size())
+                break;
+            start = end + 1;
+        }
         break;
     case kRecord:
         AppendRecord(text, piece);

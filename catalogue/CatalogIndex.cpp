@@ -56,9 +56,9 @@ struct KindLayout {
     TableOrigin details;
 };
 
-// Which text each kind reads in each dialect. A VB.NET declaration line loses
-// its scope keyword; VBA 7 and VB.NET x64 declarations may span lines, so they
-// are records. Constants read the same text in every dialect.
+// Which text each kind reads in each dialect. A VB.NET declaration line (a Declare and
+// its overloads, joined by LF) loses its scope keyword; VBA 7 and VB.NET x64
+// declarations may span lines, so they are records. Constants read the same text in every dialect.
 const std::array<KindLayout, kKinds>& Kinds() {
     static const std::array<KindLayout, kKinds> kinds = {{
         {{"DECLARATIONS", 100},

@@ -60,6 +60,7 @@ class ModelOnFixtures : public ::testing::Test {
                                     Struct("POINT", {"x", "y"}), Struct("RECT", {"left", "top", "right", "bottom"}),
                                     Struct("CHOOSECOLORA", {"lStructSize", "hwndOwner", "rgbResult"}),
                                     Typedef("CHAR", Native("Byte")), Struct("UNCATALOGUED", {"a"}),
+                                    Struct("BLOB_HEAD", {"cb"}),
                                     Json{{"Name", "SHOW_WINDOW_CMD"}, {"Kind", "Enum"}, {"Architectures", Json::array()},
                                          {"IntegerBase", "Int32"}, {"Flags", false},
                                          {"Values", Json::array({{{"Name", "SW_HIDE"}, {"Value", 0}}})}},
@@ -100,6 +101,16 @@ class ModelOnFixtures : public ::testing::Test {
                  Ref("BOOL")),
         Function("CopyRect", {Param("RECT", PointerTo(Ref("RECT"))), Param("lprcSrc", PointerTo(Ref("RECT")), {"In", "Optional"})},
                  Ref("BOOL")),
+        // Pointers a function hands out: UNCATALOGUED as ILCreateFromPath's ITEMIDLIST, BLOB_HEAD
+        // through an out pointer, but also taken as a buffer another parameter sizes.
+        Function("ILCreate", {}, PointerTo(Ref("UNCATALOGUED"))),
+        Function("ILFree", {Param("pidl", PointerTo(Ref("UNCATALOGUED")), {"In", "Optional"})}, Native("Void")),
+        Function("CoTaskMemFree", {Param("pv", PointerTo(Native("Void")), {"Optional"})}, Native("Void")),
+        Function("ReadBytes", {Param("lpBuffer", PointerTo(Native("Void")), {"Out"}), Param("cb", Native("UInt32"))}),
+        Function("GetBlob", {Param("ppBlob", PointerTo(PointerTo(Ref("BLOB_HEAD"))), {"Out"})}),
+        Function("SetBlob", {Param("pBlob", PointerTo(Ref("BLOB_HEAD")), Json::array({"In", {{"Kind", "MemorySize"}, {"BytesParamIndex", 1}}})),
+                             Param("cb", Native("UInt32"))}),
+        Function("FreeBlob", {Param("pBlob", PointerTo(Ref("BLOB_HEAD")), {"In"})}),
     });
     std::ofstream(folder_ + "/api/Foundation.json") << Json{{"Types", types}, {"Functions", functions}, {"Constants", Json::array()}};
     x86_ = std::make_unique<Metadata>(folder_);
@@ -163,6 +174,15 @@ TEST_F(ModelOnFixtures, SaysWhatEachParameterIs) {
       // Named as its record: renamed; one that may be null keeps its name.
       {"CopyRect", 0, ParamKind::RecordRef, "RECT_", false, false, "RECT"},
       {"CopyRect", 1, ParamKind::RecordRef, "lprcSrc", false, true, "RECT"},
+      // Held as values: a record the catalogue does not lay out that a function hands out,
+      // and a void pointer the callee frees (marked neither in nor out).
+      {"ILFree", 0, ParamKind::PointerValue, "pidl", false, true, ""},
+      {"CoTaskMemFree", 0, ParamKind::PointerValue, "pv", false, true, ""},
+      // The caller's own bytes: a void pointer marked out, and a record some function takes
+      // as a sized buffer, where it is sized and where it is not.
+      {"ReadBytes", 0, ParamKind::Buffer, "lpBuffer", true, false, ""},
+      {"SetBlob", 0, ParamKind::Buffer, "pBlob", false, false, ""},
+      {"FreeBlob", 0, ParamKind::Buffer, "pBlob", false, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.function) + " parameter " + std::to_string(c.index));
@@ -210,29 +230,49 @@ TEST_F(ModelOnFixtures, EachDialectWritesTheSameModel) {
     const char* records = "|||";
   };
   const Case cases[] = {
+      // An optional out pointer: by reference in VB.NET, with an overload that passes null.
       {"GetWindowThreadProcessId",
        R"(Declare Function GetWindowThreadProcessId Lib "user32" Alias "GetWindowThreadProcessId" (ByVal hWnd As Long, lpdwProcessId As Any) As Long)",
-       R"(Public Declare Function GetWindowThreadProcessId Lib "user32" Alias "GetWindowThreadProcessId" (ByVal hWnd As Integer, <Runtime.InteropServices.In, Runtime.InteropServices.Out> ByVal lpdwProcessId As Integer()) As Integer)",
+       R"(Public Declare Function GetWindowThreadProcessId Lib "user32" Alias "GetWindowThreadProcessId" (ByVal hWnd As Integer, ByRef lpdwProcessId As Integer) As Integer)"
+       "\n"
+       R"(Declare Function GetWindowThreadProcessId Lib "user32" Alias "GetWindowThreadProcessId" (ByVal hWnd As Integer, ByVal lpdwProcessId As IntPtr) As Integer)",
        R"(Declare PtrSafe Function GetWindowThreadProcessId Lib "user32" Alias "GetWindowThreadProcessId" (ByVal hWnd As LongPtr, lpdwProcessId As Any) As Long)",
-       R"(Declare Function GetWindowThreadProcessId Lib "user32" Alias "GetWindowThreadProcessId" (ByVal hWnd As IntPtr, <Runtime.InteropServices.In, Runtime.InteropServices.Out> ByVal lpdwProcessId As Integer()) As Integer)"},
-      // A POINT by value: two Longs on the 32-bit stack, one register in 64-bit VBA, itself in VB.NET x64.
+       R"(Declare Function GetWindowThreadProcessId Lib "user32" Alias "GetWindowThreadProcessId" (ByVal hWnd As IntPtr, ByRef lpdwProcessId As Integer) As Integer)"
+       "\n"
+       R"(Declare Function GetWindowThreadProcessId Lib "user32" Alias "GetWindowThreadProcessId" (ByVal hWnd As IntPtr, ByVal lpdwProcessId As IntPtr) As Integer)"},
+      // A POINT by value: two Longs on the 32-bit stack, one register in 64-bit VBA, itself in
+      // VB.NET x64. BOOL is Boolean in VB.NET.
       {"PtInRect",
        R"(Declare Function PtInRect Lib "user32" Alias "PtInRect" (lprc As RECT, ByVal ptX As Long, ByVal ptY As Long) As Long)",
-       R"(Public Declare Function PtInRect Lib "user32" Alias "PtInRect" (ByRef lprc As RECT, ByVal ptX As Integer, ByVal ptY As Integer) As Integer)",
+       R"(Public Declare Function PtInRect Lib "user32" Alias "PtInRect" (ByRef lprc As RECT, ByVal ptX As Integer, ByVal ptY As Integer) As Boolean)",
        "#If Win64 Then\n"
        R"(Declare PtrSafe Function PtInRect Lib "user32" Alias "PtInRect" (lprc As RECT, ByVal pt As LongLong) As Long)"
        "\n#Else\n"
        R"(Declare PtrSafe Function PtInRect Lib "user32" Alias "PtInRect" (lprc As RECT, ByVal ptX As Long, ByVal ptY As Long) As Long)"
        "\n#End If",
-       R"(Declare Function PtInRect Lib "user32" Alias "PtInRect" (ByRef lprc As RECT, ByVal pt As POINT) As Integer)",
+       R"(Declare Function PtInRect Lib "user32" Alias "PtInRect" (ByRef lprc As RECT, ByVal pt As POINT) As Boolean)",
        "RECT|RECT|RECT RECT|RECT POINT"},  // VBA 7: the 64-bit line, then the 32-bit one
       // A pointer that may be null names its record in VB.NET only (VB 6 and VBA pass `As Any`).
       {"CopyRect",
        R"(Declare Function CopyRect Lib "user32" Alias "CopyRect" (RECT_ As RECT, lprcSrc As Any) As Long)",
-       R"(Public Declare Function CopyRect Lib "user32" Alias "CopyRect" (ByRef RECT_ As RECT, <Runtime.InteropServices.In, Runtime.InteropServices.Out> ByVal lprcSrc As RECT()) As Integer)",
+       R"(Public Declare Function CopyRect Lib "user32" Alias "CopyRect" (ByRef RECT_ As RECT, ByRef lprcSrc As RECT) As Boolean)"
+       "\n"
+       R"(Declare Function CopyRect Lib "user32" Alias "CopyRect" (ByRef RECT_ As RECT, ByVal lprcSrc As IntPtr) As Boolean)",
        R"(Declare PtrSafe Function CopyRect Lib "user32" Alias "CopyRect" (RECT_ As RECT, lprcSrc As Any) As Long)",
-       R"(Declare Function CopyRect Lib "user32" Alias "CopyRect" (ByRef RECT_ As RECT, <Runtime.InteropServices.In, Runtime.InteropServices.Out> ByVal lprcSrc As RECT()) As Integer)",
+       R"(Declare Function CopyRect Lib "user32" Alias "CopyRect" (ByRef RECT_ As RECT, ByRef lprcSrc As RECT) As Boolean)"
+       "\n"
+       R"(Declare Function CopyRect Lib "user32" Alias "CopyRect" (ByRef RECT_ As RECT, ByVal lprcSrc As IntPtr) As Boolean)",
        "RECT|RECT RECT|RECT|RECT RECT"},
+      // A pointer held as a value: what ILCreate gave, passed as the caller holds it.
+      {"ILFree", R"(Declare Sub ILFree Lib "user32" Alias "ILFree" (ByVal pidl As Long))",
+       R"(Public Declare Sub ILFree Lib "user32" Alias "ILFree" (ByVal pidl As Integer))",
+       R"(Declare PtrSafe Sub ILFree Lib "user32" Alias "ILFree" (ByVal pidl As LongPtr))",
+       R"(Declare Sub ILFree Lib "user32" Alias "ILFree" (ByVal pidl As IntPtr))"},
+      // The caller's own buffer: `As Any`, a Byte array in both VB.NET dialects.
+      {"ReadBytes", R"(Declare Function ReadBytes Lib "user32" Alias "ReadBytes" (lpBuffer As Any, ByVal cb As Long) As Long)",
+       R"(Public Declare Function ReadBytes Lib "user32" Alias "ReadBytes" (lpBuffer As Byte(), ByVal cb As Integer) As Integer)",
+       R"(Declare PtrSafe Function ReadBytes Lib "user32" Alias "ReadBytes" (lpBuffer As Any, ByVal cb As Long) As Long)",
+       R"(Declare Function ReadBytes Lib "user32" Alias "ReadBytes" (lpBuffer As Byte(), ByVal cb As Integer) As Integer)"},
   };
   auto records = [names = RecordNames()](const std::vector<std::string>& types) {
     std::string out;

@@ -57,7 +57,8 @@ std::optional<int> ParamWidth(const VbParam& p, Dialect dialect, const std::set<
                                                  {"String", 4}, {"Currency", 8}, {"Double", 8}};
   static const std::map<std::string, int> net = {{"Byte", 1},   {"Short", 2},  {"Integer", 4}, {"Single", 4},
                                                  {"String", 4}, {"Long", 8},   {"Double", 8},
-                                                 {"System.Text.StringBuilder", 4}, {"IntPtr", 4}};
+                                                 {"System.Text.StringBuilder", 4}, {"IntPtr", 4},
+                                                 {"Boolean", 4}};
   const auto& table = dialect == Dialect::Vb6 ? vb6 : net;
   auto it = table.find(p.type);
   if (it == table.end()) return std::nullopt;
@@ -91,15 +92,20 @@ TEST(CatalogueExports, EveryParameterIsAsWideAsInC) {
         ++unchecked;
         continue;
       }
-      std::string widths;
-      for (const VbParam& p : d->params) {
-        auto w = ParamWidth(p, dialect, callbacks);
-        ASSERT_TRUE(w) << line << ": parameter " << p.name;
-        widths += (widths.empty() ? "" : ", ") + std::to_string(*w);
+      // The Declare and each of its overloads (VB.NET) pass what the prototype takes.
+      std::vector<const VbDeclaration*> forms{&*d};
+      for (const VbDeclaration& o : d->overloads) forms.push_back(&o);
+      for (const VbDeclaration* form : forms) {
+        std::string widths;
+        for (const VbParam& p : form->params) {
+          auto w = ParamWidth(p, dialect, callbacks);
+          ASSERT_TRUE(w) << line << ": parameter " << p.name;
+          widths += (widths.empty() ? "" : ", ") + std::to_string(*w);
+        }
+        lines.push_back("static_assert(QvdSame<QvdOf<decltype(&" + function + ")>::type, QvdList<" + widths +
+                        ">>::value, \"\");");
+        labels.push_back(line);
       }
-      lines.push_back("static_assert(QvdSame<QvdOf<decltype(&" + function + ")>::type, QvdList<" + widths +
-                      ">>::value, \"\");");
-      labels.push_back(line);
     }
   }
   ProbeResult probe = CompileChecks(lines, Arch::I686, kWidthPrelude);
@@ -139,6 +145,10 @@ TEST(CatalogueExports, EveryDeclarationMatchesItsExport) {
       }
       auto bytes = StackBytes(*d, dialect, records, error, callbacks);
       EXPECT_TRUE(bytes) << line << ": " << error;
+      for (const VbDeclaration& o : d->overloads) {
+        const auto overloadBytes = StackBytes(o, dialect, records, error, callbacks);
+        EXPECT_TRUE(overloadBytes && bytes && *overloadBytes == *bytes) << line << ": an overload's bytes " << error;
+      }
       // `Alias "#730"` binds an export by ordinal; the function is then the one the
       // declaration names (its ANSI form for a plain name), exported with its bytes.
       std::string exportName = d->alias;

@@ -11,10 +11,10 @@
 namespace catalogue_data {
 namespace {
 
-// Files whose entries may span lines joined by LF.
+// Files whose entries may span lines joined by LF (a VB.NET Declare and its overloads).
 bool IsRecordFile(const CatalogueFile& f) {
   return f.name == "TYPES_101.txt" || f.name == "NET_101.txt" || f.name == "VBA_100.txt" || f.name == "VBA_101.txt" ||
-         f.name == "NET64_101.txt";
+         f.name == "NET64_101.txt" || f.name == "NET_100.txt" || f.name == "NET64_100.txt";
 }
 
 TEST(CatalogueFormat, EveryFileKeepsTheByteFormat) {

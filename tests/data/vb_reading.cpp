@@ -84,7 +84,33 @@ std::string Quoted(const std::string& s, size_t& at) {
 
 }  // namespace
 
-std::optional<VbDeclaration> ParseDeclare(const std::string& line, Dialect dialect, std::string& error) {
+std::optional<VbDeclaration> ParseDeclare(const std::string& row, Dialect dialect, std::string& error) {
+  // VB.NET: a Declare and its overloads, one line each (LF); the overloads say Declare
+  // alone, name the same export and differ in their parameters' types.
+  const size_t lf = dialect == Dialect::Vb6 ? std::string::npos : row.find('\n');
+  if (lf != std::string::npos) {
+    auto d = ParseDeclare(row.substr(0, lf), dialect, error);
+    if (!d) return std::nullopt;
+    std::set<std::string> signatures;
+    auto signature = [](const VbDeclaration& o) {
+      std::string s;
+      for (const VbParam& p : o.params) s += p.type + (p.array ? "()" : "") + ",";
+      return s;
+    };
+    signatures.insert(signature(*d));
+    for (const std::string& line : SplitAt(row.substr(lf + 1), "\n")) {
+      auto o = ParseDeclare(line, Dialect::Net64, error);
+      if (!o) return std::nullopt;
+      if (o->name != d->name || o->lib != d->lib || o->alias != d->alias || o->isSub != d->isSub ||
+          o->unicode != d->unicode || o->result != d->result || o->params.size() != d->params.size())
+        return error = "an overload that is not the same Declare: " + line, std::nullopt;
+      if (!signatures.insert(signature(*o)).second)
+        return error = "overloads with the same parameter types: " + line, std::nullopt;
+      d->overloads.push_back(std::move(*o));
+    }
+    return d;
+  }
+  const std::string& line = row;
   VbDeclaration d;
   size_t at = 0;
   if (dialect == Dialect::Net && !Eat(line, at, "Public ")) return error = "no Public", std::nullopt;
@@ -359,7 +385,8 @@ std::optional<Widths> Net64Widths(const VbDeclaration& d, const std::map<std::st
                                   std::string& error, const std::set<std::string>& delegates) {
   static const std::map<std::string, int> byValue = {
       {"Byte", 1},   {"Short", 2},  {"Integer", 4}, {"Long", 8},
-      {"Single", 4}, {"Double", 8}, {"IntPtr", 8},  {"String", 8}, {"System.Text.StringBuilder", 8}};
+      {"Single", 4}, {"Double", 8}, {"IntPtr", 8},  {"String", 8}, {"System.Text.StringBuilder", 8},
+      {"Boolean", 4}};
   static const std::string kWide =
       "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)>";
   static const std::string kAnsi =
@@ -379,6 +406,10 @@ std::optional<Widths> Net64Widths(const VbDeclaration& d, const std::map<std::st
     }
     if (!p.attribute.empty() && !(text && p.attribute == (d.unicode ? kAnsi : kWide)))
       return error = "unexpected attribute on " + p.name, std::nullopt;
+    if (p.array && p.attribute.empty() && p.type == "Byte") {
+      w.params.push_back(8);  // an untyped buffer: the address of the caller's bytes
+      continue;
+    }
     if (p.array) return error = "array parameter " + p.name, std::nullopt;
     if (p.byVal && delegates.count(p.type)) {
       w.params.push_back(8);  // a callback's delegate: a function pointer

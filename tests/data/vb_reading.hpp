@@ -34,9 +34,12 @@ struct VbDeclaration {
   bool unicode = false;  // VB.NET x64 `Declare Unicode`
   std::string name, lib, alias, result;
   std::vector<VbParam> params;
+  // VB.NET: the overloads that follow the first line (an optional pointer as `ByVal x As IntPtr`).
+  std::vector<VbDeclaration> overloads;
 };
 
-// Parses "Declare ..." (VB 6, VB.NET x64) or "Public Declare ..." (VB.NET); empty with `error` set when malformed.
+// Parses "Declare ..." (VB 6, VB.NET x64) or "Public Declare ..." (VB.NET), in VB.NET with
+// the overloads on the lines after it; empty with `error` set when malformed.
 std::optional<VbDeclaration> ParseDeclare(const std::string& line, Dialect dialect, std::string& error);
 
 // The bytes the caller pushes, by the dialect's rules; empty with `error` when a

@@ -250,7 +250,11 @@ TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
 // and takes null, with the attributes copied from GetWindowThreadProcessId's row in both
 // VB.NET dialects. (The module avoids the VB runtime, which mono has only as a reference
 // assembly here.)
-TEST(CatalogueVbNet, AnOptionalPointerPassesItsOneElementOrNull) {
+// An optional out pointer is ByRef, and an overload of the same Declare passes null as
+// `IntPtr.Zero`: both rows of GetWindowThreadProcessId have the two lines, and the same
+// two forms, given to libc's time (which takes a pointer it may write or null), resolve
+// as a programmer's calls do and pass the variable's address and null.
+TEST(CatalogueVbNet, AnOptionalPointerPassesTheVariableOrNull) {
 #ifdef QV_VBNET_MISSING
     QV_MISSING("the VB.NET compiler check needs " << QV_VBNET_MISSING);
 #else
@@ -259,21 +263,21 @@ TEST(CatalogueVbNet, AnOptionalPointerPassesItsOneElementOrNull) {
     const auto at = std::find(names.begin(), names.end(), "GetWindowThreadProcessId");
     ASSERT_NE(at, names.end());
     for (const CatalogueFile* file : {&c.netDeclarations, &c.net64Declarations}) {
-        const std::string row = file->Entries()[static_cast<size_t>(at - names.begin())];
-        const size_t param = row.find("ByVal lpdwProcessId As Integer()");
-        const size_t open = row.rfind(", <", param);
-        ASSERT_NE(param, std::string::npos) << row;
-        ASSERT_NE(open, std::string::npos) << row;
-        const std::string attributes = row.substr(open + 2, param - open - 2);  // "<...> "
+        const std::vector<std::string> lines = SplitAt(file->Entries()[static_cast<size_t>(at - names.begin())], "\n");
+        ASSERT_EQ(lines.size(), 2u) << file->name;
+        EXPECT_NE(lines[0].find(", ByRef lpdwProcessId As Integer)"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[1].find(", ByVal lpdwProcessId As IntPtr)"), std::string::npos) << lines[1];
+        EXPECT_EQ(lines[1].rfind("Declare Function GetWindowThreadProcessId ", 0), 0u) << lines[1];
         const auto dir = std::filesystem::temp_directory_path() / ("quorvel-call-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "call.vb")
             << "Module CallCheck\n"
-            << "    Declare Function time Lib \"libc.so.6\" (" << attributes << "ByVal t As Long()) As Long\n"
+            << "    Declare Function time Lib \"libc.so.6\" (ByRef t As Long) As Long\n"
+            << "    Declare Function time Lib \"libc.so.6\" (ByVal t As IntPtr) As Long\n"
             << "    Function Run() As String\n"
-            << "        Dim t(0) As Long\n"
+            << "        Dim t As Long\n"
             << "        Dim r As Long = time(t)\n"
-            << "        Return r.ToString() + \" \" + t(0).ToString() + \" \" + time(Nothing).ToString()\n"
+            << "        Return r.ToString() + \" \" + t.ToString() + \" \" + time(IntPtr.Zero).ToString()\n"
             << "    End Function\n"
             << "End Module\n";
         int status = -1;
@@ -285,8 +289,8 @@ TEST(CatalogueVbNet, AnOptionalPointerPassesItsOneElementOrNull) {
         long long returned = 0, written = -1, withNull = 0;
         ASSERT_TRUE(fields >> returned >> written >> withNull) << out;
         EXPECT_GT(returned, 1000000000LL) << out;
-        EXPECT_EQ(written, returned) << file->name << ": the element holds what time wrote";
-        EXPECT_GE(withNull, returned) << file->name << ": Nothing is a null pointer, which time takes";
+        EXPECT_EQ(written, returned) << file->name << ": the variable holds what time wrote";
+        EXPECT_GE(withNull, returned) << file->name << ": IntPtr.Zero is a null pointer, which time takes";
     }
 #endif
 }

@@ -1,5 +1,6 @@
 #include "tests/catalogue/reference/CatalogTables.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quorvel {
@@ -146,9 +147,18 @@ void CatalogTables::LoadCutTexts(EntryTable& table, std::string_view type, int i
             break;
         std::u16string& text = table[EntryCounter].Text;
         // Untrimmed on purpose: only the first seven characters go.
-        text.assign(piece.size() > kScopeKeywordLength ? piece.substr(kScopeKeywordLength)
-                                                       : std::u16string_view{});
-        text.append(kLineBreak);
+        const std::u16string_view line =
+            piece.size() > kScopeKeywordLength ? piece.substr(kScopeKeywordLength) : std::u16string_view{};
+        // A Declare and its overloads are lines joined by LF; each gets CR LF.
+        text.clear();
+        for (std::size_t start = 0;;) {
+            const std::size_t end = std::min(line.find(u'\n', start), line.size());
+            text.append(line.substr(start, end - start));
+            text.append(kLineBreak);
+            if (end == line.size())
+                break;
+            start = end + 1;
+        }
         ++EntryCounter;
     }
 }

@@ -224,6 +224,36 @@ TEST(ComposerVbNet64, GetWindowTextAndWin32FindDataUnderEitherKeyword) {
     EXPECT_EQ(form.Text1.Text().find(u"Private "), std::u16string::npos);
 }
 
+// A VB.NET Declare with its overload (an optional pointer passed as null) is one entry
+// of two lines, in both VB.NET syntaxes: each line gets the scope keyword, and the scope
+// switch rewrites both.
+TEST(ComposerVbNet, ADeclareAndItsOverloadTakeTheKeywordEach) {
+    uitest::ResetOutsideWorld();
+    Form1 form{quorvel::testing::ReadProgramCatalogBytes};
+    form.Start();
+    for (const auto& [syntax, handle] : {std::pair{1, u"Integer"}, std::pair{3, u"IntPtr"}}) {
+        SCOPED_TRACE(syntax);
+        user::Pick(form.CB2, syntax);
+        user::Click(form.Command3);  // Clear
+        user::Click(form.Option1.Element(0));
+        form.Text2.SetFocus();
+        form.Text2.SetText(u"");
+        user::Type(form.Text2, u"GetWindowThreadProcessId");
+        ASSERT_EQ(form.LB1.List(form.LB1.ListIndex()), u"GetWindowThreadProcessId");
+        user::Key(form.Text2, tk::key::Return);
+        const std::u16string head = u"Declare Function GetWindowThreadProcessId Lib \"user32\" Alias "
+                                    u"\"GetWindowThreadProcessId\" (ByVal hWnd As " +
+                                    std::u16string(handle);
+        const std::u16string lines = head + u", ByRef lpdwProcessId As Integer) As Integer\r\n" + u"Private " + head +
+                                     u", ByVal lpdwProcessId As IntPtr) As Integer\r\n\r\n";
+        EXPECT_EQ(form.Text1.Text(), u"Private " + lines);
+        user::Click(form.Option1.Element(1));
+        std::u16string publicLines = lines;
+        publicLines.replace(publicLines.find(u"Private "), 8, u"Public ");
+        EXPECT_EQ(form.Text1.Text(), u"Public " + publicLines);
+    }
+}
+
 // With nothing collected, Copy and Append leave what the user had there.
 TEST_F(Composer, CopyPutsExactlyTheCollectedTextOnTheClipboardAndNothingWhenEmpty) {
     tk::clipboard::SetText(u"held before");

@@ -62,6 +62,10 @@ int Emitted::StackBytes() const {
   return bytes;
 }
 
+namespace {
+bool IsBool(const TypeInfo& t) { return t.shape == Shape::Int && t.size == 4 && t.typedefName == "BOOL"; }
+}  // namespace
+
 Passed Emitter::Text(const ModelParam& m, bool wide, bool) {
   // Rule "ANSI strings": `ByVal lpString As String`. Rule "wide strings": VB would convert a
   // String to ANSI, so `ByVal lpString As Long` / `LongPtr` (the caller passes StrPtr).
@@ -116,9 +120,39 @@ Passed NetEmitter::Text(const ModelParam& m, bool wide, bool unicode) {
 }
 
 Passed NetEmitter::ByRef(const ModelParam& m, const std::string& type) {
-  // Rule "by reference": `ByRef lpRect As RECT`; an optional pointer a one-element array.
-  return {m.optional ? OptionalPointerParameter(m.name, type) : "ByRef " + m.name + " As " + type, PointerWidth(),
-          false, type};
+  // Rule "by reference": `ByRef lpRect As RECT`, `ByRef lpdwProcessId As Integer`; an optional
+  // pointer in its null overload `ByVal lpdwProcessId As IntPtr`, or a one-element array.
+  if (m.optional && arrays) return {OptionalPointerParameter(m.name, type), PointerWidth(), false, type};
+  if (m.optional && nullable.count(m.name)) return {"ByVal " + m.name + " As IntPtr", PointerWidth(), false, "IntPtr"};
+  return {"ByRef " + m.name + " As " + type, PointerWidth(), false, type};
+}
+
+Result<std::vector<Emitted>> EmitNet(const ModelFunction& f, NetEmitter& e) {
+  std::vector<std::string> optional;
+  for (const ModelParam& m : f.params)
+    if (m.optional && (m.kind == ParamKind::RecordRef || m.kind == ParamKind::GuidRef || m.kind == ParamKind::Int64Ref ||
+                       m.kind == ParamKind::NumberRef))
+      optional.push_back(m.name);
+  // A pointer to a handle or pointer is `ByRef x As IntPtr` in VB.NET x64, which its null
+  // form would repeat but for ByVal: no overloads then (BC30345), in either dialect.
+  bool pointerToPointer = false;
+  for (const ModelParam& m : f.params)
+    pointerToPointer |= m.optional && m.kind == ParamKind::NumberRef &&
+                        (m.value.shape == Shape::Pointer || m.value.pointerSized);
+  e.arrays = optional.size() > kMaxNullable || pointerToPointer;
+  const size_t choices = e.arrays ? 1 : size_t{1} << optional.size();
+  std::vector<Emitted> lines;
+  for (size_t choice = 0; choice < choices; ++choice) {
+    e.nullable.clear();
+    for (size_t i = 0; i < optional.size() && !e.arrays; ++i)
+      if (choice & (size_t{1} << i)) e.nullable.insert(optional[i]);
+    auto line = Emit(f, e);
+    if (!line.value) return Result<std::vector<Emitted>>::Fail(line.why);
+    lines.push_back(std::move(*line.value));
+  }
+  e.nullable.clear();
+  e.arrays = false;
+  return Result<std::vector<Emitted>>{std::move(lines), {}};
 }
 
 Passed NetEmitter::PointerValue(const ModelParam& m) {
@@ -157,7 +191,7 @@ Result<Emitted> Emit(const ModelFunction& f, Emitter& e) {
         break;
       case ParamKind::NumberRef:
         // Rule "pointer to a number, handle or pointer", by size: `lpNumberOfBytesWritten As Long`.
-        if (auto word = e.Scalar(m.value)) byRef(word->type);
+        if (auto word = IsBool(m.value) && e.Bool() ? e.Bool() : e.Scalar(m.value)) byRef(word->type);
         else return R::Fail("parameter cannot be expressed");
         break;
       case ParamKind::Buffer:
@@ -176,7 +210,7 @@ Result<Emitted> Emit(const ModelFunction& f, Emitter& e) {
         break;
       }
       case ParamKind::Number: {
-        auto s = e.Number(m, slot);
+        auto s = IsBool(m.value) && e.Bool() ? e.Bool() : e.Number(m, slot);
         if (!s) return R::Fail("parameter cannot be expressed");
         const bool integral = m.value.shape == Shape::Int && !m.value.pointerSized;
         values.push_back({"ByVal " + m.name + " As " + s->type, s->size, integral, s->type});
@@ -191,7 +225,7 @@ Result<Emitted> Emit(const ModelFunction& f, Emitter& e) {
   out.isSub = f.result.shape == Shape::Void;
   if (!out.isSub) {
     if (f.result.shape == Shape::Record || f.result.shape == Shape::Guid) return R::Fail("returns a structure");
-    auto s = e.ResultType(f.result);
+    auto s = IsBool(f.result) && e.Bool() ? e.Bool() : e.ResultType(f.result);
     if (!s) return R::Fail("result cannot be expressed");
     out.result = {s->type, s->size, f.result.shape == Shape::Int && !f.result.pointerSized, s->type};
   }

@@ -75,6 +75,8 @@ class Emitter {
   virtual std::optional<TypeWord> ResultType(const TypeInfo& t) { return Scalar(t); }
   // Whether the function is written `Declare Unicode` (its strings then plain).
   virtual bool Unicode(const ModelFunction& f) const { return f.unicode; }
+  // The dialect's word for a BOOL, where it has one of C's 4 bytes; else BOOL is a number.
+  virtual std::optional<TypeWord> Bool() const { return std::nullopt; }
 
  protected:
   Passed ByVal(const ModelParam& m, const std::string& type, int width) const {
@@ -82,13 +84,26 @@ class Emitter {
   }
 };
 
-// The .NET dialects: `ByRef`, optional pointers as one-element arrays, marshalled text.
+// The .NET dialects: `ByRef`, optional pointers by reference or as null, marshalled text.
 class NetEmitter : public Emitter {
  public:
   Passed Text(const ModelParam& m, bool wide, bool unicode) override;
   Passed ByRef(const ModelParam& m, const std::string& type) override;
   // A callback the catalogue has a delegate for: `ByVal lpEnumFunc As WNDENUMPROC`.
   Passed PointerValue(const ModelParam& m) override;
+  // The optional pointers (by name) that the line being written passes as a pointer-sized
+  // value, `ByVal lpdwProcessId As IntPtr`, so that `IntPtr.Zero` passes null.
+  std::set<std::string> nullable;
+  // Optional pointers as one-element arrays: where a function has more of them than
+  // overloads can cover (kMaxNullable).
+  bool arrays = false;
+  // Rule "untyped buffers": `lpBuffer As Byte()` in both .NET dialects; the marshaller
+  // passes the address of the caller's array (pinned), `Nothing` passes null.
+  Passed Buffer(const ModelParam& m) override { return {m.name + " As Byte()", PointerWidth(), false, "Byte"}; }
+  // Rule "BOOL": `Boolean`, which the marshaller passes as the 4-byte BOOL by default
+  // (`If IsWindowVisible(hWnd) Then` compiles under Option Strict On). BOOLEAN, one byte,
+  // stays `Byte`; structure members of type BOOL stay `Integer`.
+  std::optional<TypeWord> Bool() const override { return TypeWord{"Boolean", 4}; }
 };
 
 // `f` in the dialect `e` writes, or why the dialect cannot write it.
@@ -101,6 +116,17 @@ Result<Emitted> Emit(const ModelFunction& f, Emitter& e);
 // pointer-sized value `ByVal x As Long` / `LongPtr`.
 std::string ProcedureComment(const ModelFunction& f, const Emitted& emitted, const Emitter& e,
                              const std::string& name);
+// Rule "optional pointers in VB.NET": the overloads of one Declare that `f` is in a .NET
+// dialect, the first with every pointer by reference. A function with up to kMaxNullable
+// optional pointers (to a number, a handle, a pointer, a structure or a GUID) has one
+// Declare for each choice of them passed as null (`ByVal x As IntPtr`), so every mix of
+// variables and `IntPtr.Zero` finds its overload exactly (GetWindowThreadProcessId: two
+// lines, ReadFile: four); one with more, or with an optional pointer to a handle or
+// pointer (whose by-reference form in VB.NET x64, `ByRef x As IntPtr`, its null form would
+// repeat), keeps one Declare whose optional pointers are one-element arrays (`Nothing`
+// for null).
+constexpr size_t kMaxNullable = 2;
+Result<std::vector<Emitted>> EmitNet(const ModelFunction& f, NetEmitter& e);
 
 // Rule "padding": how a dialect that aligns each member by its own rule reaches C's
 // layout: a pad of bytes before a member its alignment leaves short of C's offset, and one

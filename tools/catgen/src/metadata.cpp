@@ -60,6 +60,34 @@ const Json* Metadata::FindType(const std::string& api, const std::string& name) 
   return nullptr;
 }
 
+Metadata::RecordPointerUse Metadata::PointerUse(const TypeInfo& record) const {
+  if (!pointerUse_) {
+    pointerUse_.emplace();
+    auto use = [&](const TypeInfo& t) -> RecordPointerUse* {
+      if (t.shape != Shape::Pointer || !t.pointee || t.pointee->shape != Shape::Record) return nullptr;
+      return &(*pointerUse_)[t.pointee->recordApi + "/" + t.pointee->recordName];
+    };
+    for (const Namespace& ns : *namespaces_)
+      for (const auto& fn : ns.doc["Functions"]) {
+        if (auto* u = use(Resolve(fn["ReturnType"], {}, true))) u->handedOut = true;
+        for (const auto& p : fn["Params"]) {
+          bool out = false, sized = false;
+          for (const auto& a : p["Attrs"]) {
+            out |= a.is_string() && a == "Out";
+            sized |= a.is_object() && a.value("Kind", "") == "MemorySize";
+          }
+          const TypeInfo t = Resolve(p["Type"], {}, true);
+          if (sized)
+            if (auto* u = use(t)) u->sized = true;
+          if (out && t.shape == Shape::Pointer && t.pointee)
+            if (auto* u = use(*t.pointee)) u->handedOut = true;
+        }
+      }
+  }
+  auto it = pointerUse_->find(record.recordApi + "/" + record.recordName);
+  return it == pointerUse_->end() ? RecordPointerUse{} : it->second;
+}
+
 namespace {
 
 TypeInfo Native(const std::string& n, int pointerSize) {

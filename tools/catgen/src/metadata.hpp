@@ -3,6 +3,8 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -104,6 +106,16 @@ class Metadata {
   // The C layout of a struct or union on x86 (natural alignment, #pragma pack honoured).
   CLayout Layout(const Json& def, const std::vector<const Json*>& scope) const;
 
+  // How the functions use pointers to the record `record` (a Record TypeInfo), decided by
+  // its namespace and name, so the same on every architecture: whether some function hands
+  // one out (returns one, as ILCreateFromPath an ITEMIDLIST, or writes one through an out
+  // pointer, as GetSecurityDescriptorDacl an ACL), and whether some function takes one as
+  // a buffer another parameter sizes (waveOutOpen's WAVEFORMATEX: the caller's own bytes).
+  struct RecordPointerUse {
+    bool handedOut = false, sized = false;
+  };
+  RecordPointerUse PointerUse(const TypeInfo& record) const;
+
  private:
   CLayout MeasureRecord(const Json& def, const std::vector<const Json*>& scope) const;
   std::vector<Namespace> ownNamespaces_;
@@ -112,6 +124,7 @@ class Metadata {
   int pointerSize_ = 4;
   std::map<std::string, std::vector<const Json*>> types_;  // "Api/Name" -> definitions
   mutable std::map<const Json*, CLayout> layouts_;
+  mutable std::optional<std::map<std::string, RecordPointerUse>> pointerUse_;  // by "Api/Name", made on first use
 };
 
 bool AppliesToX86(const Json& def);

@@ -17,7 +17,7 @@ namespace catgen {
 enum class ParamKind {
   AnsiText,      // 8-bit text (PSTR, a CHAR pointer, a byte pointer where the W twin takes text)
   WideText,      // UTF-16 text (PWSTR, a WCHAR pointer)
-  PointerValue,  // a handle, callback, COM interface or BSTR: a pointer-wide value
+  PointerValue,  // a handle, callback, COM interface, BSTR or a pointer held as a value: pointer-wide
   RecordRef,     // the address of a record the catalogue carries (`record`)
   GuidRef,       // the address of a GUID
   Int64Ref,      // the address of a 64-bit number union (LARGE_INTEGER)
@@ -75,6 +75,11 @@ struct ModelContext {
   // A dialect's own renaming of a name (VBA 7's LongPtr, LongLong, PtrSafe), else none.
   std::function<std::string(std::string)> rename;
 };
+
+// Whether a parameter of attributes `attrs` that points to `to` is a pointer the caller
+// holds as a value (rule "pointers held as values" in render.cpp); `laidOut` says whether
+// the catalogue lays out the record it points to.
+bool HeldPointer(const Metadata& md, const TypeInfo& to, const Json& attrs, bool laidOut);
 
 // What `fn` (of `md`) declared under catalogue name `name` takes and gives; `wideTwin` is
 // the W form of an ANSI function, which tells text from bytes. Whether a dialect can

@@ -165,8 +165,6 @@ class NetEmitter32 : public NetEmitter {
   std::string PointerType() const override { return "Integer"; }
   std::optional<TypeWord> Integer(int size) const override { return Word(IntegerOfSize(size)); }
   std::optional<TypeWord> Scalar(const TypeInfo& t) const override { return Word(ScalarOf(t)); }
-  // Rule "untyped buffers": `Destination As Byte()`.
-  Passed Buffer(const ModelParam& m) override { return {m.name + " As Byte()", 4, false, "Byte"}; }
 
  private:
   static std::optional<TypeWord> Word(const std::optional<struct Scalar>& s) {
@@ -441,6 +439,48 @@ Result<RecordText> Renderer::Record(const Json& def) {
 // Declarations (DECLARATIONS 101, NET 100)
 // ---------------------------------------------------------------------------------
 
+namespace {
+
+bool HasMemorySize(const Json& attrs) {
+  for (const auto& a : attrs)
+    if (a.is_object() && a.value("Kind", "") == "MemorySize") return true;
+  return false;
+}
+
+// Records whose C definition is only the head of a variable-length block: the block is
+// as long as a member says (ACL's AclSize), so no variable of the record holds one.
+bool HeadOfBlock(const TypeInfo& record) {
+  return record.recordApi == "Security" && record.recordName == "ACL";
+}
+
+}  // namespace
+
+// Rule "pointers held as values": a pointer the caller holds as a value, because an entry
+// gave it one, is passed as that value, pointer-sized and by value, in every dialect:
+// `ByVal pidl As Long` (SHGetPathFromIDList, ILFree), `ByVal pv As Long` (CoTaskMemFree),
+// `ByVal pAcl As Long` (AddAccessAllowedAce). Such a pointer points to
+// - void, where the headers say the callee frees or reallocates the block (the metadata
+//   marks such a parameter neither in nor out, nor sizes it: CoTaskMemFree's pv, HeapFree's
+//   lpMem, NetApiBufferFree's Buffer). A void pointer marked in or out may be the caller's
+//   own variable or buffer (ReadFile's and WriteFile's lpBuffer, ChangeServiceConfig2's
+//   lpInfo), so it stays an untyped buffer;
+// - a record some function hands out (`Metadata::PointerUse`) that the catalogue does not
+//   lay out (ITEMIDLIST) and that no function takes as a buffer of the caller's (one
+//   sized by another parameter: WAVEFORMATEX, which callers build in bytes of their own);
+// - a record that heads a variable-length block (ACL), except where the parameter is
+//   sized (InitializeAcl's pAcl: the caller's own buffer).
+// Records the catalogue lays out stay by reference even where a function hands one out
+// (CERT_CONTEXT): callers fill FILETIME, DEVMODE and CREDENTIAL in variables of their own,
+// and the C types do not tell those from the ones only Windows fills.
+bool HeldPointer(const Metadata& md, const TypeInfo& to, const Json& attrs, bool laidOut) {
+  const bool sized = HasMemorySize(attrs);
+  if (to.shape == Shape::Void) return !sized && !HasAttr(attrs, "In") && !HasAttr(attrs, "Out");
+  if (to.shape != Shape::Record || to.isUnion || to.isNested || sized) return false;
+  if (HeadOfBlock(to)) return true;
+  const Metadata::RecordPointerUse use = md.PointerUse(to);
+  return use.handedOut && !use.sized && !laidOut;
+}
+
 ModelFunction FunctionModel(const Metadata& md_, const Json& fn, const Json* wideTwin, const std::string& name,
                             const ModelContext& context) {
   auto rename = [&](std::string n) { return context.rename ? context.rename(std::move(n)) : n; };
@@ -497,6 +537,10 @@ ModelFunction FunctionModel(const Metadata& md_, const Json& fn, const Json* wid
       const TypeInfo& to = *t.pointee;
       std::optional<std::string> record;
       if (to.shape == Shape::Record && !to.isUnion && !to.isNested && to.def) record = context.record(*to.def);
+      if (HeldPointer(md_, to, p["Attrs"], record.has_value())) {
+        add(ParamKind::PointerValue);
+        continue;
+      }
       // Rule "a parameter named as its type": `lpRect_ As RECT`, in every dialect. An optional
       // one keeps its name (`Overlapped As Any`, `ByVal Overlapped As OVERLAPPED()`), but
       // VBA 7's (see VbaEmitter::ByRef).
@@ -574,7 +618,7 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
   NetEmitter32 net;
   const auto v = Emit(f, vb6);
   if (!v.value) return R::Fail(v.why);
-  const auto n = Emit(f, net);
+  const auto n = EmitNet(f, net);
   if (!n.value) return R::Fail(n.why);
   DeclarationText out;
   for (const auto& values : v.value->params) {
@@ -590,9 +634,13 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
   }
   out.stackBytes = v.value->StackBytes();
   out.vb6Types = v.value->Types();
-  out.netTypes = n.value->Types();
+  out.netTypes = n.value->front().Types();
   out.vb6 = v.value->Line("Declare ", name, lib, alias);
-  out.net = n.value->Line(f.unicode ? "Public Declare Unicode " : "Public Declare ", name, lib, alias);
+  // The overloads share the entry, one line each; the first carries the scope keyword as
+  // every NET 100 row does, the composer puts it before the others.
+  for (const Emitted& line : *n.value)
+    out.net += (out.net.empty() ? "Public " : "\n") +
+               line.Line(f.unicode ? "Declare Unicode " : "Declare ", name, lib, alias);
   if (out.vb6.size() > 1023) return R::Fail("line too long for VB 6");
   return R{out, {}};
 }

@@ -90,8 +90,6 @@ class Net64Emitter : public NetEmitter {
         }
         return unicode_ || (wideText && !ansiText);
     }
-    // Rule "untyped buffers": `ByVal lpBuffer As IntPtr`.
-    Passed Buffer(const ModelParam& m) override { return ByVal(m, "IntPtr", 8); }
     std::optional<std::vector<Passed>> RecordValue(const ModelParam& m) override {
         // Rule "64-bit unions by value": `ByVal liDistanceToMove As Long`.
         if (m.number64)
@@ -292,21 +290,24 @@ Result<Net64Declaration> Net64Renderer::Declaration(const Json& fn, const std::s
     context.callback = [&](const Json& cb) { return CallbackName(cb); };
     const ModelFunction model = FunctionModel(md_, fn, wideTwin, name, context);
     Net64Emitter emitter(*this, unicode, cWidths);
-    const auto e = Emit(model, emitter);
-    if (!e.value)
-        return R::Fail(e.why);
+    const auto lines = EmitNet(model, emitter);
+    if (!lines.value)
+        return R::Fail(lines.why);
+    const Emitted* e = &lines.value->front();
     Net64Declaration decl;
-    decl.widths.push_back(e.value->isSub ? 0 : e.value->result.width);
-    decl.integral.push_back(!e.value->isSub && e.value->result.integral);
-    for (const auto& values : e.value->params)
+    decl.widths.push_back(e->isSub ? 0 : e->result.width);
+    decl.integral.push_back(!e->isSub && e->result.integral);
+    for (const auto& values : e->params)
         for (const Passed& p : values) {
             decl.widths.push_back(p.width);
             decl.integral.push_back(p.integral);
         }
     // `Declare Unicode Function GetWindowText Lib "user32" Alias "GetWindowTextW" (ByVal hWnd As IntPtr,
     // ByVal lpString As System.Text.StringBuilder, ByVal nMaxCount As Integer) As Integer`
-    decl.types = e.value->Types();
-    decl.text = e.value->Line(emitter.Unicode(model) ? "Declare Unicode " : "Declare ", name, lib, alias);
+    decl.types = e->Types();
+    for (const Emitted& line : *lines.value)
+        decl.text += (decl.text.empty() ? "" : "\n") +
+                     line.Line(emitter.Unicode(model) ? "Declare Unicode " : "Declare ", name, lib, alias);
     return R{decl, {}};
 }
 
