@@ -122,6 +122,7 @@ Passed NetEmitter::Text(const ModelParam& m, bool wide, bool unicode) {
 Passed NetEmitter::ByRef(const ModelParam& m, const std::string& type) {
   // Rule "by reference": `ByRef lpRect As RECT`, `ByRef lpdwProcessId As Integer`; an optional
   // pointer in its null overload `ByVal lpdwProcessId As IntPtr`, or a one-element array.
+  if (m.optional && delegateForm) return ByVal(m, "IntPtr", PointerWidth());
   if (m.optional && arrays) return {OptionalPointerParameter(m.name, type), PointerWidth(), false, type};
   if (m.optional && nullable.count(m.name)) return {"ByVal " + m.name + " As IntPtr", PointerWidth(), false, "IntPtr"};
   return {"ByRef " + m.name + " As " + type, PointerWidth(), false, type};

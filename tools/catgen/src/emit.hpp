@@ -99,7 +99,14 @@ class NetEmitter : public Emitter {
   bool arrays = false;
   // Rule "untyped buffers": `lpBuffer As Byte()` in both .NET dialects; the marshaller
   // passes the address of the caller's array (pinned), `Nothing` passes null.
-  Passed Buffer(const ModelParam& m) override { return {m.name + " As Byte()", PointerWidth(), false, "Byte"}; }
+  Passed Buffer(const ModelParam& m) override {
+    if (delegateForm) return ByVal(m, "IntPtr", PointerWidth());
+    return {m.name + " As Byte()", PointerWidth(), false, "Byte"};
+  }
+  // Rule "delegate parameters": in a callback's delegate an untyped or optional pointer is the
+  // pointer-sized value Windows hands over, `ByVal lpParameter As IntPtr`: the marshaller
+  // cannot size an array it is given, and a null ByRef would fail in the callee.
+  bool delegateForm = false;
   // Rule "BOOL": `Boolean`, which the marshaller passes as the 4-byte BOOL by default
   // (`If IsWindowVisible(hWnd) Then` compiles under Option Strict On). BOOLEAN, one byte,
   // stays `Byte`; structure members of type BOOL stay `Integer`.

@@ -616,6 +616,7 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
   const ModelFunction f = FunctionModel(md_, fn, wideTwin, name, context);
   Vb6Emitter vb6;
   NetEmitter32 net;
+  net.delegateForm = true;
   const auto v = Emit(f, vb6);
   if (!v.value) return R::Fail(v.why);
   const auto n = EmitNet(f, net);
@@ -671,6 +672,7 @@ Result<CallbackText> Renderer::Callback(const Json& def) {
   f.unicode = false;  // a delegate marshals text as ANSI unless a parameter says otherwise
   Vb6Emitter vb6;
   NetEmitter32 net;
+  net.delegateForm = true;
   const auto v = Emit(f, vb6);
   const auto n = v.value ? Emit(f, net) : v;
   R out;

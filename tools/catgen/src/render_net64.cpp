@@ -323,6 +323,7 @@ Result<std::pair<std::string, std::vector<std::string>>> Net64Renderer::Callback
     context.callback = [&](const Json& cb) { return CallbackName(cb); };
     const ModelFunction model = FunctionModel(md_, source.named, nullptr, source.name, context);
     Net64Emitter emitter(*this, false, nullptr, true);
+    emitter.delegateForm = true;
     const auto e = Emit(model, emitter);
     // Rule "callback types": `Delegate Function WNDENUMPROC(ByVal hwnd As IntPtr, ByVal n As IntPtr) As Integer`.
     const R out = e.value ? R{std::pair{e.value->Signature("Delegate ", source.name), e.value->Types()}, {}}
