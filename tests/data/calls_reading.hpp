@@ -20,32 +20,33 @@ namespace catalogue_data {
 enum class CallsDialect { Vb6, Vba32, Vba64 };
 
 Arch ArchOf(CallsDialect d);
-const char* CallsDialectName(CallsDialect d);  // "VB 6", "VBA 7 (Win64 false)", ...
+const char* CallsDialectName(CallsDialect d); // "VB 6", "VBA 7 (Win64 false)", ...
 
 // The rows the calls are read against, as the dialect compiles them (for VBA 7, the
 // branch of the architecture): Declares and Types by lower-case name, and the constants.
 struct CallRows {
-  std::map<std::string, VbDeclaration> declarations;
-  std::map<std::string, VbRecord> records;
-  std::set<std::string> constants;        // lower case: numeric constants
-  std::set<std::string> stringConstants;  // lower case
+    std::map<std::string, VbDeclaration> declarations;
+    std::map<std::string, VbRecord> records;
+    std::set<std::string> constants;       // lower case: numeric constants
+    std::set<std::string> stringConstants; // lower case
 };
 
 // One argument against its C parameter: `assertion` is a C++ static_assert line.
 struct ArgumentCheck {
-  std::string where;  // "File.bas:12: GetWindowRect argument 2 (lpRect)"
-  std::string what;   // what VB passes: "the address of a RECT", "a 4-byte value", ...
-  std::string assertion;
+    std::string where; // "File.bas:12: GetWindowRect argument 2 (lpRect)"
+    std::string what;  // what VB passes: "the address of a RECT", "a 4-byte value", ...
+    std::string assertion;
 };
 
 struct CallsReading {
-  std::vector<std::string> problems;  // what VB itself refuses, or what the reader cannot read
-  std::vector<ArgumentCheck> checks;
-  int calls = 0;  // calls of catalogued declarations
+    std::vector<std::string> problems; // what VB itself refuses, or what the reader cannot read
+    std::vector<ArgumentCheck> checks;
+    int calls = 0; // calls of catalogued declarations
 };
 
 // Reads `source` (a standard module's text) named `file`.
-CallsReading ReadCalls(const std::string& source, const std::string& file, const CallRows& rows, CallsDialect dialect);
+CallsReading ReadCalls(const std::string& source, const std::string& file, const CallRows& rows,
+                       CallsDialect dialect);
 
 // The C function a Declare calls: its Alias, except where the headers define the export as
 // a macro over the C library (kernel32's RtlMoveMemory is memmove, with the same parameters).
@@ -54,4 +55,4 @@ std::string CFunctionOf(const VbDeclaration& d);
 // The templates the assertions use (C++17, after the Windows headers).
 extern const char* const kCallsPrelude;
 
-}  // namespace catalogue_data
+} // namespace catalogue_data
