@@ -194,18 +194,97 @@ TEST(AddWithNeeds, AFunctionOnly64BitWindowsHasIsACommentOrADeclareWithItsStruct
     w.Dialect(kVb6);
 }
 
+void WritePieces(const std::filesystem::path& path, const std::vector<std::string>& pieces) {
+    std::ofstream out(path, std::ios::binary);
+    for (const auto& p : pieces)
+        out << p << "\r\n";
+}
+
+// A structure brings the structures its union holds: SendInput with what it needs is
+// MOUSEINPUT, KEYBDINPUT, HARDWAREINPUT (INPUT_'s union), INPUT_, then the Declare, each once,
+// in every dialect. The composition compiles as a VB 6 module, in VBA 7 every structure comes
+// before its use, and in both VB.NET dialects it compiles with the calls that fill a
+// KEYBDINPUT into the union and send it (calls/CallsSendInput.vb), Option Strict On and Off.
+TEST(AddWithNeeds, SendInputBringsTheStructuresItsUnionHoldsAndCompilesWithItsCall) {
+    Window w;
+    user::Click(w.form.Option1.Element(1));  // Public: the calls stand in a module of their own
+    const std::int32_t at = w.Position(Category::Declarations, "SendInput");
+    const std::vector<std::string> order = {"MOUSEINPUT", "KEYBDINPUT", "HARDWAREINPUT", "INPUT_", "SendInput"};
+    std::vector<std::string> rows;
+    for (std::int16_t dialect : {kVb6, kNet, kVba7, kNet64}) {
+        SCOPED_TRACE(dialect);
+        w.Dialect(dialect);
+        w.AddWith(at, kWithConstants);
+        const std::string text = w.Composition();
+        std::vector<size_t> places;
+        for (const auto& name : order) {
+            const bool declaration = name == "SendInput";
+            const std::string opens = declaration ? (dialect == kVba7 ? "Declare PtrSafe Function " : "Declare Function ")
+                                      : dialect == kNet || dialect == kNet64 ? "Structure "
+                                                                              : "Type ";
+            const std::string line = "Public " + opens + name + (declaration ? " Lib" : "\r\n");
+            const size_t first = text.find(line);
+            EXPECT_NE(first, std::string::npos) << line << " is missing:\n" << text;
+            EXPECT_EQ(text.find(line, first + 1), std::string::npos) << line << " twice";
+            places.push_back(first);
+        }
+        EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << text;
+        if (dialect == kVb6) {
+            for (const auto& p : Vb6ModuleProblems(text))
+                ADD_FAILURE() << p;
+        }
+        if (dialect == kVba7) {
+            EXPECT_TRUE(UsedBeforeDefined(text, "Type ").empty()) << text;
+        }
+        if (dialect == kNet || dialect == kNet64) {
+            std::string row;
+            for (const auto& line : SplitAt(text.substr(0, text.size() - 2), "\r\n"))
+                row += (row.empty() ? "" : "\n") + line;
+            rows.push_back(row);
+        }
+        w.Clear();
+    }
+    w.Dialect(kVb6);
+#ifdef QV_VBNET_MISSING
+    QV_MISSING("the VB.NET compile needs " << QV_VBNET_MISSING);
+#else
+    const auto dir = std::filesystem::temp_directory_path() / ("quorvel-sendinput-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string command = VbNetCheckCommand();
+    const std::string calls = std::string(QV_CALLS_DIR) + "/CallsSendInput.vb";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string group = i == 0 ? "NET" : "NET64";
+        const std::string texts = (dir / ("SendInput_" + group + ".txt")).string(),
+                          names = (dir / ("Names_" + group + ".txt")).string();
+        WritePieces(texts, {rows[i]});
+        WritePieces(names, {"SendInput"});
+        command += " --input " + group + " '" + texts + "' '" + names + "' compositions --calls " + group + " '" + calls + "'";
+    }
+    int status = -1;
+    const std::string out = RunCommand(command + " 2>&1", &status);
+    std::filesystem::remove_all(dir);
+    size_t diagnostics = 0, counts = 0;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        auto f = SplitAt(line, "\t");
+        if (f[0] == "diag" && f.size() == 8) {
+            ++diagnostics;
+            ADD_FAILURE() << f[1] << " " << f[2] << " " << f[3] << " " << f[4] << ": " << f[6] << " " << f[7];
+        }
+        counts += f[0] == "count";
+    }
+    EXPECT_GT(counts, 0u) << "the driver did not run: " << command << "\n" << out;
+    EXPECT_EQ(diagnostics, 0u);
+    EXPECT_EQ(status, 0) << out;
+#endif
+}
+
 // Every declaration of the catalogue (the padding entry aside).
 std::vector<std::int32_t> AllDeclarations(const Window& w) {
     std::vector<std::int32_t> all;
     for (std::int32_t i = 0; i + 1 < w.form.catalog.Count(Category::Declarations); ++i)
         all.push_back(i);
     return all;
-}
-
-void WritePieces(const std::filesystem::path& path, const std::vector<std::string>& pieces) {
-    std::ofstream out(path, std::ios::binary);
-    for (const auto& p : pieces)
-        out << p << "\r\n";
 }
 
 TEST(AddWithNeeds, EveryDeclarationWithStructuresAndConstantsCompiles) {

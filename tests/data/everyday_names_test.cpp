@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <set>
 
 #include "test_support.hpp"
 #include "vb_reading.hpp"
@@ -106,6 +107,55 @@ TEST(EverydayNames, SendInputTakesTheRenamedInputStructure) {
   ASSERT_EQ(texts.size(), 5u);
   for (size_t i = 0; i < 4; ++i) EXPECT_NE(texts[i].find("pInputs As INPUT_"), std::string::npos) << texts[i];
   EXPECT_EQ(texts[4].rfind("T INPUT_", 0), 0u) << "what SendInput needs: " << texts[4];
+}
+
+// INPUT_ holds its union as an array that covers it; what the union holds comes along, so
+// that SendInput with its structures brings the records a caller fills into it.
+TEST(EverydayNames, InputBringsTheRecordsItsUnionHolds) {
+  const Catalogue& c = Committed();
+  const auto texts = TextsOf(c.typeNames, {&c.vb6Types, &c.typeNeeds}, "INPUT_");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find("Anonymous(0 To 5) As Long"), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[1].rfind("T MOUSEINPUT KEYBDINPUT HARDWAREINPUT;", 0), 0u) << "what INPUT_ needs: " << texts[1];
+}
+
+// Every structure's T group names catalogued structures, each once and never itself, and
+// holds every catalogued structure that a line of its four texts names (`As NAME`); what it
+// holds beyond those are the records its unions hold, which no line names.
+TEST(EverydayNames, EveryStructureNeedsWhatItsLinesName) {
+  const Catalogue& c = Committed();
+  const auto names = c.typeNames.Entries(), needs = c.typeNeeds.Entries();
+  const std::set<std::string> structures(names.begin(), names.end());
+  const std::vector<std::vector<std::string>> texts = {c.vb6Types.Entries(), c.netTypes.Entries(),
+                                                       c.vbaTypes.Entries(), c.net64Types.Entries()};
+  size_t beyond = 0, problems = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::vector<std::string> group;
+    if (needs[i].rfind("T ", 0) == 0) group = SplitAt(needs[i].substr(2, needs[i].find(';') - 2), " ");
+    const std::set<std::string> listed(group.begin(), group.end());
+    auto fault = [&](const std::string& what) {
+      if (problems++ < 20) ADD_FAILURE() << names[i] << ": " << what << " (" << needs[i].substr(0, 200) << ")";
+    };
+    if (listed.size() != group.size()) fault("a structure twice");
+    for (const auto& s : group)
+      if (!structures.count(s) || s == names[i]) fault(s + " is not another catalogued structure");
+    std::set<std::string> named;
+    for (const auto& dialect : texts)
+      for (const auto& line : SplitAt(dialect[i], "\n")) {
+        if (!line.empty() && line[0] == '\'') continue;
+        for (size_t at = line.find(" As "); at != std::string::npos; at = line.find(" As ", at + 1)) {
+          size_t end = at + 4;
+          while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_')) ++end;
+          const std::string type = line.substr(at + 4, end - at - 4);
+          if (structures.count(type) && type != names[i]) named.insert(type);
+        }
+      }
+    for (const auto& s : named)
+      if (!listed.count(s)) fault("its lines name " + s);
+    beyond += listed.size() > named.size();
+  }
+  EXPECT_EQ(problems, 0u);
+  std::cout << beyond << " structures need records their unions hold beyond what their lines name\n";
 }
 
 }  // namespace

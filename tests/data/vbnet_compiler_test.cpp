@@ -1,7 +1,8 @@
 // Check 6: Roslyn's VB compiler, run under mono by our driver (vbnet/VbNetCheck.cs), compiles
 // every VB.NET row and every constant as a default VB.NET project does (Option Strict,
 // Explicit and Infer On, only the default imports), with no error and no warning, and
-// `flags = flags Or NAME` for every integral constant. The structures' Marshal.SizeOf and
+// `flags = flags Or NAME` for every integral constant. The calls a programmer writes beside
+// the rows (calls/**/*.vb) compile in the same compilation, with Option Strict On and Off. The structures' Marshal.SizeOf and
 // Marshal.OffsetOf, from the emitted assembly, equal the C layout.
 #include <gtest/gtest.h>
 
@@ -43,7 +44,28 @@ const Input kInputs[] = {
     {"NET", "CONSTANTS_101", "CONSTANTS_100", "constants", Layout::None},
     {"NET64", "NET64_100", "DECLARATIONS_100", "declarations", Layout::None},
     {"NET64", "NET64_101", "TYPES_100", "structures", Layout::X86_64},
+    {"NET64", "CONSTANTS_101", "CONSTANTS_100", "constants", Layout::None},
 };
+
+// The calls a programmer writes beside the rows (calls/*.vb for both dialects, calls/net/
+// and calls/net64/ for one), compiled with the rows of each dialect's group.
+std::vector<std::pair<std::string, std::string>> CallSources() {
+    std::vector<std::pair<std::string, std::string>> out;
+    const std::filesystem::path root = QV_CALLS_DIR;
+    for (const auto& [group, folders] : {std::pair<std::string, std::vector<std::filesystem::path>>{"NET", {root, root / "net"}},
+                                         {"NET64", {root, root / "net64"}}}) {
+        std::vector<std::string> files;
+        for (const auto& folder : folders)
+            if (std::filesystem::is_directory(folder))
+                for (const auto& e : std::filesystem::directory_iterator(folder))
+                    if (e.path().extension() == ".vb")
+                        files.push_back(e.path().string());
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files)
+            out.emplace_back(group, f);
+    }
+    return out;
+}
 
 // The quoted typed constant: VB.NET reads `As Long` as 64 bits, so `flags Or` cannot take it.
 const char* const kNotFlags[] = {"DT_EDITCONTROL   As Long"};
@@ -54,12 +76,15 @@ std::vector<std::string> Fields(const std::string& line) {
 
 #ifndef QV_VBNET_MISSING
 // The driver's command line for (group, texts file, names file, kind) inputs.
-std::string DriverCommand(const std::vector<std::array<std::string, 4>>& inputs) {
+std::string DriverCommand(const std::vector<std::array<std::string, 4>>& inputs,
+                          const std::vector<std::pair<std::string, std::string>>& calls = {}) {
     std::string command = VbNetCheckCommand();
     for (const char* name : kNotFlags)
         command += std::string(" --not-flags '") + name + "'";
     for (const auto& [group, texts, names, kind] : inputs)
         command += " --input " + group + " '" + texts + "' '" + names + "' " + kind;
+    for (const auto& [group, source] : calls)
+        command += " --calls " + group + " '" + source + "'";
     return command + " 2>&1";
 }
 #endif
@@ -94,10 +119,20 @@ TEST(VbNetDriver, NamesTheRowOfEachFaultAndMeasuresThe32BitLayout) {
         write("REC.txt", {"Structure INNER\n  Dim a As Byte\n  Dim p As String\nEnd Structure",
                           "Structure OUTER\n  Dim b As Short\n  Dim i As INNER\nEnd Structure",
                           "Structure PLAIN\n  Dim c As Byte\n  Dim d As Double\nEnd Structure"});
+    // Calls beside the rows: a String where F takes an Integer compiles only with Option
+    // Strict Off; two arguments for G's one compile in neither.
+    const std::string calls = (dir / "CallsBad.vb").string();
+    std::ofstream(calls) << "Module CallsBad\n"
+                         << "    Sub Run()\n"
+                         << "        F(\"1\")\n"
+                         << "        G(\"a\", 2)\n"
+                         << "    End Sub\n"
+                         << "End Module\n";
     int status = -1;
     const std::string out = RunCommand(DriverCommand({{"BAD", decls, declNames, "declarations"},
                                                       {"BAD", consts, constNames, "constants"},
-                                                      {"GOOD", types, typeNames, "structures"}}),
+                                                      {"GOOD", types, typeNames, "structures"}},
+                                                     {{"BAD", calls}}),
                                        &status);
     std::filesystem::remove_all(dir);
     std::set<std::string> faults, figures;
@@ -115,6 +150,9 @@ TEST(VbNetDriver, NamesTheRowOfEachFaultAndMeasuresThe32BitLayout) {
         "DECL 1 UrlIs BC30530",                 // a parameter named as its function
         "DECL 2 G BC30002", "DECL 2 G BC30451", // MarshalAs without the InteropServices import
         "CONST (flags Or) 1 B_WIDE BC30512",    // &H8000& is a 64-bit Long in VB.NET
+        "calls 3 CallsBad.vb (Option Strict On) BC30512",  // String to Integer
+        "calls 4 CallsBad.vb (Option Strict On) BC30057",  // too many arguments
+        "calls 4 CallsBad.vb (Option Strict Off) BC30057",
     };
     EXPECT_EQ(faults, expectedFaults) << out;
     // RESOURCE PIECE NAME SIZE SIZE32 / ... MEMBER OFFSET SIZE OFFSET32 SIZE32
@@ -138,7 +176,9 @@ TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
                           std::string(QV_DATA_DIR) + "/" + in.names + ".txt", in.kind});
         layoutOf[in.texts] = in.layout;
     }
-    const std::string command = DriverCommand(inputs);
+    const auto calls = CallSources();
+    EXPECT_FALSE(calls.empty()) << "no calls/*.vb";
+    const std::string command = DriverCommand(inputs, calls);
     int status = -1;
     const std::string out = RunCommand(command, &status);
     std::istringstream lines(out);

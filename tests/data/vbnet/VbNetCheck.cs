@@ -4,7 +4,14 @@
 //
 //   mono VbNetCheck.exe --refs DIR --import NS ... --not-flags NAME ...
 //       --input GROUP TEXTS NAMES KIND [--input ...]
+//       [--calls GROUP SOURCE ...]
 //   mono VbNetCheck.exe --refs DIR --import NS ... --call SOURCE MODULE.FUNCTION
+//
+// --calls adds a VB source of calls a programmer writes beside the rows (one Module) to the
+// compile of GROUP twice: as it is, under the project's Option Strict On, and with
+// `Option Strict Off` in a namespace of its own, as a default project (Strict Off) reads it.
+// Its diagnostics name RESOURCE "calls", PIECE its line (from 1) and NAME the file with the
+// option: `diag NET calls 12 CallsInput.vb (Option Strict Off) Error BC30311 ...`.
 //
 // --call compiles one VB source as the rows are compiled, runs the function (no arguments,
 // a String result) and writes "call RESULT", or its diagnostics: how a row's form behaves
@@ -52,6 +59,7 @@ static class VbNetCheck {
         public string Path;
         public StringBuilder Text = new StringBuilder();
         public List<int> RowOfLine = new List<int>();
+        public string Calls;  // a source of calls: its name and option, reported as NAME
         public void Line(string line, int row) {
             Text.Append(line).Append('\n');
             RowOfLine.Add(row);
@@ -94,6 +102,7 @@ static class VbNetCheck {
         var imports = new List<string>();
         var notFlags = new HashSet<string>(StringComparer.OrdinalIgnoreCase);
         var inputs = new List<Input>();
+        var calls = new List<Tuple<string, string>>();  // group, source
         string callSource = null, callFunction = null;
         for (int i = 0; i < args.Length; ++i) {
             switch (args[i]) {
@@ -109,6 +118,10 @@ static class VbNetCheck {
             case "--call":
                 callSource = args[++i];
                 callFunction = args[++i];
+                break;
+            case "--calls":
+                calls.Add(Tuple.Create(args[i + 1], args[i + 2]));
+                i += 2;
                 break;
             case "--input":
                 inputs.Add(new Input { Group = args[i + 1], TextsPath = args[i + 2], NamesPath = args[i + 3],
@@ -148,7 +161,10 @@ static class VbNetCheck {
             return Call(callSource, callFunction, references, options);
         int failures = 0;
         foreach (var group in inputs.GroupBy(x => x.Group))
-            failures += CheckGroup(group.Key, group.ToList(), references, options, notFlags);
+            failures += CheckGroup(group.Key, group.ToList(), calls.Where(c => c.Item1 == group.Key).Select(c => c.Item2).ToList(),
+                                   references, options, notFlags);
+        foreach (var orphan in calls.Where(c => !inputs.Any(x => x.Group == c.Item1)))
+            throw new ArgumentException("--calls " + orphan.Item1 + ": no --input of that group");
         return failures == 0 ? 0 : 1;
     }
 
@@ -179,7 +195,29 @@ static class VbNetCheck {
 
     static string Scoped(string line) { return opensStatement.IsMatch(line) ? "Public " + line : line; }
 
-    static int CheckGroup(string group, List<Input> inputs, List<MetadataReference> references,
+    // A source of calls, twice: as written (the project's Option Strict On), and under
+    // `Option Strict Off` in namespace StrictOff, its Option and Imports lines kept first.
+    static IEnumerable<Source> CallSources(string group, string path) {
+        string name = System.IO.Path.GetFileName(path);
+        var lines = File.ReadAllText(path).Replace("\r\n", "\n").Split('\n');
+        var on = new Source { Path = group + ".calls.on." + name, Calls = name + " (Option Strict On)" };
+        for (int i = 0; i < lines.Length; ++i)
+            on.Line(lines[i], i + 1);
+        var off = new Source { Path = group + ".calls.off." + name, Calls = name + " (Option Strict Off)" };
+        off.Line("Option Strict Off", -1);
+        int body = 0;
+        while (body < lines.Length && Regex.IsMatch(lines[body], @"^\s*(Option\s|Imports\s|'|$)"))
+            ++body;
+        for (int i = 0; i < body; ++i)
+            off.Line(lines[i], i + 1);
+        off.Line("Namespace StrictOff", -1);
+        for (int i = body; i < lines.Length; ++i)
+            off.Line(lines[i], i + 1);
+        off.Line("End Namespace", -1);
+        return new[] { on, off };
+    }
+
+    static int CheckGroup(string group, List<Input> inputs, List<string> calls, List<MetadataReference> references,
                           VisualBasicCompilationOptions options, HashSet<string> notFlags) {
         var watch = Stopwatch.StartNew();
         flagSource = null;
@@ -244,6 +282,9 @@ static class VbNetCheck {
             flagOrigins = flagRows;
         }
 
+        foreach (var path in calls)
+            sources.AddRange(CallSources(group, path));
+
         var parseOptions = VisualBasicParseOptions.Default;
         var trees =
             sources.Select(s => VisualBasicSyntaxTree.ParseText(s.Text.ToString(), parseOptions, s.Path))
@@ -269,7 +310,11 @@ static class VbNetCheck {
                 if (sourceOfPath.TryGetValue(span.Path, out s)) {
                     int line = span.StartLinePosition.Line;
                     int row = line < s.RowOfLine.Count ? s.RowOfLine[line] : -1;
-                    if (s == flagSource && row >= 0) {
+                    if (s.Calls != null) {
+                        resource = "calls";
+                        piece = row;
+                        name = s.Calls;
+                    } else if (s == flagSource && row >= 0) {
                         var origin = flagOrigins[row];
                         resource = origin.Item1.Resource + " (flags Or)";
                         piece = origin.Item2;
@@ -291,6 +336,7 @@ static class VbNetCheck {
         Emit("count", group, "flag-checks", flagRows.Count);
         foreach (var input in inputs)
             Emit("count", group, input.Resource + " rows", input.Texts.Count(t => t.Length > 0));
+        Emit("count", group, "calls sources (each with Option Strict On and Off)", calls.Count);
         Emit("count", group, "compile-ms", (int)(compileSeconds * 1000));
         if (!result.Success)
             return Math.Max(errors, 1) + warnings;

@@ -83,7 +83,8 @@ struct Row {
   std::string first, second;  // texts: constants use `first`; declarations vb6/net; types vb6/net
   std::string vba;            // declarations and types: VBA 7
   std::string net64;          // declarations and types: VB.NET x64
-  std::vector<std::string> takes = {};  // declarations: the catalogued records its parameters point to
+  // declarations: the catalogued records its parameters point to; types: those its unions hold
+  std::vector<std::string> takes = {};
   // A row the generator wrote (not the overlay's): the types each dialect's text names, in
   // the text's order (VB 6, VB.NET, VBA 7, VB.NET x64), as its emitter wrote them.
   bool modelled = false;
@@ -989,6 +990,7 @@ void Generator::RenderTypes(Renderer& renderer, VbaRenderer& vba, std::map<const
       row.typesOf[0] = r->vb6Types;
       row.typesOf[1] = r->netTypes;
       row.enums = r->enums;
+      row.takes = r->unionRecords;  // what its unions hold, which no line names
       row.typesOf[2] = vba.RecordTypes(names[&t]);
       typeSources[Lower(names[&t])] = TypeSource{&t, ns.name, recordCNames.at(&t)};
       rendered.push_back(&t);

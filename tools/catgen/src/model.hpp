@@ -127,6 +127,10 @@ struct ModelMember : MemberPlace {
   std::string callback;       // Number: the catalogue name of the callback type it holds, where it has one
   int unit = 1;               // Union: the alignment unit
   bool holdsPointer = false;  // Union: pointer-sized and holds a pointer
+  // Union: the records its members hold (those of its nested anonymous records too, arrays
+  // included), in member order: what a caller fills into it (INPUT's MOUSEINPUT, KEYBDINPUT,
+  // HARDWAREINPUT), so the record needs them though no line of it names them.
+  std::vector<const Json*> unionRecords;
 };
 
 struct RecordModel {
@@ -136,6 +140,8 @@ struct RecordModel {
   bool wideText = false;  // holds UTF-16 text: a WCHAR array or a PWSTR
   // The enumerations its members take (those of its anonymous unions and structs too), in order.
   std::vector<const Json*> enumerations;
+  // The records its unions hold, each once, in member order (see ModelMember::unionRecords).
+  std::vector<const Json*> unionRecords;
 };
 
 // What each member of the record `def` (of `md`) is. A C layout that fails leaves the

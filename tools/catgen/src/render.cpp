@@ -3,6 +3,7 @@
 #include "emit.hpp"
 #include "render_net64.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -282,6 +283,18 @@ RecordModel RecordModelOf(const Metadata& md, const Json& def, const ModelContex
         if (t.shape == Shape::Record && t.size == pointer)
           for (const CField& u : md.Layout(*t.def, {outer, t.def}).fields)
             m.holdsPointer |= u.type.size == pointer && (u.type.shape == Shape::Pointer || u.type.pointerSized);
+        // Rule "unions bring their members": the records the union's members hold.
+        std::function<void(const Json&, const Json*)> held = [&](const Json& u, const Json* within) {
+          for (const CField& f : md.Layout(u, {within, &u}).fields) {
+            const TypeInfo& e = f.type.shape == Shape::Array ? *f.type.element : f.type;
+            if (e.shape != Shape::Record || !e.def) continue;
+            if (e.isNested)
+              held(*e.def, &u);
+            else if (std::find(m.unionRecords.begin(), m.unionRecords.end(), e.def) == m.unionRecords.end())
+              m.unionRecords.push_back(e.def);
+          }
+        };
+        if (element->def) held(*element->def, outer);
       } else if (t.shape == Shape::Array && element->typedefName == "CHAR" && element->shape == Shape::Int &&
                  element->size == 1) {
         m.kind = MemberKind::AnsiChars;
@@ -324,6 +337,10 @@ RecordModel RecordModelOf(const Metadata& md, const Json& def, const ModelContex
   collect(model.layout, 0, &def);
   if (!model.why.empty()) return model;
   model.enumerations = MemberEnumerations(md, def);
+  for (const ModelMember& m : model.members)
+    for (const Json* r : m.unionRecords)
+      if (std::find(model.unionRecords.begin(), model.unionRecords.end(), r) == model.unionRecords.end())
+        model.unionRecords.push_back(r);
   std::set<std::string> seen;
   for (const ModelMember& m : model.members)
     if (!seen.insert(Lower(m.name)).second) {
@@ -429,6 +446,8 @@ Result<RecordText> Renderer::Record(const Json& def) {
   };
   RecordText out;
   out.enums = enums;
+  for (const Json* held : model.unionRecords)
+    if (auto inner = context.record(*held)) out.unionRecords.push_back(*inner);
   if (!layOut(true, out.vb6, out.vb6Align, out.vb6Types)) return finish(Result<RecordText>::Fail("VB 6 cannot reach the C layout"));
   if (!layOut(false, out.net, out.netAlign, out.netTypes))
     return finish(Result<RecordText>::Fail("VB.NET cannot reach the C layout (packed)"));

@@ -35,6 +35,9 @@ struct RecordText {
   int netAlign = 1;
   std::vector<std::string> vb6Types, netTypes;  // the types each text's member lines name, in order
   std::vector<const Json*> enums;  // the enumerations its members take, in order
+  // The catalogued records its unions hold (INPUT_: MOUSEINPUT, KEYBDINPUT, HARDWAREINPUT),
+  // which no line of it names: what a caller fills into the union.
+  std::vector<std::string> unionRecords;
 };
 
 // What a parameter's type says about text: a wide string (PWSTR, a WCHAR pointer), an
