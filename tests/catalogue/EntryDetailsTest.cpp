@@ -138,7 +138,7 @@ TEST(EntryDetails, TheDetailsLineSaysWhatTheEntryIsInTheDialect) {
          u"user32.dll, export SendMessageA, weird9 and later, declared in winuser.h  |  F1: its "
          u"documentation",
          u""},
-        {Category::Declarations, 3, Dialect::VB6, u"x.dll  |  F1: its documentation", u""},
+        {Category::Declarations, 3, Dialect::VB6, u"x.dll, export NoAlias  |  F1: its documentation", u""},
         {Category::Constants, 0, Dialect::VB6,
          u"Value 1400 = &H578, in the enumeration WIN32_ERROR, declared in winerror.h  |  F1: its "
          u"documentation",

@@ -125,13 +125,20 @@ TEST_F(ComposerVba, TheFirstTwoDialectsRenderEveryEntryInTheirSyntax) {
                                u"As Long) As Long\r\n\r\n";
     const std::u16string net = u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc "
                                u"As Integer) As Integer\r\n\r\n";
+    const std::u16string vb6Beep =
+        u"Private Declare Function Beep Lib \"kernel32\" Alias \"Beep\" (ByVal dwFreq As Long, ByVal "
+        u"dwDuration As Long) As Long\r\n\r\n";
+    const std::u16string netBeep =
+        u"Private Declare Function Beep Lib \"kernel32\" Alias \"Beep\" (ByVal dwFreq As Integer, ByVal "
+        u"dwDuration As Integer) As Integer\r\n\r\n";
     user::Pick(form.CB2, 0);
     AddDeclaration(u"AbortDoc");
     user::Pick(form.CB2, 1);
-    AddDeclaration(u"AbortDoc");
-    EXPECT_EQ(form.Text1.Text(), net + net);
+    AddDeclaration(u"AbortDoc"); // the same entry in the other syntax is collected already
+    AddDeclaration(u"Beep");
+    EXPECT_EQ(form.Text1.Text(), net + netBeep);
     user::Pick(form.CB2, 0);
-    EXPECT_EQ(form.Text1.Text(), vb6 + vb6);
+    EXPECT_EQ(form.Text1.Text(), vb6 + vb6Beep);
 }
 
 } // namespace
