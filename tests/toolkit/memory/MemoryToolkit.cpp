@@ -414,8 +414,9 @@ std::function<void(std::int16_t&)>* KeyPressOf(Control& c) {
 }
 
 // An access key: presses the button, or selects the option, whose caption
-// underlines the letter; the focus stays where it was for a button. False
-// when no caption underlines it.
+// underlines the letter; the focus stays where it was, so the keys that
+// follow go on to where the user was typing. False when no caption
+// underlines it.
 bool PressAccessKey(Window::Impl& w, char16_t letter) {
     for (Control* other : w.controls) {
         auto& oi = other->impl();
@@ -425,7 +426,6 @@ bool PressAccessKey(Window::Impl& w, char16_t letter) {
         if (oi.kind == Kind::CheckBox) {
             ToggleCheck(*other);
         } else if (oi.kind == Kind::Option) {
-            w.focused = other;
             ClickOption(*other);
         } else {
             ClickButton(static_cast<Button&>(*other));

@@ -3,6 +3,7 @@
 // typing in the composition area, and a text the area refuses.
 #include "UiTestSupport.h"
 #include "tests/catalogue/ProgramCatalog.h"
+#include "tests/toolkit/Keys.h"
 #include "tests/toolkit/Outside.h"
 #include "tests/toolkit/User.h"
 
@@ -548,6 +549,42 @@ TEST_F(ComposerKeys, AccessKeysPressTheButtonsAndChooseTheOptions) {
     user::Key(form.Command5, 'L'); // Clear
     EXPECT_EQ(form.Text1.Text(), u"");
     EXPECT_TRUE(form.Command5.HasFocus());
+}
+
+// After Alt+U, Alt+R and Alt+P the focus is where the user was typing: the
+// letters that follow go into the search box and press no button (typed on
+// a button, "CloseClipboard" would copy, clear, add and open About).
+TEST_F(ComposerKeys, TheLettersTypedAfterAnAccessKeyReachTheSearchBoxAndPressNothing) {
+    int aboutOpened = 0;
+    form.showAbout = [&] { ++aboutOpened; };
+    AddBeep();
+    tk::clipboard::SetText(u"theirs");
+    const std::u16string publicBeep = u"Public" + kBeepPiece.substr(7);
+    struct Step {
+        char16_t key;
+        bool isPublic, part;
+    };
+    for (const Step step : {Step{'U', true, false}, Step{'R', false, false}, Step{'P', false, true},
+                            Step{'U', true, true}, Step{'P', true, false}, Step{'R', false, false}}) {
+        form.Text2.SetFocus();
+        user::SelectAll(form.Text2);
+        user::Key(form.Text2, tk::key::Back);
+        user::Key(form.Text2, static_cast<std::int16_t>(step.key), false, false, /*alt*/ true);
+        for (const char16_t c : std::u16string_view(u"CloseClipboard")) {
+            // Each key to the control that has the focus, as a keyboard gives it.
+            tk::Control* focused = form.window.Focused();
+            ASSERT_NE(focused, nullptr);
+            const auto stroke = tk::keys::StrokeFor(c);
+            user::Key(*focused, stroke.virtualKey, stroke.shift);
+        }
+        EXPECT_EQ(form.Text2.Text(), u"CloseClipboard") << "after Alt+" << char(step.key);
+        EXPECT_TRUE(form.Text2.HasFocus());
+        EXPECT_EQ(form.Option1.Value(1), step.isPublic);
+        EXPECT_EQ(form.Check1.Value(), step.part);
+        EXPECT_EQ(form.Text1.Text(), step.isPublic ? publicBeep : kBeepPiece) << "nothing added or cleared";
+        EXPECT_EQ(tk::clipboard::GetText(), u"theirs") << "nothing copied or appended";
+        EXPECT_EQ(aboutOpened, 0);
+    }
 }
 
 // The option pair is one Tab stop; inside it the arrows move to the other
