@@ -493,8 +493,13 @@ struct Result {
     unsigned long error = 0; // the system's error number, for Refused
     Contents before;         // what it held when opened (once it was opened)
     std::u16string written;  // Done: the text now on the clipboard
+    // What it holds after the operation (once it was opened and read): the new text
+    // when Done, else what it held, or what is left of it when the system
+    // took the old content away and then refused the new text and perhaps
+    // the old text's return too.
+    Contents after;
     // False only when the system took the old content away and then refused
-    // the new text: the old text (if any) is back, anything else is gone.
+    // the new text: `after` says what came back.
     bool keptAll = true;
 };
 

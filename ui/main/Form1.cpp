@@ -551,15 +551,25 @@ void Form1::ClipboardFailed(const tk::clipboard::Result& result, std::u16string_
             u"API", &window);
         return;
     case Status::Refused: {
-        ShowTransientStatus(nothing + u": Windows refused the clipboard.");
+        ShowTransientStatus(nothing + (result.keptAll || result.after.text
+                                           ? u": Windows refused the clipboard."
+                                           : u": Windows refused the clipboard, and what it held is gone."));
         std::u16string message = u"Windows did not let the program " + StepInWords(result.step) +
                                  u" (error " + Number(static_cast<long>(result.error)) +
                                  u"), so nothing was " + std::u16string(what) + u".\r\n";
+        // What the clipboard holds now, as the result says: the old text may
+        // have come back, or been refused as well.
         if (result.keptAll)
             message += u"The clipboard holds what it held before.";
-        else if (result.before.text)
+        else if (result.after.text)
             message += u"The clipboard holds its text again, but " + OtherInWords(result.before.other) +
                        u" it held besides is gone.";
+        else if (result.before.text && result.before.other != tk::clipboard::Other::Nothing)
+            message += u"What the clipboard held (its text and " + OtherInWords(result.before.other) +
+                       u") is gone: it is empty now.";
+        else if (result.before.text)
+            message += u"What the clipboard held (its text) is gone: Windows refused it back too, so the "
+                       u"clipboard is empty now.";
         else
             message += u"What the clipboard held (" + OtherInWords(result.before.other) + u") is gone.";
         tk::ShowMessage(message + u" The collected text is unchanged.", u"API", &window);

@@ -202,6 +202,38 @@ TEST_F(CopyAppend, EveryStepTheSystemRefusesLosesNothingAndSaysWhy) {
         }
 }
 
+// Windows may refuse the new text and then the old text's return as well:
+// the user is told the clipboard is empty, as it is, never that its text is
+// back. A step refused several times fails each Copy until the refusals end.
+TEST_F(CopyAppend, WhenWindowsRefusesTheOldTextBackTooTheMessageSaysTheClipboardIsEmpty) {
+    for (tk::Button* button : {&form.Command1, &form.Command2}) {
+        tk::clipboard::SetText(u"held before");
+        {
+            outside::FailingClipboardStep failing(Step::Set, 2);
+            user::Click(*button);
+        }
+        ASSERT_FALSE(uitest::ShownMessages().empty());
+        const std::u16string said = uitest::ShownMessages().back();
+        EXPECT_NE(said.find(u"What the clipboard held (its text) is gone: Windows refused it back too, so the "
+                            u"clipboard is empty now."),
+                  std::u16string::npos);
+        EXPECT_EQ(said.find(u"holds its text again"), std::u16string::npos);
+        EXPECT_NE(Status().find(u"Windows refused the clipboard, and what it held is gone."), std::u16string::npos);
+        EXPECT_EQ(OtherOnClipboard(), Other::Nothing);
+        EXPECT_EQ(tk::clipboard::GetText(), u"") << "empty, as the message says";
+        ExpectNothingLost("Set refused twice");
+    }
+    tk::clipboard::SetText(u"held before");
+    {
+        outside::FailingClipboardStep failing(Step::Read, 2);
+        user::Click(form.Command2);
+        user::Click(form.Command2);
+        EXPECT_EQ(Status().substr(0, 11), u"Nothing was");
+        user::Click(form.Command2);
+    }
+    EXPECT_EQ(tk::clipboard::GetText(), u"held before\r\n" + collected);
+}
+
 // A refused Set comes after the old content was given up: the old text is
 // put back, and what else there was is said to be gone.
 TEST_F(CopyAppend, ARefusedSetOverAPictureSaysThePictureIsGone) {

@@ -339,11 +339,13 @@ TEST_F(Form1Layout, AfterABurstOfAddsTheWindowLooksAsAfterAFullRepaint) {
         tk::DoEvents();
         if (burst == kKeysInTheList) {
             form.LB1.SetFocus();
+            // Enter as its character, in line with the Down keys: a posted
+            // Enter key's character would come after all of them, and add
+            // the last name forty times, which Add no longer does.
             for (int i = 0; i < 40; ++i) {
                 PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
                 PostMessageW(list, WM_KEYUP, VK_DOWN, 0xC0000001);
-                PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
-                PostMessageW(list, WM_KEYUP, VK_RETURN, 0xC0000001);
+                PostMessageW(list, WM_CHAR, VK_RETURN, 0);
             }
         } else {
             for (std::int32_t i = 0; i < 40; ++i) {
