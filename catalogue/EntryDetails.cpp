@@ -218,7 +218,8 @@ std::vector<ShownExport> ShownExports(const Catalog& catalog, std::int32_t posit
             continue;
         }
         const std::size_t declare = line.find(u"Declare ");
-        if (declare == std::u16string_view::npos || line.substr(0, declare).find(u'\'') != std::u16string_view::npos)
+        if (declare == std::u16string_view::npos ||
+            line.substr(0, declare).find(u'\'') != std::u16string_view::npos)
             continue;
         ShownExport shown;
         shown.office = office;
@@ -231,7 +232,8 @@ std::vector<ShownExport> ShownExports(const Catalog& catalog, std::int32_t posit
                 if (at == std::u16string_view::npos)
                     continue;
                 const std::size_t from = at + word.size(), to = line.find(u' ', from);
-                const std::u16string_view name = line.substr(from, to == std::u16string_view::npos ? to : to - from);
+                const std::u16string_view name =
+                    line.substr(from, to == std::u16string_view::npos ? to : to - from);
                 shown.exportName.assign(name.begin(), name.end());
                 break;
             }
@@ -317,8 +319,8 @@ std::string DocumentationAddress(const Catalog& catalog, Category kind, std::int
     case Category::Declarations: {
         const std::string_view header = ReadDeclarationDetails(piece).header;
         const std::vector<ShownExport> shown = ShownExports(catalog, position, dialect);
-        const std::string_view exported = shown.empty() ? catalog.Export(kind, position)
-                                                        : std::string_view(shown.front().exportName);
+        const std::string_view exported =
+            shown.empty() ? catalog.Export(kind, position) : std::string_view(shown.front().exportName);
         if (IsHeaderName(header) && IsIdentifier(exported))
             return Page(header, "nf", exported);
         break;

@@ -343,11 +343,11 @@ bool OptionArrow(Control::Impl& c, WPARAM key) {
 }
 
 // Alt and the letter an option's or a check box's caption underlines (or the
-// letter alone on a button, an option or a check box) choose
-// it, and the focus stays where the user was typing, as it does for a
-// button's. The dialog manager would move the focus to the option (or the
-// option's own click would take it), and the letters typed next would then
-// press buttons. True when taken.
+// letter alone on a button, an option or a check box) choose it, and the
+// focus stays where the user was typing, as it does for a button. The dialog
+// manager would move the focus to the option (or the option's own click
+// would take it), and the letters typed next would then press buttons. True
+// when taken.
 bool ChoiceAccessKey(const MSG& msg) {
     if (msg.message == WM_CHAR) {
         // A letter alone is an access key on a control that takes no typing.

@@ -242,7 +242,8 @@ TEST(EntryDetails, OurDetailsLineAndPageNameTheExportOfTheLineShown) {
             only64 = p;
     }
     ASSERT_GE(only64, 0) << "a function only 64-bit Windows has";
-    EXPECT_NE(Narrow(DescribeEntry(catalog, Category::Declarations, only64, Dialect::VBA7)).find(", in 64-bit Office only"),
+    EXPECT_NE(Narrow(DescribeEntry(catalog, Category::Declarations, only64, Dialect::VBA7))
+                  .find(", in 64-bit Office only"),
               std::string::npos);
     EXPECT_TRUE(ShownExports(catalog, only64, Dialect::VB6).empty()) << "a comment in VB 6";
 }

@@ -669,8 +669,9 @@ void Form1::Command3_Click() {
     const auto entries = static_cast<std::size_t>(
         std::count_if(pieces.begin(), pieces.end(), [](const Composition::Piece& p) { return !p.typed; }));
     const bool typed = entries < pieces.size();
-    const std::u16string what = entries == 0 ? std::u16string(u"your text")
-                                : Counted(entries, u"entry", u"entries") + (typed ? u" and your text" : u"");
+    const std::u16string what =
+        entries == 0 ? std::u16string(u"your text")
+                     : Counted(entries, u"entry", u"entries") + (typed ? u" and your text" : u"");
     const std::u16string size = SizeInWords(composition.Text());
     composition.Clear();
     ShowComposition();
@@ -913,12 +914,15 @@ void Form1::ShowStatus() {
     std::u16string lead;
     if (search_.leadKind >= 0 && search_.leadExact)
         lead.append(u"  |  ")
-            .append(WidenCatalogBytes(catalog.Name(static_cast<Category>(search_.leadKind), search_.leadEntry)))
+            .append(
+                WidenCatalogBytes(catalog.Name(static_cast<Category>(search_.leadKind), search_.leadEntry)))
             .append(u" is ")
             .append(KindInWords(search_.leadKind))
             .append(u": Ctrl+Tab shows it");
     else if (search_.leadKind >= 0)
-        lead.append(u"; names under ").append(CategoryCaption(search_.leadKind)).append(u" do: Ctrl+Tab shows them");
+        lead.append(u"; names under ")
+            .append(CategoryCaption(search_.leadKind))
+            .append(u" do: Ctrl+Tab shows them");
     EntryRef entry;
     const bool selected = SelectedEntry(entry);
     if (selected) {
@@ -928,7 +932,10 @@ void Form1::ShowStatus() {
             FirstAddedLine(catalog.EntryText(entry.kind, entry.index, composition.CurrentDialect()),
                            composition.CurrentScope()));
     } else if (search_.mode == Mode::Prefix && !text.empty()) {
-        status.append(u"  |  No name begins with ").append(Quoted(text)).append(WhyNoName(text, kind)).append(lead);
+        status.append(u"  |  No name begins with ")
+            .append(Quoted(text))
+            .append(WhyNoName(text, kind))
+            .append(lead);
     }
     if (search_.firstLineOnly)
         status.append(u"  |  only the first line of the search text is searched");

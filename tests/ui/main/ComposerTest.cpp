@@ -74,8 +74,8 @@ TEST_F(Composer, AddingPutsTheScopeTheTextAndALineBreakAndTwiceAddsNothingAndSay
     form.Text1.SetSelStart(1);
     user::Type(form.Text1, u"x"); // Beep edited by hand is the user's text now
     Add(0, 2);
-    EXPECT_EQ(form.Text1.Text(), u"Pxrivate " + kBeep + u"\r\n" + u"Private " + kCall + u"\r\n" +
-                                     u"Private " + kBeep + u"\r\n");
+    EXPECT_EQ(form.Text1.Text(),
+              u"Pxrivate " + kBeep + u"\r\n" + u"Private " + kCall + u"\r\n" + u"Private " + kBeep + u"\r\n");
 }
 
 // Enter adds from either place, and the key code goes on as it came, so the
@@ -464,7 +464,8 @@ TEST_F(ComposerKeys, CtrlZTakesBackAddClearAndTheScopeSwitchSeveralStepsDeep) {
     form.Text2.SetFocus();
     user::Type(form.Text2, u"Be");
 
-    const std::u16string two = kBeepPiece + u"Private Declare Function AbortDoc Lib \"k32\" () As Long\r\n\r\n";
+    const std::u16string two =
+        kBeepPiece + u"Private Declare Function AbortDoc Lib \"k32\" () As Long\r\n\r\n";
     std::u16string publicTwo = two;
     publicTwo.replace(0, 8, u"Public ");
     publicTwo.replace(publicTwo.find(u"Private "), 8, u"Public ");

@@ -121,10 +121,12 @@ TEST_F(ComposerVba, RecordsAndCommentRowsTakeTheKeywordOnlyWhereAStatementOpens)
 // VB 6 then VB.NET and back, on the program's catalogue: every entry reads in
 // the dialect in force.
 TEST_F(ComposerVba, TheFirstTwoDialectsRenderEveryEntryInTheirSyntax) {
-    const std::u16string vb6 = u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc "
-                               u"As Long) As Long\r\n\r\n";
-    const std::u16string net = u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc "
-                               u"As Integer) As Integer\r\n\r\n";
+    const std::u16string vb6 =
+        u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc "
+        u"As Long) As Long\r\n\r\n";
+    const std::u16string net =
+        u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc "
+        u"As Integer) As Integer\r\n\r\n";
     const std::u16string vb6Beep =
         u"Private Declare Function Beep Lib \"kernel32\" Alias \"Beep\" (ByVal dwFreq As Long, ByVal "
         u"dwDuration As Long) As Long\r\n\r\n";

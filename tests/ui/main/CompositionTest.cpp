@@ -242,8 +242,7 @@ TEST(CompositionRandom, EveryStepUndoesToTheTextBeforeIt) {
                 ASSERT_EQ(composition.Text(), shown);
             } else if (kind < 15) {
                 const auto category = static_cast<Category>(below(3));
-                const std::int32_t size =
-                    catalog.Count(category);
+                const std::int32_t size = catalog.Count(category);
                 composition.Append({Composition::Entry(
                     {category, static_cast<std::int32_t>(below(static_cast<std::size_t>(size)))},
                     below(2) == 0)});

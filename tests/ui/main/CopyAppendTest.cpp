@@ -214,11 +214,13 @@ TEST_F(CopyAppend, WhenWindowsRefusesTheOldTextBackTooTheMessageSaysTheClipboard
         }
         ASSERT_FALSE(uitest::ShownMessages().empty());
         const std::u16string said = uitest::ShownMessages().back();
-        EXPECT_NE(said.find(u"What the clipboard held (its text) is gone: Windows refused it back too, so the "
-                            u"clipboard is empty now."),
-                  std::u16string::npos);
+        EXPECT_NE(
+            said.find(u"What the clipboard held (its text) is gone: Windows refused it back too, so the "
+                      u"clipboard is empty now."),
+            std::u16string::npos);
         EXPECT_EQ(said.find(u"holds its text again"), std::u16string::npos);
-        EXPECT_NE(Status().find(u"Windows refused the clipboard, and what it held is gone."), std::u16string::npos);
+        EXPECT_NE(Status().find(u"Windows refused the clipboard, and what it held is gone."),
+                  std::u16string::npos);
         EXPECT_EQ(OtherOnClipboard(), Other::Nothing);
         EXPECT_EQ(tk::clipboard::GetText(), u"") << "empty, as the message says";
         ExpectNothingLost("Set refused twice");

@@ -210,7 +210,8 @@ TEST_F(Form1Layout, ResizableFrameWithMaximiseBoxAndTheClientAreaWithTheStatusLi
     EXPECT_TRUE(style & WS_MAXIMIZEBOX);
     const int dpi = Dpi();
     EXPECT_EQ(Client().cx, tk::TwipsToPixels(9495, dpi));
-    EXPECT_EQ(Client().cy, tk::TwipsToPixels(6375 + 570, dpi)) << "the design's height, the status and details lines'";
+    EXPECT_EQ(Client().cy, tk::TwipsToPixels(6375 + 570, dpi))
+        << "the design's height, the status and details lines'";
     wchar_t caption[16] = {};
     GetWindowTextW(Main(), caption, 16);
     EXPECT_STREQ(caption, L"API");
@@ -358,7 +359,8 @@ TEST_F(Form1Layout, AfterABurstOfAddsTheWindowLooksAsAfterAFullRepaint) {
         tk::DoEvents();
         ASSERT_GT(form.Text1.Text().size(), 1000u) << burst;
         const auto shown = user::ClientPixels(Main());
-        RedrawWindow(Main(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        RedrawWindow(Main(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
         EXPECT_TRUE(shown == user::ClientPixels(Main())) << burst;
     }
 }

@@ -348,15 +348,14 @@ TEST(SearchLeads, AMissNamesTheCategoryThatHoldsTheNameAndCtrlTabShowsIt) {
         std::int16_t to;
         const char16_t* selected;
     } cases[] = {
-        {0, u"GWL_STYLE", u"No name begins with \"GWL_STYLE\"  |  GWL_STYLE is a constant: Ctrl+Tab shows it", 1,
-         u"GWL_STYLE"},
+        {0, u"GWL_STYLE", u"No name begins with \"GWL_STYLE\"  |  GWL_STYLE is a constant: Ctrl+Tab shows it",
+         1, u"GWL_STYLE"},
         {0, u"rect", u"RECT is a structure type: Ctrl+Tab shows it  |  Private Declare Function Rectangle", 2,
          u"RECT"},
         {2, u"MAX_PATH", u"MAX_PATH is a constant: Ctrl+Tab shows it", 1, u"MAX_PATH"},
         {1, u"GetTickCount", u"GetTickCount is a declaration: Ctrl+Tab shows it", 0, u"GetTickCount"},
-        {2, u"WM_SETT",
-         u"No name begins with \"WM_SETT\"; names under \"Constants\" do: Ctrl+Tab shows them", 1,
-         u"WM_SETTEXT"},
+        {2, u"WM_SETT", u"No name begins with \"WM_SETT\"; names under \"Constants\" do: Ctrl+Tab shows them",
+         1, u"WM_SETTEXT"},
     };
     for (const auto& c : cases) {
         if (form.CB1.ListIndex() != c.from)

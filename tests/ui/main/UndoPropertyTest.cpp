@@ -73,16 +73,18 @@ TEST(UndoProperty, EveryCtrlZGivesBackTheStateBeforeItsStep) {
                 }
                 continue;
             }
-            if (switched)
+            if (switched) {
                 ASSERT_EQ(form.composition.UndoSteps(), steps + 1)
                     << "round " << round << ", action " << action << ": every switch is a step";
+            }
             // Typing that goes on where the last typing was is that step still.
             if (form.composition.UndoSteps() > steps)
                 before.push_back(was);
         }
         while (!before.empty()) {
             user::Key(form.Text2, 'Z', false, /*ctrl*/ true);
-            ASSERT_EQ(Now(form), before.back()) << "round " << round << ", " << before.size() << " steps left";
+            ASSERT_EQ(Now(form), before.back())
+                << "round " << round << ", " << before.size() << " steps left";
             before.pop_back();
         }
         EXPECT_FALSE(form.composition.CanUndo());
