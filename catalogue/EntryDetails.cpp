@@ -88,14 +88,41 @@ std::u16string DeclaredIn(std::string_view header) {
 
 constexpr std::u16string_view kF1 = u"  |  F1: its documentation";
 
-std::u16string DeclarationLine(std::string_view piece) {
+// The exports as the details line names them: "export SendMessageW", or in
+// VBA 7 "export GetWindowLongA in 32-bit Office, GetWindowLongPtrA in 64-bit
+// Office".
+std::u16string ExportsInWords(const std::vector<ShownExport>& exports) {
+    using Office = ShownExport::Office;
+    const ShownExport* in32 = nullptr;
+    const ShownExport* in64 = nullptr;
+    for (const ShownExport& e : exports) {
+        const ShownExport*& slot = e.office == Office::Only64 ? in64 : in32;
+        if (!slot)
+            slot = &e;
+    }
+    if (in32 && in64 && in32->exportName != in64->exportName)
+        return u"export " + Wide(in32->exportName) + u" in 32-bit Office, " + Wide(in64->exportName) +
+               u" in 64-bit Office";
+    const ShownExport& one = in32 ? *in32 : *in64;
+    std::u16string words = u"export " + Wide(one.exportName);
+    if (!(in32 && in64) && one.office == Office::Only64)
+        words += u", in 64-bit Office only";
+    else if (!(in32 && in64) && one.office == Office::Only32)
+        words += u", in 32-bit Office only";
+    return words;
+}
+
+std::u16string DeclarationLine(std::string_view piece, const std::vector<ShownExport>& exports) {
     const DeclarationDetails d = ReadDeclarationDetails(piece);
     if (d.dll.empty() && d.exportName.empty())
         return {};
-    std::u16string line = Wide(d.dll);
-    if (!d.dll.empty() && d.dll.find('.') == std::string_view::npos)
+    const std::string_view dll = exports.empty() ? d.dll : std::string_view(exports.front().dll);
+    std::u16string line = Wide(dll);
+    if (!dll.empty() && dll.find('.') == std::string_view::npos)
         line += u".dll";
-    if (!d.exportName.empty())
+    if (!exports.empty())
+        line += (line.empty() ? u"" : u", ") + ExportsInWords(exports);
+    else if (!d.exportName.empty())
         line += (line.empty() ? u"export " : u", export ") + Wide(d.exportName);
     if (!d.platform.empty())
         line += u", " + WindowsNamed(d.platform) + u" and later";
@@ -158,6 +185,69 @@ std::u16string ConstantLine(const Catalog& catalog, std::int32_t position) {
 }
 
 } // namespace
+
+std::vector<ShownExport> ShownExports(const Catalog& catalog, std::int32_t position, Dialect dialect) {
+    std::vector<ShownExport> exports;
+    if (position < 0 || position >= catalog.Count(Category::Declarations))
+        return exports;
+    const std::u16string text = catalog.EntryText(Category::Declarations, position, dialect);
+    // The quoted word after `key` in `line`, or nothing.
+    const auto quoted = [](std::u16string_view line, std::u16string_view key) -> std::string {
+        const std::size_t at = line.find(key);
+        if (at == std::u16string_view::npos)
+            return {};
+        const std::size_t start = at + key.size(), end = line.find(u'"', start);
+        if (end == std::u16string_view::npos)
+            return {};
+        return std::string(line.begin() + static_cast<std::ptrdiff_t>(start),
+                           line.begin() + static_cast<std::ptrdiff_t>(end));
+    };
+    auto office = ShownExport::Office::Both;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find(u'\n', start);
+        end = end == std::u16string::npos ? text.size() : end;
+        std::u16string_view line = std::u16string_view(text).substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == u'\r')
+            line.remove_suffix(1);
+        if (line.substr(0, 10) == u"#If Win64 ") {
+            office = ShownExport::Office::Only64;
+            continue;
+        }
+        if (line.substr(0, 5) == u"#Else") {
+            office = ShownExport::Office::Only32;
+            continue;
+        }
+        if (line.substr(0, 7) == u"#End If") {
+            office = ShownExport::Office::Both;
+            continue;
+        }
+        const std::size_t declare = line.find(u"Declare ");
+        if (declare == std::u16string_view::npos ||
+            line.substr(0, declare).find(u'\'') != std::u16string_view::npos)
+            continue;
+        ShownExport shown;
+        shown.office = office;
+        shown.dll = quoted(line, u" Lib \"");
+        shown.exportName = quoted(line, u" Alias \"");
+        if (shown.exportName.empty()) {
+            // The declared name, after Function or Sub.
+            for (const std::u16string_view word : {u" Function ", u" Sub "}) {
+                const std::size_t at = line.find(word, declare);
+                if (at == std::u16string_view::npos)
+                    continue;
+                const std::size_t from = at + word.size(), to = line.find(u' ', from);
+                const std::u16string_view name =
+                    line.substr(from, to == std::u16string_view::npos ? to : to - from);
+                shown.exportName.assign(name.begin(), name.end());
+                break;
+            }
+        }
+        if (!shown.exportName.empty())
+            exports.push_back(std::move(shown));
+    }
+    return exports;
+}
 
 DeclarationDetails ReadDeclarationDetails(std::string_view piece) {
     return {DetailsField(piece, 0), DetailsField(piece, 1), DetailsField(piece, 2), DetailsField(piece, 3),
@@ -223,7 +313,8 @@ std::u16string DescribeEntry(const Catalog& catalog, Category kind, std::int32_t
     const std::string_view piece = catalog.Details(kind, position);
     if (piece.empty())
         return {};
-    return kind == Category::Declarations ? DeclarationLine(piece) : SizeLine(piece, dialect);
+    return kind == Category::Declarations ? DeclarationLine(piece, ShownExports(catalog, position, dialect))
+                                          : SizeLine(piece, dialect);
 }
 
 std::string DocumentationAddress(const Catalog& catalog, Category kind, std::int32_t position,
@@ -233,7 +324,9 @@ std::string DocumentationAddress(const Catalog& catalog, Category kind, std::int
     switch (kind) {
     case Category::Declarations: {
         const std::string_view header = ReadDeclarationDetails(piece).header;
-        const std::string_view exported = catalog.Export(kind, position);
+        const std::vector<ShownExport> shown = ShownExports(catalog, position, dialect);
+        const std::string_view exported =
+            shown.empty() ? catalog.Export(kind, position) : std::string_view(shown.front().exportName);
         if (IsHeaderName(header) && IsIdentifier(exported))
             return Page(header, "nf", exported);
         break;

@@ -42,12 +42,12 @@ namespace tk {
 
 // A failing toolkit operation.
 class Error : public std::runtime_error {
-public:
+  public:
     Error(int number, std::u16string description);
     int Number() const { return number_; }
     const std::u16string& Description() const { return description_; }
 
-private:
+  private:
     int number_;
     std::u16string description_;
 };
@@ -66,7 +66,9 @@ bool Confirm(std::u16string_view text, std::u16string_view caption, Window* owne
 // ---------------------------------------------------------------- look
 
 using Color = std::uint32_t; // 0x00BBGGRR, as Win32 COLORREF
-constexpr Color Rgb(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
+constexpr Color Rgb(unsigned r, unsigned g, unsigned b) {
+    return r | (g << 8) | (b << 16);
+}
 
 struct Font {
     std::u16string face; // empty: the window's default dialog font
@@ -122,7 +124,7 @@ class Control;
 class Button;
 
 class Window {
-public:
+  public:
     Window();
     ~Window();
     Window(const Window&) = delete;
@@ -178,7 +180,7 @@ public:
     struct Impl;
     Impl& impl() const { return *impl_; }
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 
@@ -198,7 +200,7 @@ struct ControlArgs {
 };
 
 class Control {
-public:
+  public:
     Control();
     virtual ~Control();
     Control(const Control&) = delete;
@@ -216,13 +218,13 @@ public:
     struct Impl;
     Impl& impl() const { return *impl_; }
 
-protected:
+  protected:
     std::unique_ptr<Impl> impl_;
 };
 
 // Drop-down list, pick only.
 class ComboBox : public Control {
-public:
+  public:
     void Create(const ControlArgs& args);
     std::function<void()> onClick;
 
@@ -244,7 +246,7 @@ struct ListBoxArgs : ControlArgs {
 // item's text when the list needs it (SetVirtualItems): a list of any length
 // then costs nothing to fill, and holds no copy of its texts.
 class ListBox : public Control {
-public:
+  public:
     // The text of the item at a position, from 0 to the count less one.
     using ItemTextFn = std::function<std::u16string(std::int32_t position)>;
 
@@ -293,13 +295,13 @@ public:
 
 // Holds a list box's redrawing while it lives (BeginUpdate, EndUpdate).
 class HeldRedraw {
-public:
+  public:
     explicit HeldRedraw(ListBox& list) : list_(list) { list_.BeginUpdate(); }
     ~HeldRedraw() { list_.EndUpdate(); }
     HeldRedraw(const HeldRedraw&) = delete;
     HeldRedraw& operator=(const HeldRedraw&) = delete;
 
-private:
+  private:
     ListBox& list_;
 };
 
@@ -310,7 +312,7 @@ struct TextBoxArgs : ControlArgs {
 };
 
 class TextBox : public Control {
-public:
+  public:
     void Create(const TextBoxArgs& args);
     std::function<void()> onChange;
     std::function<void(std::int16_t& keyCode, std::int16_t shift)> onKeyDown;
@@ -345,7 +347,7 @@ struct ButtonArgs : ControlArgs {
 };
 
 class Button : public Control {
-public:
+  public:
     void Create(const ButtonArgs& args);
     std::function<void()> onClick;
     std::u16string Caption() const;
@@ -358,7 +360,7 @@ struct OptionArgs : ControlArgs {
 };
 
 class OptionGroup {
-public:
+  public:
     OptionGroup();
     ~OptionGroup();
     // Adds the next element.
@@ -370,7 +372,7 @@ public:
     Control& Element(std::int16_t index);
     std::int16_t Count() const;
 
-private:
+  private:
     std::vector<std::unique_ptr<Control>> elements_;
     friend struct OptionGroupAccess;
 };
@@ -384,7 +386,7 @@ struct CheckBoxArgs : ControlArgs {
 // or off and raises Click; the focus stays where it was for the access key.
 // Setting it from code raises nothing.
 class CheckBox : public Control {
-public:
+  public:
     void Create(const CheckBoxArgs& args);
     std::function<void()> onClick;
     bool Value() const;
@@ -406,7 +408,7 @@ struct LabelArgs : ControlArgs {
 };
 
 class Label : public Control {
-public:
+  public:
     void Create(const LabelArgs& args);
     std::function<void()> onClick;
     std::u16string Caption() const;
@@ -425,11 +427,11 @@ struct LineArgs {
 
 // A line drawn on the window's surface.
 class Line {
-public:
+  public:
     void Create(const LineArgs& args);
     const LineArgs& Args() const { return args_; }
 
-private:
+  private:
     LineArgs args_;
 };
 
@@ -440,7 +442,7 @@ struct PictureArgs : ControlArgs {
 };
 
 class PictureBox : public Control {
-public:
+  public:
     void Create(const PictureArgs& args);
     int PictureWidthPixels() const; // 0 when no picture could be loaded
     int PictureHeightPixels() const;
@@ -496,8 +498,13 @@ struct Result {
     unsigned long error = 0; // the system's error number, for Refused
     Contents before;         // what it held when opened (once it was opened)
     std::u16string written;  // Done: the text now on the clipboard
+    // What it holds after the operation (once it was opened and read): the new text
+    // when Done, else what it held, or what is left of it when the system
+    // took the old content away and then refused the new text and perhaps
+    // the old text's return too.
+    Contents after;
     // False only when the system took the old content away and then refused
-    // the new text: the old text (if any) is back, anything else is gone.
+    // the new text: `after` says what came back.
     bool keptAll = true;
 };
 
@@ -540,12 +547,12 @@ float ScreenTop();
 
 // Evenly spread values 0 <= r < 1.
 class Random {
-public:
+  public:
     virtual ~Random() = default;
     virtual void SeedFromClock();
     virtual float Next();
 
-private:
+  private:
     std::uint64_t state_ = 0x853c49e6748fea9bULL;
 };
 

@@ -209,6 +209,7 @@ bool ReadContents(Contents& contents) {
 }
 
 Result Refused(Result result, Step step) {
+    result.after = result.before; // nothing given up yet, unless the caller says otherwise
     result.status = Status::Refused;
     result.step = step;
     result.error = GetLastError();
@@ -219,6 +220,7 @@ Result Failed(Result result, Step step) {
     if (step == Step::Alloc) {
         result.status = Status::NoMemory;
         result.step = step;
+        result.after = result.before;
         return result;
     }
     return Refused(std::move(result), step);
@@ -232,6 +234,7 @@ Result ChangeOpen(const Compose& compose) {
     std::optional<std::u16string> next = compose(result.before);
     if (!next) {
         result.status = Status::Left;
+        result.after = result.before;
         return result;
     }
     const std::wstring wide = win32::Wide(*next);
@@ -244,17 +247,22 @@ Result ChangeOpen(const Compose& compose) {
     if (!EmptyClipboard())
         return Refused(std::move(result), Step::Empty);
     if (!SetClipboardData(CF_UNICODETEXT, fresh.get())) {
+        // The clipboard was emptied: only the old text can come back, and
+        // only if the system takes it.
         result = Refused(std::move(result), Step::Set);
-        bool textBack = !result.before.text;
-        if (!textBack && SetClipboardData(CF_UNICODETEXT, old.get())) {
+        const DWORD error = result.error;
+        result.after = {};
+        if (result.before.text && SetClipboardData(CF_UNICODETEXT, old.get())) {
             old.release();
-            textBack = true;
+            result.after.text = result.before.text;
         }
-        result.keptAll = textBack && result.before.other == Other::Nothing;
+        result.error = error;
+        result.keptAll = result.after.text == result.before.text && result.before.other == Other::Nothing;
         return result;
     }
     fresh.release();
     result.written = win32::FromWide(wide.c_str(), wide.size());
+    result.after.text = result.written;
     return result;
 }
 
@@ -280,7 +288,8 @@ Result Change(const Compose& compose, const std::function<void()>& waiting) {
     try {
         return ChangeOpen(compose);
     } catch (const std::bad_alloc&) {
-        // The new text did not fit in memory; nothing was given up yet.
+        // The new text did not fit in memory; nothing was given up yet, but
+        // what it held is not known here.
         result.status = Status::NoMemory;
         return result;
     }

@@ -346,6 +346,40 @@ bool OptionArrow(Control::Impl& c, WPARAM key) {
     return true;
 }
 
+// Alt and the letter an option's or a check box's caption underlines (or the
+// letter alone on a button, an option or a check box) choose it, and the
+// focus stays where the user was typing, as it does for a button. The dialog
+// manager would move the focus to the option (or the option's own click
+// would take it), and the letters typed next would then press buttons. True
+// when taken.
+bool ChoiceAccessKey(const MSG& msg) {
+    if (msg.message == WM_CHAR) {
+        // A letter alone is an access key on a control that takes no typing.
+        const auto* on = Control::Impl::FromHwnd(msg.hwnd);
+        if (!on || (on->kind != Kind::Button && on->kind != Kind::Option && on->kind != Kind::CheckBox))
+            return false;
+    } else if (msg.message != WM_SYSCHAR) {
+        return false;
+    }
+    const HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    Window::Impl* w = root ? FromHwnd(root) : nullptr;
+    if (!w)
+        return false;
+    const char16_t letter = dialog::FoldLetter(static_cast<char16_t>(msg.wParam));
+    for (Control* control : w->controls) {
+        auto& c = control->impl();
+        if ((c.kind != Kind::Option && c.kind != Kind::CheckBox) || !c.hwnd || !IsWindowVisible(c.hwnd) ||
+            !IsWindowEnabled(c.hwnd) || dialog::AccessKeyOf(WindowText(c.hwnd)) != letter)
+            continue;
+        if (c.kind == Kind::CheckBox)
+            c.ToggleCheck();
+        else
+            c.OnCommand(BN_CLICKED); // selects it among its group and raises the group's Click
+        return true;
+    }
+    return false;
+}
+
 // The window's look at every key first, when it asks for it (keyPreview).
 bool PreviewKey(Window::Impl& w, const MSG& msg, std::int16_t shift) {
     if (!w.args.keyPreview || !w.self->onKeyDown)
@@ -449,6 +483,10 @@ HWND ProgramWindowOf(HWND hwnd) {
 void ProcessMessage(MSG& msg) {
     if (ClipboardWaitTakes(msg))
         return;
+    if (ChoiceAccessKey(msg)) {
+        RethrowPending();
+        return;
+    }
     if (!DialogKey(msg)) {
         // A key going down has had its dialog meaning already; what is left of
         // it belongs to the control.

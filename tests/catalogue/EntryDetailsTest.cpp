@@ -138,7 +138,7 @@ TEST(EntryDetails, TheDetailsLineSaysWhatTheEntryIsInTheDialect) {
          u"user32.dll, export SendMessageA, weird9 and later, declared in winuser.h  |  F1: its "
          u"documentation",
          u""},
-        {Category::Declarations, 3, Dialect::VB6, u"x.dll  |  F1: its documentation", u""},
+        {Category::Declarations, 3, Dialect::VB6, u"x.dll, export NoAlias  |  F1: its documentation", u""},
         {Category::Constants, 0, Dialect::VB6,
          u"Value 1400 = &H578, in the enumeration WIN32_ERROR, declared in winerror.h  |  F1: its "
          u"documentation",
@@ -210,6 +210,50 @@ TEST(EntryDetails, PlatformsAreNamedAsUsersKnowThem) {
     EXPECT_EQ(DetailsField("a||c", 1), "");
     EXPECT_EQ(DetailsField("a||c", 2), "c");
     EXPECT_EQ(DetailsField("a||c", 3), "");
+}
+
+// On our catalogue the details line and F1 follow the dialect: the export
+// the line in that dialect calls (VB.NET x64's W function, both branches of a
+// VBA 7 block), its DLL, and that export's page.
+TEST(EntryDetails, OurDetailsLineAndPageNameTheExportOfTheLineShown) {
+    Catalog catalog(testing::ReadProgramCatalogBytes);
+    catalog.Open();
+    const std::string page = "https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-";
+    const struct {
+        const char16_t* name;
+        Dialect dialect;
+        const char* exports;
+        const char* address;
+    } cases[] = {
+        {u"SendMessage", Dialect::VB6, "user32.dll, export SendMessageA, Windows 2000", "sendmessagea"},
+        {u"SendMessage", Dialect::VBA7, "user32.dll, export SendMessageA, Windows 2000", "sendmessagea"},
+        {u"SendMessage", Dialect::VBNet64, "user32.dll, export SendMessageW, Windows 2000", "sendmessagew"},
+        {u"GetWindowLongPtr", Dialect::VBNet, "user32.dll, export GetWindowLongA, Windows", "getwindowlonga"},
+        {u"GetWindowLongPtr", Dialect::VBA7,
+         "user32.dll, export GetWindowLongA in 32-bit Office, GetWindowLongPtrA in 64-bit Office, Windows",
+         "getwindowlongptra"},
+        {u"GetWindowLongPtr", Dialect::VBNet64, "user32.dll, export GetWindowLongPtrW, Windows",
+         "getwindowlongptrw"},
+    };
+    for (const auto& c : cases) {
+        const std::int32_t at = FindNameBeginningWith(catalog, Category::Declarations, c.name);
+        ASSERT_GE(at, 0);
+        const std::string line = Narrow(DescribeEntry(catalog, Category::Declarations, at, c.dialect));
+        EXPECT_EQ(line.substr(0, std::string(c.exports).size()), c.exports) << line;
+        EXPECT_EQ(DocumentationAddress(catalog, Category::Declarations, at, c.dialect), page + c.address);
+    }
+    // A branch only one architecture has says so.
+    std::int32_t only64 = -1;
+    for (std::int32_t p = 0; p < catalog.Count(Category::Declarations) && only64 < 0; ++p) {
+        const auto shown = ShownExports(catalog, p, Dialect::VBA7);
+        if (shown.size() == 1 && shown[0].office == ShownExport::Office::Only64)
+            only64 = p;
+    }
+    ASSERT_GE(only64, 0) << "a function only 64-bit Windows has";
+    EXPECT_NE(Narrow(DescribeEntry(catalog, Category::Declarations, only64, Dialect::VBA7))
+                  .find(", in 64-bit Office only"),
+              std::string::npos);
+    EXPECT_TRUE(ShownExports(catalog, only64, Dialect::VB6).empty()) << "a comment in VB 6";
 }
 
 // On our catalogue: every constant's value is what its literal says, read

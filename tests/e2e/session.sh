@@ -283,11 +283,12 @@ session() {
     [ "${st[focus]}" = "Text2" ] || fail "the arrows moved the focus"
     say "Down and Up step the list: ok"
 
-    # The button adds the same entry again; the scope switch rewrites both.
-    # Public is chosen by keyboard: Tab to the option pair, Down to Public.
+    # The button adds nothing that is collected already, and says so; the
+    # scope switch rewrites the entry. Public is chosen by keyboard: Tab to
+    # the option pair, Down to Public.
     click Command4
-    expected="${expected}Private ${abort6}\\r\\n"
-    wait_for Text1 "$expected"
+    wait_for status "AbortDoc is collected already."
+    [ "${st[Text1]}" = "$expected" ] || fail "AbortDoc came twice: '${st[Text1]}'"
     click Text2
     wait_for focus Text2
     key Tab
@@ -338,27 +339,28 @@ session() {
     pick CB2 1
     local abortNet
     abortNet="Public $(entry_text DECLARATIONS AbortDoc NET_100.txt)\\r\\n"
-    expected="${abortNet}${abortNet}Public Const ABE_BOTTOM = 3\\r\\n\\r\\n"
+    expected="${abortNet}Public Const ABE_BOTTOM = 3\\r\\n\\r\\n"
     expected="${expected}Public $(entry_text TYPES ABC NET_101.txt)\\r\\n"
     wait_for Text1 "$expected"
     pick CB1 0
     click Text2
     key ctrl+a BackSpace
     wait_for Text2 ""
-    type_text "AbortDoc"
-    wait_for LB1.item AbortDoc
+    type_text "AbortPath"
+    wait_for LB1.item AbortPath
     click Command4
-    expected="${expected}${abortNet}"
+    expected="${expected}Public $(entry_text DECLARATIONS AbortPath NET_100.txt)\\r\\n"
     wait_for Text1 "$expected"
-    say "VB.NET: the composition rendered in that syntax, AbortDoc added in it: ok"
+    say "VB.NET: the composition rendered in that syntax, AbortPath added in it: ok"
 
     # VB.NET x64: the composition in that dialect, GetWindowText added in it (Unicode, IntPtr)
     # under the keyword; then back to VB.NET with AbortDoc selected, for the steps below.
     pick CB2 3
     local abort64 net64
     abort64="Public $(entry_text DECLARATIONS AbortDoc NET64_100.txt)\\r\\n"
-    net64="${abort64}${abort64}Public Const ABE_BOTTOM = 3\\r\\n\\r\\n"
-    net64="${net64}Public $(entry_text TYPES ABC NET64_101.txt)\\r\\n${abort64}"
+    net64="${abort64}Public Const ABE_BOTTOM = 3\\r\\n\\r\\n"
+    net64="${net64}Public $(entry_text TYPES ABC NET64_101.txt)\\r\\n"
+    net64="${net64}Public $(entry_text DECLARATIONS AbortPath NET64_100.txt)\\r\\n"
     wait_for Text1 "$net64"
     click Text2
     key ctrl+a BackSpace
@@ -496,7 +498,7 @@ session() {
     # With what it needs: Shift+Enter in the search box adds GetWindowPlacement after the
     # structures it takes, each before the one that holds it. Then the list's context menu,
     # from the keyboard: its structures again add nothing; with its constants, only those
-    # come. A right-click on the name and the menu's Add add the declaration once more.
+    # come. A right-click on the name and the menu's Add add nothing: it is collected already.
     click Command3
     wait_for Text1 ""
     click Text2
@@ -530,8 +532,9 @@ session() {
     local row=(${st[LB1.selrect]})
     xdotool mousemove --sync $(((row[0] + row[2]) / 2)) $(((row[1] + row[3]) / 2)) click 3
     key a
-    wait_for Text1 "${withConstants}Public $(entry_text DECLARATIONS GetWindowPlacement NET_100.txt)\\r\\n"
-    say "the context menu: nothing twice, the constants, a right-click and Add: ok"
+    wait_for status "GetWindowPlacement is collected already."
+    [ "${st[Text1]}" = "$withConstants" ] || fail "the menu's Add added GetWindowPlacement twice"
+    say "the context menu: nothing twice, the constants, a right-click and Add says it is there: ok"
     click Text2
     key ctrl+a BackSpace
     wait_for Text2 ""
@@ -546,25 +549,48 @@ session() {
     wait_for Text1 "$expected"
     say "Clear then Add: ok"
 
-    # Access keys as in a dialog: after Alt and a letter the keys that follow
-    # reach the window (the system's menu mode would take them until Esc),
-    # and Ctrl+Z undoes the Add that Alt+S made.
+    # Access keys as in a dialog: after Alt and a letter the focus stays in
+    # the search box, so the letters typed next reach it (the system's menu
+    # mode would take them until Esc; on a button or an option they would
+    # copy, clear, add and open About), and nothing else happens: the
+    # composition and the clipboard, read from both sides, are as each key
+    # left them. Ctrl+Z then takes back the Add, the Clear and both scope
+    # switches that the keys made.
     click Text2
     wait_for focus Text2
-    local combo
-    for combo in alt+c alt+a alt+s; do
+    local privateOne=${expected//Public /Private }
+    local combo composed clipboard="$expected"
+    for combo in alt+c alt+a alt+r alt+u alt+p alt+p alt+s alt+l alt+s; do
+        case $combo in
+        alt+c) clipboard="$expected" composed="$expected" ;;
+        alt+a) clipboard="$expected$expected" ;;
+        alt+r) composed="$privateOne" ;;
+        alt+u | alt+s) composed="$expected" ;;
+        alt+l) composed="" ;;
+        esac
         key "$combo"
         read_state
         [ "${st[menumode]}" = 0 ] || fail "$combo left the window in menu mode"
-        type_text "x"
-        wait_for Text2 "AbortDocx"
-        key BackSpace
-        wait_for Text2 "AbortDoc"
+        [ "${st[focus]}" = Text2 ] || fail "$combo moved the focus to '${st[focus]}'"
+        type_text "CloseClipboard"
+        wait_for Text2 "AbortDocCloseClipboard"
+        key ctrl+a BackSpace
+        type_text "AbortDoc"
+        wait_for LB1.item AbortDoc
+        wait_for Text1 "$composed"
+        wait_for_clipboard "$clipboard"
+        [ "${st[about]}" = 0 ] || fail "the letters after $combo opened the About window"
     done
-    wait_for Text1 "$expected$(entry_text DECLARATIONS AbortDoc NET_100.txt | sed 's/^/Public /')\\r\\n"
-    key ctrl+z
-    wait_for Text1 "$expected"
-    say "Alt+C, Alt+A, Alt+S: no menu mode, the next keys arrive, Ctrl+Z undoes: ok"
+    key alt+s
+    wait_for status "AbortDoc is collected already."
+    [ "${st[Text1]}" = "$expected" ] || fail "Alt+S added AbortDoc twice"
+    for composed in "" "$expected" "$privateOne" "$expected"; do
+        key ctrl+z
+        wait_for Text1 "$composed"
+    done
+    wait_for Option1_1 1
+    wait_for_clipboard "$clipboard"
+    say "Alt+C, Alt+A, Alt+R, Alt+U, Alt+P, Alt+S, Alt+L: no menu mode, the letters reach the search box, nothing else happens, Ctrl+Z undoes: ok"
 
     # Maximised (a double-click on the title bar): the right-hand column
     # follows the right edge, the composition area takes the height, and the
@@ -582,10 +608,10 @@ session() {
     ((t1[3] - t1[1] > 209 + 100)) || fail "maximised, the composition area is $((t1[3] - t1[1])) px high"
     click Text2
     key ctrl+a BackSpace
-    type_text "AbortDoc"
-    wait_for LB1.item AbortDoc
+    type_text "AbortPath"
+    wait_for LB1.item AbortPath
     key alt+s
-    expected="${expected}Public $(entry_text DECLARATIONS AbortDoc NET_100.txt)\\r\\n"
+    expected="${expected}Public $(entry_text DECLARATIONS AbortPath NET_100.txt)\\r\\n"
     wait_for Text1 "$expected"
     shot maximised
     read_rects
@@ -596,11 +622,11 @@ session() {
     read_rects
     say "maximised: anchored, Alt+S adds, restored: ok"
 
-    # VBA 7: the two AbortDoc in that syntax; an #If Win64 block, the keyword before each of
-    # its Declares, on the clipboard.
+    # VBA 7: AbortDoc and AbortPath in that syntax; an #If Win64 block, the keyword before
+    # each of its Declares, on the clipboard.
     pick CB2 2
     expected="Public $(entry_text DECLARATIONS AbortDoc VBA_100.txt)\\r\\n"
-    expected="${expected}${expected}"
+    expected="${expected}Public $(entry_text DECLARATIONS AbortPath VBA_100.txt)\\r\\n"
     wait_for Text1 "$expected"
     click Text2
     key ctrl+a BackSpace

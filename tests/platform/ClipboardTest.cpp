@@ -134,10 +134,12 @@ struct Refusal {
     Status status;  // what the operation says
     bool keptAll;   // whether the clipboard holds all it held
     bool textAfter; // whether it holds "before" afterwards
+    int times = 1;  // calls of the step the system refuses
 };
 
 // Every step up to the last one fails before the old content is given up; a
-// refused Set comes after it, and the old text is put back.
+// refused Set comes after it, and the old text is put back, unless the system
+// refuses that too. The result says what the clipboard holds afterwards.
 TEST_F(ClipboardTest, AStepTheSystemRefusesChangesNothingItNeedNot) {
     const Refusal refusals[] = {
         {Step::Read, false, Status::Refused, true, true},
@@ -147,6 +149,8 @@ TEST_F(ClipboardTest, AStepTheSystemRefusesChangesNothingItNeedNot) {
         {Step::Set, false, Status::Refused, true, true},
         {Step::Set, true, Status::Refused, false, false},
         {Step::Alloc, true, Status::NoMemory, true, false},
+        {Step::Set, false, Status::Refused, false, false, 2}, // the new text, then the old one's return
+        {Step::Alloc, false, Status::NoMemory, true, true, 2},
     };
     for (const Refusal& r : refusals) {
         const std::string label =
@@ -157,7 +161,7 @@ TEST_F(ClipboardTest, AStepTheSystemRefusesChangesNothingItNeedNot) {
             SetText(u"before");
         Result result;
         {
-            outside::FailingClipboardStep failing(r.step);
+            outside::FailingClipboardStep failing(r.step, r.times);
             result = SetText(u"new");
         }
         EXPECT_EQ(result.status, r.status) << label;
@@ -166,8 +170,30 @@ TEST_F(ClipboardTest, AStepTheSystemRefusesChangesNothingItNeedNot) {
         const Contents now = Now();
         EXPECT_EQ(now.text, r.textAfter ? std::optional<std::u16string>(u"before") : std::nullopt) << label;
         EXPECT_EQ(now.other, r.picture && r.keptAll ? Other::Picture : Other::Nothing) << label;
-        EXPECT_EQ(SetText(u"next").status, Status::Done) << label << ": the system refused once only";
+        if (r.step != Step::Read) { // else what it holds was not read
+            EXPECT_EQ(result.after.text, now.text) << label << ": the result says what it holds";
+            EXPECT_EQ(result.after.other, now.other) << label;
+        }
+        EXPECT_EQ(SetText(u"next").status, Status::Done) << label << ": the refusals are spent";
     }
+}
+
+// A step the system refuses several times fails as many operations, each
+// saying so, and the next one goes through.
+TEST_F(ClipboardTest, AStepRefusedSeveralTimesFailsThatManyOperations) {
+    SetText(u"before");
+    {
+        outside::FailingClipboardStep failing(Step::Read, 3);
+        for (int i = 0; i < 3; ++i) {
+            const Result result = SetText(u"new");
+            EXPECT_EQ(result.status, Status::Refused) << i;
+            EXPECT_TRUE(result.keptAll) << i;
+        }
+        const Result result = SetText(u"new");
+        EXPECT_EQ(result.status, Status::Done);
+        EXPECT_EQ(result.after.text, std::optional<std::u16string>(u"new"));
+    }
+    EXPECT_EQ(GetText(), u"new");
 }
 
 } // namespace

@@ -35,14 +35,16 @@ void EmptyClipboard();
 // Leaves the clipboard holding a small picture and no text.
 void PutPictureOnClipboard();
 
-// While it lives, the system fails `step` of the program's next clipboard
-// operation, once, as it would fail it. On Windows the system call itself
-// fails: GetClipboardData for Read, GlobalAlloc, GlobalLock of the new text,
-// EmptyClipboard, SetClipboardData. (A clipboard that cannot be opened is a
-// busy one: ClipboardHolder.)
+// While it lives, the system fails the next `times` calls of `step` in the
+// program's clipboard operations, as it would fail them: each call counts, so
+// with Set twice the new text is refused and then the return of the old one.
+// On Windows the system call itself fails: GetClipboardData for Read,
+// GlobalAlloc, GlobalLock of the program's new memory, EmptyClipboard,
+// SetClipboardData. (A clipboard that cannot be opened is a busy one:
+// ClipboardHolder.)
 class FailingClipboardStep {
   public:
-    explicit FailingClipboardStep(tk::clipboard::Step step);
+    explicit FailingClipboardStep(tk::clipboard::Step step, int times = 1);
     ~FailingClipboardStep();
     FailingClipboardStep(const FailingClipboardStep&) = delete;
     FailingClipboardStep& operator=(const FailingClipboardStep&) = delete;

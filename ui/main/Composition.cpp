@@ -162,11 +162,12 @@ bool Composition::Clear() {
     return true;
 }
 
-// A switch is a step when it renders an entry differently.
+// A switch is always a step, collected or not, so each Undo gives back the
+// state before its step; true when it renders an entry differently.
 bool Composition::Switched(Step step) {
+    Record(std::move(step));
     if (!HoldsEntry())
         return false;
-    Record(std::move(step));
     stale_ = true;
     return true;
 }

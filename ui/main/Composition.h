@@ -71,8 +71,8 @@ class Composition {
     std::u16string Append(std::vector<Piece> pieces);
     // Removes every piece, as one step; false when there was none.
     bool Clear();
-    // A new scope or dialect renders every entry anew. Either is a step when the
-    // composition holds an entry; true when the rendering changed.
+    // A new scope or dialect renders every entry anew. Either is a step, with
+    // or without entries; true when the rendering changed.
     bool SetScope(Scope scope);
     bool SetDialect(Dialect dialect);
     // The user edited the rendering into `shown`. The pieces wholly before and

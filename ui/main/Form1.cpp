@@ -231,10 +231,15 @@ void Form1::Form_Resize() {
 // Ctrl+Z anywhere in the window takes back the last change of the
 // composition. The key is taken, so the search box does not undo its own
 // typing as well. F1 anywhere opens the selected entry's documentation.
+// Ctrl+Tab, when the status line names another category that holds the
+// search text, shows it there (in the composition area it stays a tab).
 void Form1::Form_KeyDown(std::int16_t& keyCode, std::int16_t shift) {
     if (keyCode == 'Z' && (shift & tk::key::CtrlMask) && !(shift & tk::key::AltMask)) {
         Undo();
         keyCode = 0;
+    } else if (keyCode == tk::key::Tab && shift == tk::key::CtrlMask && !Text1.HasFocus()) {
+        if (FollowLead())
+            keyCode = 0;
     } else if (keyCode == tk::key::F1 && shift == 0) {
         OpenDocumentation();
         keyCode = 0;
@@ -378,7 +383,47 @@ void Form1::SearchShownTable(bool typed) {
         at = FindExportBeginningWith(catalog, kind, text);
         search_.byExport = at >= 0;
     }
-    LB1.SetListIndex(at >= 0 && at < LB1.ListCount() ? at : -1);
+    const bool hit = at >= 0 && at < LB1.ListCount();
+    LB1.SetListIndex(hit ? at : -1);
+    if (!search_.byExport && (!hit || catalog.Name(kind, at).size() != text.size()))
+        FindLead(kind, hit);
+}
+
+// A name the shown category lacks may be in another: GWL_STYLE under
+// "Declarares" is a constant, RECT (which finds Rectangle there) a type. The
+// name itself is a lead wherever it is; a name that only begins with the text
+// is one when the shown category has none.
+void Form1::FindLead(Category shown, bool selected) {
+    const std::u16string& text = search_.text;
+    if (std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0x7E || c <= 0x20; }))
+        return;
+    for (const bool exact : {true, false}) {
+        if (!exact && selected)
+            return;
+        for (const Category other : {Category::Declarations, Category::Constants, Category::Types}) {
+            if (other == shown)
+                continue;
+            const std::int32_t at = FindNameBeginningWith(catalog, other, text);
+            if (at < 0 || (exact && catalog.Name(other, at).size() != text.size()))
+                continue;
+            search_.leadKind = static_cast<std::int32_t>(other);
+            search_.leadEntry = at;
+            search_.leadExact = exact;
+            return;
+        }
+    }
+}
+
+bool Form1::FollowLead() {
+    const SearchOutcome lead = search_;
+    if (lead.leadKind < 0 || lead.leadKind >= CB1.ListCount())
+        return false;
+    CB1.SetListIndex(static_cast<std::int16_t>(lead.leadKind)); // looks the text up there
+    if (LB1.ListIndex() != lead.leadEntry && lead.leadEntry < LB1.ListCount() && !filtered_) {
+        LB1.SetListIndex(lead.leadEntry);
+        ShowStatus();
+    }
+    return true;
 }
 
 // Up and Down step LB1 by one, Page Up and Page Down by a page, Ctrl+Home and
@@ -564,15 +609,25 @@ void Form1::ClipboardFailed(const tk::clipboard::Result& result, std::u16string_
             u"API", &window);
         return;
     case Status::Refused: {
-        ShowTransientStatus(nothing + u": Windows refused the clipboard.");
+        ShowTransientStatus(nothing + (result.keptAll || result.after.text
+                                           ? u": Windows refused the clipboard."
+                                           : u": Windows refused the clipboard, and what it held is gone."));
         std::u16string message = u"Windows did not let the program " + StepInWords(result.step) +
                                  u" (error " + Number(static_cast<long>(result.error)) +
                                  u"), so nothing was " + std::u16string(what) + u".\r\n";
+        // What the clipboard holds now, as the result says: the old text may
+        // have come back, or been refused as well.
         if (result.keptAll)
             message += u"The clipboard holds what it held before.";
-        else if (result.before.text)
+        else if (result.after.text)
             message += u"The clipboard holds its text again, but " + OtherInWords(result.before.other) +
                        u" it held besides is gone.";
+        else if (result.before.text && result.before.other != tk::clipboard::Other::Nothing)
+            message += u"What the clipboard held (its text and " + OtherInWords(result.before.other) +
+                       u") is gone: it is empty now.";
+        else if (result.before.text)
+            message += u"What the clipboard held (its text) is gone: Windows refused it back too, so the "
+                       u"clipboard is empty now.";
         else
             message += u"What the clipboard held (" + OtherInWords(result.before.other) + u") is gone.";
         tk::ShowMessage(message + u" The collected text is unchanged.", u"API", &window);
@@ -589,12 +644,14 @@ void Form1::ShowClipboardWait() {
     ShowTransientStatus(u"Another program is using the clipboard; waiting for it (Esc cancels)...");
 }
 
-// With nothing collected, Copy and Append leave the user's clipboard alone.
-// The status line says what went onto the clipboard.
+// With nothing collected, Copy and Append leave the user's clipboard alone
+// and the status line says so; otherwise it says what went onto the clipboard.
 void Form1::Command1_Click() {
     const std::u16string text = composition.Text();
-    if (text.empty())
+    if (text.empty()) {
+        ShowTransientStatus(u"Nothing collected to copy.");
         return;
+    }
     const tk::clipboard::Result result = tk::clipboard::Change(
         [&](const tk::clipboard::Contents&) { return std::optional<std::u16string>(text); },
         [this] { ShowClipboardWait(); });
@@ -613,8 +670,10 @@ void Form1::Command1_Click() {
 void Form1::Command2_Click() {
     using tk::clipboard::Other;
     const std::u16string text = composition.Text();
-    if (text.empty())
+    if (text.empty()) {
+        ShowTransientStatus(u"Nothing collected to append.");
         return;
+    }
     const auto append = [&](bool replaceOther) {
         return tk::clipboard::Change(
             [&](const tk::clipboard::Contents& now) -> std::optional<std::u16string> {
@@ -658,15 +717,37 @@ void Form1::ShowTransientStatus(const std::u16string& message) {
     StatusLine.SetCaption(message);
 }
 
+// The status line says what went, and that Ctrl+Z brings it back.
 void Form1::Command3_Click() {
+    if (composition.Empty()) {
+        ShowTransientStatus(u"Nothing collected to clear.");
+        return;
+    }
+    const auto& pieces = composition.Pieces();
+    const auto entries = static_cast<std::size_t>(
+        std::count_if(pieces.begin(), pieces.end(), [](const Composition::Piece& p) { return !p.typed; }));
+    const bool typed = entries < pieces.size();
+    const std::u16string what =
+        entries == 0 ? std::u16string(u"your text")
+                     : Counted(entries, u"entry", u"entries") + (typed ? u" and your text" : u"");
+    const std::u16string size = SizeInWords(composition.Text());
     composition.Clear();
     ShowComposition();
+    ShowTransientStatus(u"Cleared " + what + u", " + size + u"; Ctrl+Z brings it back.");
 }
 
+// An entry collected already (as Add rendered it, not edited since) comes
+// no second time: the module would not compile with it twice.
 void Form1::Command4_Click() {
     EntryRef entry;
-    if (SelectedEntry(entry))
-        AddEntries({entry}, /*skipCollected*/ false);
+    if (!SelectedEntry(entry))
+        return;
+    if (composition.Entries().count(entry)) {
+        ShowTransientStatus(WidenCatalogBytes(catalog.Name(entry.kind, entry.index)) +
+                            u" is collected already.");
+        return;
+    }
+    AddEntries({entry}, /*skipCollected*/ false);
 }
 
 void Form1::AddWithNeeds(bool constants) {
@@ -674,7 +755,10 @@ void Form1::AddWithNeeds(bool constants) {
     if (!SelectedEntry(entry))
         return;
     needs.Load(catalog);
-    AddEntries(needs.Plan(entry, constants), /*skipCollected*/ true);
+    if (!AddEntries(needs.Plan(entry, constants), /*skipCollected*/ true))
+        ShowTransientStatus(WidenCatalogBytes(catalog.Name(entry.kind, entry.index)) +
+                            (constants ? u" and what it needs are collected already."
+                                       : u" and the structures it needs are collected already."));
 }
 
 bool Form1::SelectedEntry(EntryRef& entry) const {
@@ -687,11 +771,11 @@ bool Form1::SelectedEntry(EntryRef& entry) const {
     return true;
 }
 
-// Add itself adds what it is asked, as often as asked. Adding with what an
-// entry needs adds nothing that is collected already, the entry included; when
-// every piece is, nothing changes and there is nothing to undo. Constants that
-// come together stand together, without an empty line between them.
-void Form1::AddEntries(const std::vector<EntryRef>& entries, bool skipCollected) {
+// Adding with what an entry needs adds nothing that is collected already, the
+// entry included; when every piece is, nothing changes, there is nothing to
+// undo and the result is false. Constants that come together stand together,
+// without an empty line between them. The status line then follows the list.
+bool Form1::AddEntries(const std::vector<EntryRef>& entries, bool skipCollected) {
     std::set<EntryRef> collected = skipCollected ? composition.Entries() : std::set<EntryRef>{};
     std::vector<Composition::Piece> pieces;
     for (const EntryRef& e : entries) {
@@ -704,8 +788,11 @@ void Form1::AddEntries(const std::vector<EntryRef>& entries, bool skipCollected)
             pieces.back().blankLineAfter = false;
         pieces.push_back(Composition::Entry(e));
     }
-    if (!pieces.empty())
-        ShowAdded(composition.Append(std::move(pieces)));
+    if (pieces.empty())
+        return false;
+    ShowAdded(composition.Append(std::move(pieces)));
+    ShowStatus();
+    return true;
 }
 
 void Form1::Command5_Click() {
@@ -821,6 +908,28 @@ std::u16string Quoted(std::u16string_view text) {
     return u"\"" + std::u16string(text.substr(0, kLongest)) + u"...\"";
 }
 
+// A category as the status line names what it holds.
+std::u16string_view KindInWords(std::int32_t kind) {
+    switch (kind) {
+    case 0:
+        return u"a declaration";
+    case 1:
+        return u"a constant";
+    default:
+        return u"a structure type";
+    }
+}
+std::u16string_view CategoryCaption(std::int32_t kind) {
+    switch (kind) {
+    case 0:
+        return u"\"Declarares\"";
+    case 1:
+        return u"\"Constants\"";
+    default:
+        return u"\"Types\"";
+    }
+}
+
 // Why a text finds no name, beyond that it does not.
 std::u16string_view WhyNoName(std::u16string_view text, Category kind) {
     if (std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0x7E || c < 0x20; }))
@@ -872,16 +981,31 @@ void Form1::ShowStatus() {
         }
         break;
     }
+    std::u16string lead;
+    if (search_.leadKind >= 0 && search_.leadExact)
+        lead.append(u"  |  ")
+            .append(
+                WidenCatalogBytes(catalog.Name(static_cast<Category>(search_.leadKind), search_.leadEntry)))
+            .append(u" is ")
+            .append(KindInWords(search_.leadKind))
+            .append(u": Ctrl+Tab shows it");
+    else if (search_.leadKind >= 0)
+        lead.append(u"; names under ")
+            .append(CategoryCaption(search_.leadKind))
+            .append(u" do: Ctrl+Tab shows them");
     EntryRef entry;
     const bool selected = SelectedEntry(entry);
     if (selected) {
         if (search_.byExport)
             status.append(u"  |  export ").append(WidenCatalogBytes(catalog.Export(entry.kind, entry.index)));
-        status.append(u"  |  ").append(
+        status.append(lead).append(u"  |  ").append(
             FirstAddedLine(catalog.EntryText(entry.kind, entry.index, composition.CurrentDialect()),
                            composition.CurrentScope()));
     } else if (search_.mode == Mode::Prefix && !text.empty()) {
-        status.append(u"  |  No name begins with ").append(Quoted(text)).append(WhyNoName(text, kind));
+        status.append(u"  |  No name begins with ")
+            .append(Quoted(text))
+            .append(WhyNoName(text, kind))
+            .append(lead);
     }
     if (search_.firstLineOnly)
         status.append(u"  |  only the first line of the search text is searched");

@@ -78,7 +78,7 @@ class Form1 {
     // user's edits into the composition.
     void Form_Load();
     void Form_Resize();                                            // anchors the controls
-    void Form_KeyDown(std::int16_t& keyCode, std::int16_t shift);  // Ctrl+Z undoes
+    void Form_KeyDown(std::int16_t& keyCode, std::int16_t shift);  // Ctrl+Z undoes, Ctrl+Tab follows a lead
     void CB1_Click();                                              // the list fill
     void CB2_Click();                                              // the dialect switch
     void Text1_Change();                                           // a hand edit
@@ -120,6 +120,11 @@ class Form1 {
         bool firstLineOnly = false; // the box held more lines, which were not searched
         bool byExport = false;      // Prefix: found by the export of a declaration
         ValueReading value;         // Value: the number read
+        // Prefix: another category that holds the name itself (or, when the
+        // shown one has none that begins with it, a name that does), which
+        // Ctrl+Tab shows with that name selected; -1 when none does.
+        std::int32_t leadKind = -1, leadEntry = -1;
+        bool leadExact = false; // the lead is the name itself
     };
     const SearchOutcome& LastSearch() const { return search_; }
     // The catalogue position of a list position, -1 outside the list.
@@ -161,11 +166,16 @@ class Form1 {
     // Whether Text1 took the text it was given; see viewWhole_.
     void ViewTook(bool whole);
     void Undo();
+    // Looks for the search text in the other two categories (search_'s lead).
+    void FindLead(Category shown, bool selected);
+    // Shows the category the lead names, with its name selected (Ctrl+Tab).
+    bool FollowLead();
     // The selected entry of the shown table, or false.
     bool SelectedEntry(EntryRef& entry) const;
     // Appends the entries, each as Add composes it, as one step that Undo
-    // takes back; with skipCollected, only those not collected yet.
-    void AddEntries(const std::vector<EntryRef>& entries, bool skipCollected);
+    // takes back; with skipCollected, only those not collected yet. False when
+    // nothing was appended.
+    bool AddEntries(const std::vector<EntryRef>& entries, bool skipCollected);
     // Enter's KeyPress follows its KeyDown: whether Shift was held with it.
     bool enterWithShift_ = false;
     // The program is setting Text1, so its Change is not the user's edit.

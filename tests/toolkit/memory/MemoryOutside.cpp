@@ -30,8 +30,8 @@ void PutPictureOnClipboard() {
 
 struct FailingClipboardStep::Impl {};
 
-FailingClipboardStep::FailingClipboardStep(tk::clipboard::Step step) {
-    tk::memory::FailClipboardStep(step);
+FailingClipboardStep::FailingClipboardStep(tk::clipboard::Step step, int times) {
+    tk::memory::FailClipboardStep(step, 5, times);
 }
 FailingClipboardStep::~FailingClipboardStep() {
     tk::memory::FailClipboardStep(tk::clipboard::Step::None);

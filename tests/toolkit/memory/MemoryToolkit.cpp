@@ -134,6 +134,7 @@ struct State {
     std::optional<std::u16string> clipboard;
     clipboard::Other clipboardOther = clipboard::Other::Nothing;
     clipboard::Step failingStep = clipboard::Step::None;
+    int failingTimes = 0; // calls of the step still to fail
     unsigned long failingError = 0;
     bool confirmAnswer = false;
     bool commonControlsSetUp = false;
@@ -414,8 +415,9 @@ std::function<void(std::int16_t&)>* KeyPressOf(Control& c) {
 }
 
 // An access key: presses the button, or selects the option, whose caption
-// underlines the letter; the focus stays where it was for a button. False
-// when no caption underlines it.
+// underlines the letter; the focus stays where it was, so the keys that
+// follow go on to where the user was typing. False when no caption
+// underlines it.
 bool PressAccessKey(Window::Impl& w, char16_t letter) {
     for (Control* other : w.controls) {
         auto& oi = other->impl();
@@ -425,7 +427,6 @@ bool PressAccessKey(Window::Impl& w, char16_t letter) {
         if (oi.kind == Kind::CheckBox) {
             ToggleCheck(*other);
         } else if (oi.kind == Kind::Option) {
-            w.focused = other;
             ClickOption(*other);
         } else {
             ClickButton(static_cast<Button&>(*other));
@@ -1078,7 +1079,18 @@ bool WaitForClipboard(const std::function<void()>& waiting, bool& cancelled) {
     return false;
 }
 
+// Whether this call of `step` fails; each failing call counts.
+bool Fails(Step step) {
+    auto& s = S();
+    if (step != s.failingStep || s.failingTimes <= 0)
+        return false;
+    if (--s.failingTimes == 0)
+        s.failingStep = Step::None;
+    return true;
+}
+
 Result Failed(Result result, Step step) {
+    result.after = result.before;
     result.status = step == Step::Alloc ? Status::NoMemory : Status::Refused;
     result.step = step;
     result.error = step == Step::Alloc ? 0 : S().failingError;
@@ -1099,12 +1111,13 @@ Result Change(const Compose& compose, const std::function<void()>& waiting) {
         result.status = cancelled ? Status::Cancelled : Status::Busy;
         return result;
     }
-    const Step failing = std::exchange(s.failingStep, Step::None);
     if (s.clipboard)
         result.before.text = CutAtNul(*s.clipboard); // as a real clipboard text ends at its NUL
     result.before.other = s.clipboardOther;
-    if (failing == Step::Read)
-        return Failed(std::move(result), failing);
+    if (result.before.text && Fails(Step::Read)) {
+        result.before.text.reset(); // the text was not read
+        return Failed(std::move(result), Step::Read);
+    }
     std::optional<std::u16string> next;
     try {
         next = compose(result.before);
@@ -1114,19 +1127,33 @@ Result Change(const Compose& compose, const std::function<void()>& waiting) {
     }
     if (!next) {
         result.status = Status::Left;
+        result.after = result.before;
         return result;
     }
-    if (failing == Step::Alloc || failing == Step::Lock || failing == Step::Empty)
-        return Failed(std::move(result), failing);
-    if (failing == Step::Set) {
-        // Emptied, then refused: the old text is put back, anything else is gone.
+    // The steps in the system's order: memory for the new text and for a copy
+    // of the old one (each allocated, then locked), the emptying, the new text set.
+    for (int copy = 0; copy < (result.before.text ? 2 : 1); ++copy)
+        for (const Step step : {Step::Alloc, Step::Lock})
+            if (Fails(step))
+                return Failed(std::move(result), step);
+    if (Fails(Step::Empty))
+        return Failed(std::move(result), Step::Empty);
+    if (Fails(Step::Set)) {
+        // Emptied, then refused: the old text goes back unless that is
+        // refused too; anything else is gone.
+        result = Failed(std::move(result), Step::Set);
         s.clipboardOther = Other::Nothing;
-        result.keptAll = result.before.other == Other::Nothing;
-        return Failed(std::move(result), failing);
+        if (!result.before.text || Fails(Step::Set))
+            s.clipboard.reset();
+        result.after = {s.clipboard ? std::optional<std::u16string>(CutAtNul(*s.clipboard)) : std::nullopt,
+                        Other::Nothing};
+        result.keptAll = result.after.text == result.before.text && result.before.other == Other::Nothing;
+        return result;
     }
     result.written = CutAtNul(*next);
     s.clipboard = result.written;
     s.clipboardOther = Other::Nothing;
+    result.after.text = result.written;
     return result;
 }
 
@@ -1192,6 +1219,7 @@ void Reset() {
     s.clipboard.reset();
     s.clipboardOther = clipboard::Other::Nothing;
     s.failingStep = clipboard::Step::None;
+    s.failingTimes = 0;
     s.confirmAnswer = false;
     s.commonControlsSetUp = false;
     s.animateOk = true;
@@ -1271,8 +1299,9 @@ void SetClipboardOther(clipboard::Other other) {
 clipboard::Other ClipboardOther() {
     return S().clipboardOther;
 }
-void FailClipboardStep(clipboard::Step step, unsigned long error) {
+void FailClipboardStep(clipboard::Step step, unsigned long error, int times) {
     S().failingStep = step;
+    S().failingTimes = step == clipboard::Step::None ? 0 : times;
     S().failingError = error;
 }
 void SetConfirmAnswer(bool yes) {

@@ -98,9 +98,10 @@ void SetClipboardText(std::optional<std::u16string> text); // and nothing else
 // What it holds besides its text, or instead of it.
 void SetClipboardOther(clipboard::Other other);
 clipboard::Other ClipboardOther();
-// The next operation that opens the clipboard fails at this step, as the
-// system would fail it; error is the system's error number it reports.
-void FailClipboardStep(clipboard::Step step, unsigned long error = 5);
+// The next `times` calls of this step, in the operations that open the
+// clipboard from now on, fail as the system would fail them; error is the
+// system's error number it reports.
+void FailClipboardStep(clipboard::Step step, unsigned long error = 5, int times = 1);
 
 // The answer the user gives to every question Confirm asks (No at first).
 void SetConfirmAnswer(bool yes);

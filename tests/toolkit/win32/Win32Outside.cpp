@@ -1,7 +1,7 @@
 // The world outside the program on Windows: a helper program holds the
 // clipboard open (quorvel_clipboard_holder), the system's clipboard calls fail
 // because this program's own imports of them are pointed at stand-ins that
-// fail once, and a thread timer plays the user while the program waits.
+// fail as often as asked, and a thread timer plays the user while the program waits.
 #include "tests/toolkit/Outside.h"
 
 #include "platform/win32/Win32Internal.h"
@@ -195,25 +195,33 @@ class Redirect {
     void* original_ = nullptr;
 };
 
-// The stand-ins: each fails once while armed, then calls the system.
-bool g_armed = false;
+// The stand-ins: each fails while armed (its count of calls to fail not
+// spent), then calls the system.
+int g_armed = 0;
 void* g_original = nullptr;      // the system's function behind the stand-in
 void* g_allocOriginal = nullptr; // GlobalAlloc, while the Lock step watches it
 std::set<HGLOBAL> g_fresh;       // memory the program allocated while the Lock step is watched
+
+bool Spend() {
+    if (g_armed <= 0)
+        return false;
+    --g_armed;
+    return true;
+}
 
 template <class F> F Original() {
     return reinterpret_cast<F>(g_original);
 }
 
 HANDLE WINAPI FailingGetClipboardData(UINT format) {
-    if (std::exchange(g_armed, false)) {
+    if (Spend()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
     return Original<decltype(&GetClipboardData)>()(format);
 }
 HGLOBAL WINAPI FailingGlobalAlloc(UINT flags, SIZE_T bytes) {
-    if (std::exchange(g_armed, false)) {
+    if (Spend()) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -225,21 +233,21 @@ HGLOBAL WINAPI WatchedGlobalAlloc(UINT flags, SIZE_T bytes) {
     return memory;
 }
 LPVOID WINAPI FailingGlobalLock(HGLOBAL memory) {
-    if (g_fresh.count(memory) && std::exchange(g_armed, false)) {
+    if (g_fresh.count(memory) && Spend()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
     return Original<decltype(&GlobalLock)>()(memory);
 }
 BOOL WINAPI FailingEmptyClipboard() {
-    if (std::exchange(g_armed, false)) {
+    if (Spend()) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
         return FALSE;
     }
     return Original<decltype(&::EmptyClipboard)>()();
 }
 HANDLE WINAPI FailingSetClipboardData(UINT format, HANDLE memory) {
-    if (std::exchange(g_armed, false)) {
+    if (Spend()) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -252,7 +260,8 @@ struct FailingClipboardStep::Impl {
     std::unique_ptr<Redirect> redirect, watch;
 };
 
-FailingClipboardStep::FailingClipboardStep(tk::clipboard::Step step) : impl_(std::make_unique<Impl>()) {
+FailingClipboardStep::FailingClipboardStep(tk::clipboard::Step step, int times)
+    : impl_(std::make_unique<Impl>()) {
     using tk::clipboard::Step;
     const auto redirect = [&](const char* dll, const char* function, void* to) {
         impl_->redirect = std::make_unique<Redirect>(dll, function, to);
@@ -281,11 +290,11 @@ FailingClipboardStep::FailingClipboardStep(tk::clipboard::Step step) : impl_(std
     case Step::None:
         return;
     }
-    g_armed = true;
+    g_armed = times;
 }
 
 FailingClipboardStep::~FailingClipboardStep() {
-    g_armed = false;
+    g_armed = 0;
     impl_->watch.reset();
     impl_->redirect.reset();
     g_fresh.clear();

@@ -90,7 +90,10 @@ TEST_F(AddWithNeeds, ShiftEnterInTheSearchBoxOrTheListAddsWithTheStructures) {
     user::Key(form.LB1, tk::key::Return, /*shift*/ true);
     EXPECT_EQ(form.Text1.Text(), once + kWndClass) << "POINT and WINDOWPLACEMENT are there already";
     user::Key(form.LB1, tk::key::Return);
-    EXPECT_EQ(form.Text1.Text(), once + kWndClass + kWndClass);
+    EXPECT_EQ(form.Text1.Text(), once + kWndClass) << "collected already";
+    EXPECT_EQ(form.StatusLine.Caption(), u"WNDCLASS is collected already.");
+    user::Key(form.LB1, tk::key::Return, /*shift*/ true);
+    EXPECT_EQ(form.StatusLine.Caption(), u"WNDCLASS and the structures it needs are collected already.");
 }
 
 TEST_F(AddWithNeeds, NothingTwiceAndTheCollectionFollowsClearAndUndo) {

@@ -3,6 +3,7 @@
 // typing in the composition area, and a text the area refuses.
 #include "UiTestSupport.h"
 #include "tests/catalogue/ProgramCatalog.h"
+#include "tests/toolkit/Keys.h"
 #include "tests/toolkit/Outside.h"
 #include "tests/toolkit/User.h"
 
@@ -19,6 +20,9 @@ using quorvel::Form1;
 const std::u16string kBeep = u"Declare Function Beep Lib \"k32\" () As Long\r\n";
 const std::u16string kBeepNet = u"Declare Function Beep Lib \"k32\" () As Integer\r\n";
 const std::u16string kWmClose = u"Const WM_CLOSE = &H10\r\n";
+const std::u16string kWmUser = u"Const WM_USER = &H400\r\n";
+const std::u16string kCall = u"Declare Function CallMsgFilter Lib \"k32\" () As Long\r\n";
+const std::u16string kCallNet = u"Declare Function CallMsgFilter Lib \"k32\" () As Integer\r\n";
 const std::u16string kPoint = u"Type POINT\r\n  x As Long\r\n  y As Long\r\nEnd Type\r\n";
 
 class Composer : public ::testing::Test {
@@ -46,12 +50,32 @@ TEST_F(Composer, AddingWithNothingSelectedChangesNothing) {
     EXPECT_EQ(form.Text1.Text(), u"");
 }
 
-TEST_F(Composer, AddingPutsTheScopeTheTextAndALineBreakAndTwiceGivesTwoPieces) {
+// An entry collected already comes no second time (the module would not
+// compile), and the status line says so; once Clear or a hand edit took it
+// out of the collection, Add adds it again.
+TEST_F(Composer, AddingPutsTheScopeTheTextAndALineBreakAndTwiceAddsNothingAndSaysSo) {
     Add(0, 2); // Beep
     EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n");
+    const std::size_t steps = form.composition.UndoSteps();
     user::Click(form.Command4);
-    EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeep + u"\r\n");
+    EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n");
+    EXPECT_EQ(form.StatusLine.Caption(), u"Beep is collected already.");
+    EXPECT_EQ(form.composition.UndoSteps(), steps) << "nothing to undo";
     EXPECT_EQ(form.LB1.ListIndex(), 2);
+    form.LB1.SetFocus();
+    user::Key(form.LB1, tk::key::Return);
+    user::DoubleClick(form.LB1, 2);
+    EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n");
+    EXPECT_EQ(form.StatusLine.Caption(), u"Beep is collected already.");
+
+    Add(0, 3); // another entry goes on as usual
+    EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kCall + u"\r\n");
+    form.Text1.SetFocus();
+    form.Text1.SetSelStart(1);
+    user::Type(form.Text1, u"x"); // Beep edited by hand is the user's text now
+    Add(0, 2);
+    EXPECT_EQ(form.Text1.Text(),
+              u"Pxrivate " + kBeep + u"\r\n" + u"Private " + kCall + u"\r\n" + u"Private " + kBeep + u"\r\n");
 }
 
 // Enter adds from either place, and the key code goes on as it came, so the
@@ -64,9 +88,9 @@ TEST_F(Composer, EnterInTheSearchBoxOrTheListAddsTheSelectedEntry) {
     EXPECT_EQ(form.Text2.Text(), u"Bee");
     EXPECT_TRUE(form.Text2.HasFocus());
 
-    user::Select(form.LB1, 2);
+    user::Select(form.LB1, 3);
     user::Key(form.LB1, tk::key::Return);
-    EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kBeep + u"\r\n");
+    EXPECT_EQ(form.Text1.Text(), u"Private " + kBeep + u"\r\n" + u"Private " + kCall + u"\r\n");
 
     for (const auto& press : {&Form1::Text2_KeyPress, &Form1::LB1_KeyPress}) {
         std::int16_t keyAscii = 13;
@@ -97,12 +121,12 @@ TEST_F(Composer, TheScopeSwitchRewritesEveryKeywordBothWays) {
     EXPECT_TRUE(form.Option1.Value(1));
     EXPECT_EQ(form.composition.CurrentScopeKeyword(), u"Public ");
     EXPECT_EQ(form.Text1.Text(), asPublic);
-    Add(1, 5); // added under the new keyword
-    EXPECT_EQ(form.Text1.Text(), asPublic + u"Public " + kWmClose + u"\r\n");
+    Add(1, 6); // added under the new keyword
+    EXPECT_EQ(form.Text1.Text(), asPublic + u"Public " + kWmUser + u"\r\n");
 
     user::Click(form.Option1.Element(0));
     EXPECT_TRUE(form.Option1.Value(0));
-    EXPECT_EQ(form.Text1.Text(), asPrivate + u"Private " + kWmClose + u"\r\n");
+    EXPECT_EQ(form.Text1.Text(), asPrivate + u"Private " + kWmUser + u"\r\n");
 }
 
 TEST_F(Composer, TheScopeSwitchOnAnEmptyAreaChangesOnlyTheNextAddition) {
@@ -131,14 +155,14 @@ TEST_F(Composer, ADialectSwitchRendersEveryEntryInTheNewSyntaxAndUndoTakesItBack
     const std::u16string net = u"Private " + kBeepNet + u"\r\n" + u"Private " + kWmClose + u"\r\n";
     user::Pick(form.CB2, 1);
     EXPECT_EQ(form.Text1.Text(), net);
-    Add(0, 2);
-    EXPECT_EQ(form.Text1.Text(), net + u"Private " + kBeepNet + u"\r\n");
+    Add(0, 3);
+    EXPECT_EQ(form.Text1.Text(), net + u"Private " + kCallNet + u"\r\n");
     user::Pick(form.CB2, 0);
-    EXPECT_EQ(form.Text1.Text(), vb6 + u"Private " + kBeep + u"\r\n");
+    EXPECT_EQ(form.Text1.Text(), vb6 + u"Private " + kCall + u"\r\n");
 
     user::Key(form.LB1, 'Z', false, /*ctrl*/ true); // the switch back to VB 6
     EXPECT_EQ(form.CB2.ListIndex(), 1);
-    EXPECT_EQ(form.Text1.Text(), net + u"Private " + kBeepNet + u"\r\n");
+    EXPECT_EQ(form.Text1.Text(), net + u"Private " + kCallNet + u"\r\n");
     user::Select(form.LB1, 2);
     EXPECT_NE(form.StatusLine.Caption().find(kBeepNet.substr(0, kBeepNet.size() - 2)), std::u16string::npos)
         << "the catalogue went back with the list";
@@ -350,9 +374,9 @@ TEST_F(Composer, TypedTextStaysAsTypedThroughBothSwitchesAndCtrlZTakesItBackAtOn
     EXPECT_EQ(form.Text1.Text(), u"Public " + kBeepNetEntry + typed + u"Public " + kCloseEntry);
     user::Click(form.Command1);
     EXPECT_EQ(tk::clipboard::GetText(), form.Text1.Text());
-    Add(0, 2); // at the end, after what was typed
-    EXPECT_EQ(form.Text1.Text(),
-              u"Public " + kBeepNetEntry + typed + u"Public " + kCloseEntry + u"Public " + kBeepNetEntry);
+    Add(0, 3); // at the end, after what was typed
+    EXPECT_EQ(form.Text1.Text(), u"Public " + kBeepNetEntry + typed + u"Public " + kCloseEntry + u"Public " +
+                                     kCallNet + u"\r\n");
 
     user::Key(form.Text1, 'Z', false, /*ctrl*/ true); // the Add
     user::Key(form.Text1, 'Z', false, /*ctrl*/ true); // the dialect
@@ -379,22 +403,23 @@ TEST_F(Composer, AnEntryEditedByHandIsTheUsersText) {
 
 TEST_F(Composer, ATextTheAreaRefusesIsKeptWholeAndTheUserIsToldOnce) {
     const std::u16string piece = u"Private " + kBeepEntry;
+    const std::u16string call = kCall + u"\r\n";
+    const std::u16string abort = u"Declare Function AbortDoc Lib \"k32\" () As Long\r\n\r\n";
     Add(0, 2);
     uitest::RefuseTextBeyond(form.Text1, piece.size() + 20);
-    user::Click(form.Command4); // the area takes only part of it
+    Add(0, 3); // the area takes only part of it
     ASSERT_EQ(uitest::ShownMessages().size(), 1u);
     EXPECT_NE(uitest::ShownMessages()[0].find(u"Nothing is lost"), std::u16string::npos);
     EXPECT_TRUE(form.Text1.ReadOnly());
     user::Click(form.Command1);
-    EXPECT_EQ(tk::clipboard::GetText(), piece + piece);
+    EXPECT_EQ(tk::clipboard::GetText(), piece + u"Private " + call);
 
-    user::Click(form.Command4);           // set whole: refused
+    Add(0, 0);                            // set whole: refused
     user::Click(form.Option1.Element(1)); // likewise
     form.Text1.SetFocus();
     user::Type(form.Text1, u"x"); // read-only: no edit of a part
     user::Click(form.Command1);
-    std::u16string asPublic = u"Public " + kBeepEntry;
-    EXPECT_EQ(tk::clipboard::GetText(), asPublic + asPublic + asPublic);
+    EXPECT_EQ(tk::clipboard::GetText(), u"Public " + kBeepEntry + u"Public " + call + u"Public " + abort);
     EXPECT_EQ(uitest::ShownMessages().size(), 1u) << "told once";
 
     user::Key(form.Text1, 'Z', false, /*ctrl*/ true); // the scope
@@ -423,8 +448,9 @@ class ComposerKeys : public ::testing::Test {
         uitest::ResetOutsideWorld();
         form.Start();
     }
-    void AddBeep() {
-        user::Select(form.LB1, 2);
+    void AddBeep() { AddAt(2); }
+    void AddAt(std::int32_t position) {
+        user::Select(form.LB1, position);
         user::Click(form.Command4);
     }
     Form1 form{uitest::FixtureReader(uitest::SmallCatalog())};
@@ -433,10 +459,13 @@ class ComposerKeys : public ::testing::Test {
 // After each Add and scope switch the end of the composition is in view,
 // where the new text went; the caret waits there.
 TEST_F(ComposerKeys, AfterAddAndScopeSwitchTheEndOfTheCompositionIsInView) {
-    for (int i = 0; i < 30; ++i)
-        AddBeep();
+    for (std::int16_t kind = 0; kind < 3; ++kind) {
+        user::Pick(form.CB1, kind);
+        for (std::int32_t i = 0; i < form.LB1.ListCount(); ++i)
+            AddAt(i);
+    }
     const auto length = static_cast<std::int32_t>(form.Text1.Text().size());
-    EXPECT_GT(form.Text1.FirstVisibleLine(), 30) << "60 lines, the last in view";
+    EXPECT_GT(form.Text1.FirstVisibleLine(), 15) << "over 40 lines, the last in view";
     EXPECT_EQ(form.Text1.SelStart(), length);
     const std::int32_t top = form.Text1.FirstVisibleLine();
     user::Click(form.Option1.Element(1));
@@ -458,14 +487,15 @@ TEST_F(ComposerKeys, ADoubleClickOnANameAddsIt) {
 // one at a time, the latest first; the search box keeps its text.
 TEST_F(ComposerKeys, CtrlZTakesBackAddClearAndTheScopeSwitchSeveralStepsDeep) {
     AddBeep();
-    AddBeep();
+    AddAt(0);
     user::Click(form.Option1.Element(1));
     user::Click(form.Command3);
     ASSERT_EQ(form.Text1.Text(), u"");
     form.Text2.SetFocus();
     user::Type(form.Text2, u"Be");
 
-    const std::u16string two = kBeepPiece + kBeepPiece;
+    const std::u16string two =
+        kBeepPiece + u"Private Declare Function AbortDoc Lib \"k32\" () As Long\r\n\r\n";
     std::u16string publicTwo = two;
     publicTwo.replace(0, 8, u"Public ");
     publicTwo.replace(publicTwo.find(u"Private "), 8, u"Public ");
@@ -492,15 +522,17 @@ TEST_F(ComposerKeys, CtrlZTakesBackAddClearAndTheScopeSwitchSeveralStepsDeep) {
 }
 
 TEST_F(ComposerKeys, UndoReachesBackAsManyStepsAsItKeeps) {
+    // An Add, then dialect switches round the four: the dialect left tells
+    // how many steps came back.
     const std::size_t extra = 3;
-    for (std::size_t i = 0; i < quorvel::Composition::kUndoDepth + extra; ++i)
-        AddBeep();
+    AddBeep();
+    for (std::size_t i = 1; i < quorvel::Composition::kUndoDepth + extra; ++i)
+        user::Pick(form.CB2, static_cast<std::int32_t>(i % 4));
     for (std::size_t i = 0; i < quorvel::Composition::kUndoDepth + extra; ++i)
         user::Key(form.LB1, 'Z', false, true);
-    std::u16string left;
-    for (std::size_t i = 0; i < extra; ++i)
-        left += kBeepPiece;
-    EXPECT_EQ(form.Text1.Text(), left);
+    EXPECT_EQ(form.CB2.ListIndex(), static_cast<std::int32_t>(extra - 1));
+    EXPECT_EQ(form.composition.CurrentDialect(), quorvel::Dialect::VBA7);
+    EXPECT_FALSE(form.composition.Empty()) << "the Add went with the oldest steps";
 }
 
 // Alt and the underlined letter press a button or choose an option from
@@ -548,6 +580,42 @@ TEST_F(ComposerKeys, AccessKeysPressTheButtonsAndChooseTheOptions) {
     user::Key(form.Command5, 'L'); // Clear
     EXPECT_EQ(form.Text1.Text(), u"");
     EXPECT_TRUE(form.Command5.HasFocus());
+}
+
+// After Alt+U, Alt+R and Alt+P the focus is where the user was typing: the
+// letters that follow go into the search box and press no button (typed on
+// a button, "CloseClipboard" would copy, clear, add and open About).
+TEST_F(ComposerKeys, TheLettersTypedAfterAnAccessKeyReachTheSearchBoxAndPressNothing) {
+    int aboutOpened = 0;
+    form.showAbout = [&] { ++aboutOpened; };
+    AddBeep();
+    tk::clipboard::SetText(u"theirs");
+    const std::u16string publicBeep = u"Public" + kBeepPiece.substr(7);
+    struct Step {
+        char16_t key;
+        bool isPublic, part;
+    };
+    for (const Step step : {Step{'U', true, false}, Step{'R', false, false}, Step{'P', false, true},
+                            Step{'U', true, true}, Step{'P', true, false}, Step{'R', false, false}}) {
+        form.Text2.SetFocus();
+        user::SelectAll(form.Text2);
+        user::Key(form.Text2, tk::key::Back);
+        user::Key(form.Text2, static_cast<std::int16_t>(step.key), false, false, /*alt*/ true);
+        for (const char16_t c : std::u16string_view(u"CloseClipboard")) {
+            // Each key to the control that has the focus, as a keyboard gives it.
+            tk::Control* focused = form.window.Focused();
+            ASSERT_NE(focused, nullptr);
+            const auto stroke = tk::keys::StrokeFor(c);
+            user::Key(*focused, stroke.virtualKey, stroke.shift);
+        }
+        EXPECT_EQ(form.Text2.Text(), u"CloseClipboard") << "after Alt+" << char(step.key);
+        EXPECT_TRUE(form.Text2.HasFocus());
+        EXPECT_EQ(form.Option1.Value(1), step.isPublic);
+        EXPECT_EQ(form.Check1.Value(), step.part);
+        EXPECT_EQ(form.Text1.Text(), step.isPublic ? publicBeep : kBeepPiece) << "nothing added or cleared";
+        EXPECT_EQ(tk::clipboard::GetText(), u"theirs") << "nothing copied or appended";
+        EXPECT_EQ(aboutOpened, 0);
+    }
 }
 
 // The option pair is one Tab stop; inside it the arrows move to the other

@@ -121,17 +121,26 @@ TEST_F(ComposerVba, RecordsAndCommentRowsTakeTheKeywordOnlyWhereAStatementOpens)
 // VB 6 then VB.NET and back, on the program's catalogue: every entry reads in
 // the dialect in force.
 TEST_F(ComposerVba, TheFirstTwoDialectsRenderEveryEntryInTheirSyntax) {
-    const std::u16string vb6 = u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc "
-                               u"As Long) As Long\r\n\r\n";
-    const std::u16string net = u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc "
-                               u"As Integer) As Integer\r\n\r\n";
+    const std::u16string vb6 =
+        u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc "
+        u"As Long) As Long\r\n\r\n";
+    const std::u16string net =
+        u"Private Declare Function AbortDoc Lib \"gdi32\" Alias \"AbortDoc\" (ByVal hdc "
+        u"As Integer) As Integer\r\n\r\n";
+    const std::u16string vb6Beep =
+        u"Private Declare Function Beep Lib \"kernel32\" Alias \"Beep\" (ByVal dwFreq As Long, ByVal "
+        u"dwDuration As Long) As Long\r\n\r\n";
+    const std::u16string netBeep =
+        u"Private Declare Function Beep Lib \"kernel32\" Alias \"Beep\" (ByVal dwFreq As Integer, ByVal "
+        u"dwDuration As Integer) As Integer\r\n\r\n";
     user::Pick(form.CB2, 0);
     AddDeclaration(u"AbortDoc");
     user::Pick(form.CB2, 1);
-    AddDeclaration(u"AbortDoc");
-    EXPECT_EQ(form.Text1.Text(), net + net);
+    AddDeclaration(u"AbortDoc"); // the same entry in the other syntax is collected already
+    AddDeclaration(u"Beep");
+    EXPECT_EQ(form.Text1.Text(), net + netBeep);
     user::Pick(form.CB2, 0);
-    EXPECT_EQ(form.Text1.Text(), vb6 + vb6);
+    EXPECT_EQ(form.Text1.Text(), vb6 + vb6Beep);
 }
 
 } // namespace

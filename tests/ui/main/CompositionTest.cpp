@@ -175,27 +175,41 @@ TEST_F(CompositionEdit, TypedTextStaysAcrossADialectSwitch) {
     EXPECT_EQ(composition.Text(), shown);
 }
 
-// Neither switch is a step when no entry would change: with none collected a
-// switch changes only how entries render from then on.
-TEST(CompositionSwitches, AreStepsOnlyWhenTheyChangeTheText) {
+// Either switch is a step, with entries or without: Undo then gives back the
+// scope and dialect before it, so what comes back later renders as it did.
+TEST(CompositionSwitches, AreStepsWithOrWithoutEntries) {
     quorvel::Catalog catalog(uitest::FixtureReader(uitest::SmallCatalog()));
     catalog.Open();
     Composition composition(catalog);
-    EXPECT_FALSE(composition.SetScope(Scope::Public));
+    EXPECT_FALSE(composition.SetScope(Scope::Public)) << "nothing rendered changes";
     EXPECT_FALSE(composition.SetDialect(Dialect::VBNet));
-    EXPECT_FALSE(composition.CanUndo());
+    EXPECT_EQ(composition.UndoSteps(), 2u);
+    EXPECT_FALSE(composition.SetScope(Scope::Public)) << "the scope in force is no change";
+    EXPECT_EQ(composition.UndoSteps(), 2u);
     EXPECT_EQ(composition.Append({Composition::Entry({Category::Declarations, 2})}),
               u"Public Declare Function Beep Lib \"k32\" () As Integer\r\n\r\n");
-    EXPECT_FALSE(composition.SetScope(Scope::Public));
-    EXPECT_EQ(composition.UndoSteps(), 1u);
     EXPECT_TRUE(composition.Clear());
     EXPECT_FALSE(composition.Clear());
-    EXPECT_EQ(composition.UndoSteps(), 2u);
-    // What Undo brings back renders under the scope and in the dialect in force.
     EXPECT_FALSE(composition.SetDialect(Dialect::VB6));
     EXPECT_FALSE(composition.SetScope(Scope::Private));
+    EXPECT_EQ(composition.UndoSteps(), 6u);
+    // Each Undo gives back the state before its step: the switches made with
+    // nothing collected first, then the Clear, under the scope and dialect of then.
     composition.Undo();
-    EXPECT_EQ(composition.Text(), u"Private Declare Function Beep Lib \"k32\" () As Long\r\n\r\n");
+    EXPECT_EQ(composition.CurrentScope(), Scope::Public);
+    composition.Undo();
+    EXPECT_EQ(composition.CurrentDialect(), Dialect::VBNet);
+    EXPECT_EQ(composition.Text(), u"");
+    composition.Undo();
+    EXPECT_EQ(composition.Text(), u"Public Declare Function Beep Lib \"k32\" () As Integer\r\n\r\n");
+    composition.Undo();
+    EXPECT_EQ(composition.Text(), u"");
+    composition.Undo();
+    EXPECT_EQ(composition.CurrentDialect(), Dialect::VB6);
+    EXPECT_EQ(composition.CurrentScope(), Scope::Public);
+    composition.Undo();
+    EXPECT_EQ(composition.CurrentScope(), Scope::Private);
+    EXPECT_FALSE(composition.CanUndo());
 }
 
 // Random edits, Adds, switches and Clears: after every edit the rendering is
@@ -228,13 +242,10 @@ TEST(CompositionRandom, EveryStepUndoesToTheTextBeforeIt) {
                 ASSERT_EQ(composition.Text(), shown);
             } else if (kind < 15) {
                 const auto category = static_cast<Category>(below(3));
-                const std::int32_t size =
-                    catalog.Count(category);
+                const std::int32_t size = catalog.Count(category);
                 composition.Append({Composition::Entry(
                     {category, static_cast<std::int32_t>(below(static_cast<std::size_t>(size)))},
                     below(2) == 0)});
-            } else if (composition.Entries().empty() && kind < 19) {
-                continue; // a switch would be no step (see CompositionSwitches)
             } else if (kind < 17) {
                 const Scope scope =
                     composition.CurrentScope() == Scope::Public ? Scope::Private : Scope::Public;

@@ -75,6 +75,42 @@ TEST_F(CopyAppend, TheStatusLineSaysWhatWentOnTheClipboardUntilItsNextUpdate) {
     EXPECT_TRUE(uitest::ShownMessages().empty());
 }
 
+// After Clear the status line says what went and that Ctrl+Z brings it back,
+// never the last Copy's success; with nothing collected, Copy, Append and
+// Clear say so and leave the clipboard alone.
+TEST_F(CopyAppend, ClearAndEveryCommandWithNothingCollectedSayWhatIsTrueNow) {
+    user::Click(form.Command1);
+    ASSERT_EQ(Status(), u"Copied " + std::u16string(kBeepSize) + u" to the clipboard.");
+    user::Click(form.Command3);
+    EXPECT_EQ(form.Text1.Text(), u"");
+    EXPECT_EQ(Status(), u"Cleared 1 entry, " + std::u16string(kBeepSize) + u"; Ctrl+Z brings it back.");
+
+    tk::clipboard::SetText(u"theirs");
+    const struct {
+        tk::Button* button;
+        const char16_t* said;
+    } empty[] = {{&form.Command1, u"Nothing collected to copy."},
+                 {&form.Command2, u"Nothing collected to append."},
+                 {&form.Command3, u"Nothing collected to clear."}};
+    for (const auto& c : empty) {
+        user::Select(form.LB1, 0); // the status line shows the list again
+        user::Click(*c.button);
+        EXPECT_EQ(Status(), c.said);
+        EXPECT_EQ(tk::clipboard::GetText(), u"theirs");
+    }
+    EXPECT_EQ(form.composition.UndoSteps(), 2u) << "the empty Clear is no step";
+
+    form.Text2.SetFocus();
+    user::Key(form.Text2, 'Z', false, /*ctrl*/ true);
+    EXPECT_EQ(form.Text1.Text(), collected);
+    form.Text1.SetFocus();
+    form.Text1.SetSelStart(static_cast<std::int32_t>(collected.size()));
+    user::Type(form.Text1, u"' mine");
+    user::Click(form.Command3);
+    EXPECT_EQ(Status(), u"Cleared 1 entry and your text, 3 lines (60 characters); Ctrl+Z brings it back.");
+    EXPECT_TRUE(uitest::ShownMessages().empty());
+}
+
 TEST_F(CopyAppend, AppendAsksBeforeItReplacesAPictureAndCopySaysItDid) {
     outside::PutPictureOnClipboard();
     user::Click(form.Command2); // the answer is No
@@ -164,6 +200,40 @@ TEST_F(CopyAppend, EveryStepTheSystemRefusesLosesNothingAndSaysWhy) {
             EXPECT_EQ(tk::clipboard::GetText(), u"held before") << when;
             ExpectNothingLost(when);
         }
+}
+
+// Windows may refuse the new text and then the old text's return as well:
+// the user is told the clipboard is empty, as it is, never that its text is
+// back. A step refused several times fails each Copy until the refusals end.
+TEST_F(CopyAppend, WhenWindowsRefusesTheOldTextBackTooTheMessageSaysTheClipboardIsEmpty) {
+    for (tk::Button* button : {&form.Command1, &form.Command2}) {
+        tk::clipboard::SetText(u"held before");
+        {
+            outside::FailingClipboardStep failing(Step::Set, 2);
+            user::Click(*button);
+        }
+        ASSERT_FALSE(uitest::ShownMessages().empty());
+        const std::u16string said = uitest::ShownMessages().back();
+        EXPECT_NE(
+            said.find(u"What the clipboard held (its text) is gone: Windows refused it back too, so the "
+                      u"clipboard is empty now."),
+            std::u16string::npos);
+        EXPECT_EQ(said.find(u"holds its text again"), std::u16string::npos);
+        EXPECT_NE(Status().find(u"Windows refused the clipboard, and what it held is gone."),
+                  std::u16string::npos);
+        EXPECT_EQ(OtherOnClipboard(), Other::Nothing);
+        EXPECT_EQ(tk::clipboard::GetText(), u"") << "empty, as the message says";
+        ExpectNothingLost("Set refused twice");
+    }
+    tk::clipboard::SetText(u"held before");
+    {
+        outside::FailingClipboardStep failing(Step::Read, 2);
+        user::Click(form.Command2);
+        user::Click(form.Command2);
+        EXPECT_EQ(Status().substr(0, 11), u"Nothing was");
+        user::Click(form.Command2);
+    }
+    EXPECT_EQ(tk::clipboard::GetText(), u"held before\r\n" + collected);
 }
 
 // A refused Set comes after the old content was given up: the old text is

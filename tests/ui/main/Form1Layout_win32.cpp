@@ -210,7 +210,8 @@ TEST_F(Form1Layout, ResizableFrameWithMaximiseBoxAndTheClientAreaWithTheStatusLi
     EXPECT_TRUE(style & WS_MAXIMIZEBOX);
     const int dpi = Dpi();
     EXPECT_EQ(Client().cx, tk::TwipsToPixels(9495, dpi));
-    EXPECT_EQ(Client().cy, tk::TwipsToPixels(6375 + 570, dpi)) << "the design's height, the status and details lines'";
+    EXPECT_EQ(Client().cy, tk::TwipsToPixels(6375 + 570, dpi))
+        << "the design's height, the status and details lines'";
     wchar_t caption[16] = {};
     GetWindowTextW(Main(), caption, 16);
     EXPECT_STREQ(caption, L"API");
@@ -339,11 +340,13 @@ TEST_F(Form1Layout, AfterABurstOfAddsTheWindowLooksAsAfterAFullRepaint) {
         tk::DoEvents();
         if (burst == kKeysInTheList) {
             form.LB1.SetFocus();
+            // Enter as its character, in line with the Down keys: a posted
+            // Enter key's character would come after all of them, and add
+            // the last name forty times, which Add no longer does.
             for (int i = 0; i < 40; ++i) {
                 PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
                 PostMessageW(list, WM_KEYUP, VK_DOWN, 0xC0000001);
-                PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
-                PostMessageW(list, WM_KEYUP, VK_RETURN, 0xC0000001);
+                PostMessageW(list, WM_CHAR, VK_RETURN, 0);
             }
         } else {
             for (std::int32_t i = 0; i < 40; ++i) {
@@ -356,7 +359,8 @@ TEST_F(Form1Layout, AfterABurstOfAddsTheWindowLooksAsAfterAFullRepaint) {
         tk::DoEvents();
         ASSERT_GT(form.Text1.Text().size(), 1000u) << burst;
         const auto shown = user::ClientPixels(Main());
-        RedrawWindow(Main(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        RedrawWindow(Main(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
         EXPECT_TRUE(shown == user::ClientPixels(Main())) << burst;
     }
 }

@@ -330,3 +330,55 @@ TEST(SearchPaging, ThePageKeysAndCtrlHomeAndEndMoveTheSelectionFromTheSearchBox)
 }
 
 } // namespace
+
+namespace {
+
+// A name the shown category lacks may be in another: the status line says
+// which, and Ctrl+Tab in the search box shows that category with the name
+// selected, the focus and the text left as they were. A name that only
+// begins with the text leads there too when the shown category has none.
+TEST(SearchLeads, AMissNamesTheCategoryThatHoldsTheNameAndCtrlTabShowsIt) {
+    uitest::ResetOutsideWorld();
+    quorvel::Form1 form{quorvel::testing::ReadProgramCatalogBytes};
+    form.Start();
+    const struct {
+        std::int16_t from;
+        const char16_t* typed;
+        const char16_t* said;
+        std::int16_t to;
+        const char16_t* selected;
+    } cases[] = {
+        {0, u"GWL_STYLE", u"No name begins with \"GWL_STYLE\"  |  GWL_STYLE is a constant: Ctrl+Tab shows it",
+         1, u"GWL_STYLE"},
+        {0, u"rect", u"RECT is a structure type: Ctrl+Tab shows it  |  Private Declare Function Rectangle", 2,
+         u"RECT"},
+        {2, u"MAX_PATH", u"MAX_PATH is a constant: Ctrl+Tab shows it", 1, u"MAX_PATH"},
+        {1, u"GetTickCount", u"GetTickCount is a declaration: Ctrl+Tab shows it", 0, u"GetTickCount"},
+        {2, u"WM_SETT", u"No name begins with \"WM_SETT\"; names under \"Constants\" do: Ctrl+Tab shows them",
+         1, u"WM_SETTEXT"},
+    };
+    for (const auto& c : cases) {
+        if (form.CB1.ListIndex() != c.from)
+            user::Pick(form.CB1, c.from);
+        form.Text2.SetFocus();
+        user::SelectAll(form.Text2);
+        user::Type(form.Text2, c.typed);
+        const std::u16string status = form.StatusLine.Caption();
+        EXPECT_NE(status.find(c.said), std::u16string::npos) << Narrow(status);
+        user::Key(form.Text2, tk::key::Tab, false, /*ctrl*/ true);
+        EXPECT_EQ(form.CB1.ListIndex(), c.to) << Narrow(c.typed);
+        EXPECT_EQ(form.LB1.List(form.LB1.ListIndex()), c.selected);
+        EXPECT_TRUE(form.Text2.HasFocus());
+        EXPECT_EQ(form.Text2.Text(), c.typed);
+        EXPECT_EQ(form.StatusLine.Caption().find(u"Ctrl+Tab"), std::u16string::npos) << "found here";
+    }
+    // A name the shown category holds leads nowhere; Ctrl+Tab then is no lead.
+    user::Pick(form.CB1, 0);
+    user::SelectAll(form.Text2);
+    user::Type(form.Text2, u"Beep");
+    EXPECT_EQ(form.StatusLine.Caption().find(u"Ctrl+Tab"), std::u16string::npos);
+    user::Key(form.Text2, tk::key::Tab, false, true);
+    EXPECT_EQ(form.CB1.ListIndex(), 0);
+}
+
+} // namespace

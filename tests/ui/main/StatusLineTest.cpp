@@ -48,7 +48,8 @@ TEST_F(StatusLine, SaysWhatAddWouldAddAfterEverySelectionSearchAndSwitch) {
     EXPECT_EQ(Status(), nine + u"  |  Public " + beep + u"Integer");
 
     user::Pick(form.CB1, 1); // no constant begins with "Be"
-    EXPECT_EQ(Status(), u"7 names  |  No name begins with \"Be\"");
+    EXPECT_EQ(Status(),
+              u"7 names  |  No name begins with \"Be\"; names under \"Declarares\" do: Ctrl+Tab shows them");
     user::SelectAll(form.Text2);
     user::Key(form.Text2, tk::key::Back); // empty: the first name
     EXPECT_EQ(Status(), u"7 names  |  Public Const ABE_BOTTOM = 3");

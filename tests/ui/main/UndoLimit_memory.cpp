@@ -11,21 +11,29 @@ namespace {
 TEST(UndoLimit, BigEntriesKeepEveryStep) {
     uitest::ResetOutsideWorld();
     uitest::CatalogTexts texts = uitest::SmallCatalog();
-    const std::u16string big = u"Type POINT\n" + std::u16string(300000, u'x') + u"\nEnd Type";
-    texts[{"TYPES", 101}] = uitest::StoredText({big, u"", u"Type WNDCLASS\n  style As Long\nEnd Type"});
+    const std::u16string big = std::u16string(300000, u'x');
+    texts[{"TYPES", 101}] = uitest::StoredText({u"Type POINT\n" + big + u"\nEnd Type",
+                                                u"Type WINDOWPLACEMENT\n" + big + u"\nEnd Type",
+                                                u"Type WNDCLASS\n" + big + u"\nEnd Type"});
     quorvel::Form1 form(uitest::FixtureReader(texts));
     form.Start();
     user::Pick(form.CB1, 2);
-    user::Select(form.LB1, 0);
     std::vector<std::u16string> after;
+    std::size_t all = 0;
     for (int i = 0; i < 10; ++i) {
-        user::Click(form.Command4);
+        if (i < 3) {
+            user::Select(form.LB1, i);
+            user::Click(form.Command4);
+        } else {
+            user::Click(form.Option1.Element(static_cast<std::int16_t>(i % 2)));
+        }
         after.push_back(form.Text1.Text());
+        all += after.back().size();
     }
-    ASSERT_GT(after.back().size(), std::size_t{1} << 21) << "beyond what Undo once kept";
+    ASSERT_GT(all, std::size_t{1} << 22) << "beyond what Undo once kept";
     for (int i = 8; i >= 0; --i) {
         user::Key(form.LB1, 'Z', false, true);
-        EXPECT_EQ(form.Text1.Text().size(), after[static_cast<std::size_t>(i)].size());
+        EXPECT_EQ(form.Text1.Text(), after[static_cast<std::size_t>(i)]);
     }
     user::Key(form.LB1, 'Z', false, true);
     EXPECT_EQ(form.Text1.Text(), u"");
