@@ -327,20 +327,20 @@ TEST_F(ModelOnFixtures, CallbackTypesAreDelegatesInVbNetAndProceduresInVb6AndVba
     const char* net64;
   } cases[] = {
       {"WNDENUMPROC", "' Function WNDENUMPROC(ByVal hwnd As Long, ByVal lParam As Long) As Long",
-       "Delegate Function WNDENUMPROC(ByVal hwnd As Integer, ByVal lParam As Integer) As Integer",
+       "Delegate Function WNDENUMPROC(ByVal hwnd As Integer, ByVal lParam As Integer) As Boolean",
        "' Function WNDENUMPROC(ByVal hwnd As LongPtr, ByVal lParam As LongPtr) As Long",
-       "Delegate Function WNDENUMPROC(ByVal hwnd As IntPtr, ByVal lParam As IntPtr) As Integer"},
-      // Wide text is marked as in an ANSI Declare; a VB procedure takes C text and untyped
-      // pointers as the pointer they are.
+       "Delegate Function WNDENUMPROC(ByVal hwnd As IntPtr, ByVal lParam As IntPtr) As Boolean"},
+      // Wide text is marked as in an ANSI Declare; a VB procedure and a delegate take C text
+      // and untyped pointers as the pointer they are.
       {"PROPENUMPROCW",
        "' Function PROPENUMPROCW(ByVal hwnd As Long, ByVal lpszString As Long, ByVal hData As Long) As Long",
        "Delegate Function PROPENUMPROCW(ByVal hwnd As Integer, "
        "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)> ByVal lpszString As String, "
-       "hData As Byte()) As Integer",
+       "ByVal hData As IntPtr) As Boolean",
        "' Function PROPENUMPROCW(ByVal hwnd As LongPtr, ByVal lpszString As LongPtr, ByVal hData As LongPtr) As Long",
        "Delegate Function PROPENUMPROCW(ByVal hwnd As IntPtr, "
        "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)> ByVal lpszString As String, "
-       "ByVal hData As IntPtr) As Integer"},
+       "ByVal hData As IntPtr) As Boolean"},
       {"TIMERPROC", "' Sub TIMERPROC(ByVal hwnd As Long, ByVal n As Long)",
        "Delegate Sub TIMERPROC(ByVal hwnd As Integer, ByVal n As Integer)",
        "' Sub TIMERPROC(ByVal hwnd As LongPtr, ByVal n As Long)", "Delegate Sub TIMERPROC(ByVal hwnd As IntPtr, ByVal n As Integer)"},

@@ -132,7 +132,7 @@ TEST_F(ComposerVba, TheFirstTwoDialectsRenderEveryEntryInTheirSyntax) {
         u"dwDuration As Long) As Long\r\n\r\n";
     const std::u16string netBeep =
         u"Private Declare Function Beep Lib \"kernel32\" Alias \"Beep\" (ByVal dwFreq As Integer, ByVal "
-        u"dwDuration As Integer) As Integer\r\n\r\n";
+        u"dwDuration As Integer) As Boolean\r\n\r\n";
     user::Pick(form.CB2, 0);
     AddDeclaration(u"AbortDoc");
     user::Pick(form.CB2, 1);

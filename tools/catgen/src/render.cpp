@@ -635,7 +635,6 @@ Result<DeclarationText> Renderer::Declaration(const Json& fn, const Json* wideTw
   const ModelFunction f = FunctionModel(md_, fn, wideTwin, name, context);
   Vb6Emitter vb6;
   NetEmitter32 net;
-  net.delegateForm = true;
   const auto v = Emit(f, vb6);
   if (!v.value) return R::Fail(v.why);
   const auto n = EmitNet(f, net);
