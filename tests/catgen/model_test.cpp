@@ -336,7 +336,7 @@ TEST_F(ModelOnFixtures, CallbackTypesAreDelegatesInVbNetAndProceduresInVb6AndVba
        "' Function PROPENUMPROCW(ByVal hwnd As Long, ByVal lpszString As Long, ByVal hData As Long) As Long",
        "Delegate Function PROPENUMPROCW(ByVal hwnd As Integer, "
        "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)> ByVal lpszString As String, "
-       "ByVal hData As IntPtr) As Boolean",
+       "ByVal hData As Integer) As Boolean",
        "' Function PROPENUMPROCW(ByVal hwnd As LongPtr, ByVal lpszString As LongPtr, ByVal hData As LongPtr) As Long",
        "Delegate Function PROPENUMPROCW(ByVal hwnd As IntPtr, "
        "<Runtime.InteropServices.MarshalAs(Runtime.InteropServices.UnmanagedType.LPWStr)> ByVal lpszString As String, "
@@ -363,12 +363,12 @@ TEST_F(ModelOnFixtures, CallbackTypesAreDelegatesInVbNetAndProceduresInVb6AndVba
   EXPECT_EQ(enumWindows.value->vb6,
             R"(Declare Function EnumWindows Lib "user32" Alias "EnumWindows" (ByVal lpEnumFunc As Long, ByVal lParam As Long) As Long)");
   EXPECT_EQ(enumWindows.value->net,
-            R"(Public Declare Function EnumWindows Lib "user32" Alias "EnumWindows" (ByVal lpEnumFunc As WNDENUMPROC, ByVal lParam As Integer) As Integer)");
+            R"(Public Declare Function EnumWindows Lib "user32" Alias "EnumWindows" (ByVal lpEnumFunc As WNDENUMPROC, ByVal lParam As Integer) As Boolean)");
   EXPECT_EQ(enumWindows.value->netTypes.front(), "WNDENUMPROC");
   const auto enum64 = net64.Declaration(Fn("EnumWindows"), "EnumWindows", "user32", "EnumWindows", false);
   ASSERT_TRUE(enum64.value);
   EXPECT_EQ(enum64.value->text,
-            R"(Declare Function EnumWindows Lib "user32" Alias "EnumWindows" (ByVal lpEnumFunc As WNDENUMPROC, ByVal lParam As IntPtr) As Integer)");
+            R"(Declare Function EnumWindows Lib "user32" Alias "EnumWindows" (ByVal lpEnumFunc As WNDENUMPROC, ByVal lParam As IntPtr) As Boolean)");
   const auto record = vb.Record(Type("WNDCLASS_"));
   ASSERT_TRUE(record.value) << record.why;
   EXPECT_EQ(record.value->vb6, "Type WNDCLASS_\n  style As Long\n  lpfnWndProc As Long\nEnd Type");
@@ -380,7 +380,7 @@ TEST_F(ModelOnFixtures, CallbackTypesAreDelegatesInVbNetAndProceduresInVb6AndVba
   // Without an entry for it (a cdecl callback, one a dialect cannot write) it stays pointer-sized.
   Renderer plain(*x86_);
   EXPECT_EQ(plain.Declaration(Fn("EnumWindows"), nullptr, "EnumWindows", "user32", "EnumWindows").value->net,
-            R"(Public Declare Function EnumWindows Lib "user32" Alias "EnumWindows" (ByVal lpEnumFunc As Integer, ByVal lParam As Integer) As Integer)");
+            R"(Public Declare Function EnumWindows Lib "user32" Alias "EnumWindows" (ByVal lpEnumFunc As Integer, ByVal lParam As Integer) As Boolean)");
 }
 
 TEST_F(ModelOnFixtures, SaysWhatEachRecordMemberIs) {
