@@ -3,6 +3,7 @@
 #include "catalogue/CatalogText.h"
 #include "catalogue/NameSearch.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quorvel {
@@ -136,8 +137,13 @@ std::u16string SizeLine(std::string_view piece, Dialect dialect) {
                     ? std::u16string(u"A callback type: a delegate, passed with AddressOf")
                     : std::u16string(u"A callback type: the procedure to write, passed with AddressOf")) +
                DeclaredIn(d.header) + std::u16string(kF1);
+    // A row the generator did not lay out itself (a hand-written overlay row) has no
+    // header and no sizes: the catalogue knows nothing to say of it, and it is no comment.
+    const auto unknown = [](std::string_view size) { return size == "-" || size.empty(); };
+    if (d.header.empty() && d.nameSpace.empty() && std::all_of(d.sizes.begin(), d.sizes.end(), unknown))
+        return {};
     const auto size = [&](std::size_t i) {
-        return d.sizes[i] == "-" || d.sizes[i].empty() ? std::u16string(u"none (a comment)")
+        return unknown(d.sizes[i]) ? std::u16string(u"none (a comment)")
                                                        : Bytes(d.sizes[i]);
     };
     std::u16string line;

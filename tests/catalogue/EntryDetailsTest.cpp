@@ -41,9 +41,9 @@ FixtureTexts Catalogue(bool details) {
                   u"Const A_NEG = -2147483648", u"Const A_ONES = &HFFFFFFFF", u"Const A_STR = \"a = 1\"",
                   u"Const A_FLOAT = 0.001!", u"Const A_WIDE = 4294967296", u"Const A_HUGE = &H100000000",
                   u"Const A_TYPED   As Long = 32768"}));
-    f.Set("TYPES", 100, Stored({u"INPUT_", u"LOGFONT", u"LOGFONTA", u"LOGFONTW", u"RECT", u"WNDENUMPROC"}));
+    f.Set("TYPES", 100, Stored({u"INPUT_", u"LOGFONT", u"LOGFONTA", u"LOGFONTW", u"RECT", u"WNDENUMPROC", u"ABC"}));
     f.Set("TYPES", 101, Stored({u"Type INPUT_", u"Type LOGFONT", u"Type LOGFONTA", u"Type LOGFONTW", u"Type RECT",
-                                u"' WNDENUMPROC: a callback"}));
+                                u"' WNDENUMPROC: a callback", u"Type ABC"}));
     if (details) {
         // CopyMemory's details name an export its line does not, to tell the sources apart.
         f.Set("DETAILS", 100,
@@ -57,7 +57,8 @@ FixtureTexts Catalogue(bool details) {
         f.Set("DETAILS", 101,
               Stored({u"winuser|UI|28|28|28|40|40", u"wingdi|Graphics|60|60|60|60|92",
                       u"wingdi|G|60|60|60|60|60", u"wingdi|G|92|92|92|92|92",
-                      u"windef|Foundation|16|16|-|16|16", u"winuser|UI|-|-|-|-|-|callback"}));
+                      u"windef|Foundation|16|16|-|16|16", u"winuser|UI|-|-|-|-|-|callback",
+                      u"||-|-|-|-|-"}));
     }
     return f;
 }
@@ -164,6 +165,9 @@ TEST(EntryDetails, TheDetailsLineSaysWhatTheEntryIsInTheDialect) {
          u""},
         {Category::Types, 5, Dialect::VBNet,
          u"A callback type: a delegate, passed with AddressOf, declared in winuser.h  |  F1: its documentation", u""},
+        // A hand-written row (the overlay's ABC) has no details: the line says nothing of it,
+        // and not that it is a comment.
+        {Category::Types, 6, Dialect::VB6, u"", u""},
         {Category::Types, 9, Dialect::VB6, u"", u""},
     };
     for (const auto& c : cases) {
