@@ -734,6 +734,15 @@ class Reader {
         }
         const std::string key = Lower(first.text);
         ++i;
+        if (key == "addressof") {
+            // `AddressOf Proc`: the address of a procedure of the module, a pointer-sized value.
+            if (i < end && t[i].kind == Token::Name && procedures_.count(Lower(t[i].text)))
+                ++i;
+            else
+                Problem("AddressOf takes a procedure of the module");
+            v.type = dialect_ == CallsDialect::Vb6 ? "Long" : "LongPtr";
+            return v;
+        }
         const bool args = i < end && IsOp(t[i], "(");
         const size_t close = args ? group(i) : i;
         if (Variable* var = Find(first.text)) {

@@ -6,8 +6,8 @@ Module CallsCallbacks
     Private timerProcedure As TIMERPROC
     Private threadStart As LPTHREAD_START_ROUTINE
 
-    Function EnumWindowsProc(ByVal hwnd As Integer, ByVal lParam As Integer) As Integer
-        Return 1
+    Function EnumWindowsProc(ByVal hwnd As Integer, ByVal lParam As Integer) As Boolean
+        Return True
     End Function
 
     Sub ListWindows()
@@ -47,13 +47,14 @@ Module CallsCallbacks
         KillTimer(0, id)
     End Sub
 
-    Function ThreadProc(lpThreadParameter As Byte()) As Integer
+    Function ThreadProc(ByVal lpThreadParameter As IntPtr) As Integer
         Return 0
     End Function
 
     Sub RunThread()
         threadStart = AddressOf ThreadProc
-        Dim hThread As Integer = CreateThread(Nothing, 0, threadStart, Nothing, 0, Nothing)
+        Dim threadId As Integer
+        Dim hThread As Integer = CreateThread(IntPtr.Zero, 0, threadStart, Nothing, 0, threadId)
         WaitForSingleObject(hThread, INFINITE)
         CloseHandle(hThread)
     End Sub

@@ -6,8 +6,8 @@ Module CallsCallbacks64
     Private timerProcedure As TIMERPROC
     Private threadStart As LPTHREAD_START_ROUTINE
 
-    Function EnumWindowsProc(ByVal hwnd As IntPtr, ByVal lParam As IntPtr) As Integer
-        Return 1
+    Function EnumWindowsProc(ByVal hwnd As IntPtr, ByVal lParam As IntPtr) As Boolean
+        Return True
     End Function
 
     Sub ListWindows()
@@ -53,7 +53,8 @@ Module CallsCallbacks64
 
     Sub RunThread()
         threadStart = AddressOf ThreadProc
-        Dim hThread As IntPtr = CreateThread(Nothing, IntPtr.Zero, threadStart, IntPtr.Zero, 0, Nothing)
+        Dim threadId As Integer
+        Dim hThread As IntPtr = CreateThread(IntPtr.Zero, IntPtr.Zero, threadStart, Nothing, 0, threadId)
         WaitForSingleObject(hThread, INFINITE)
         CloseHandle(hThread)
     End Sub
