@@ -259,6 +259,11 @@ std::u16string Catalog::EntryText(Category kind, std::int32_t position, Dialect 
     std::u16string text;
     switch (table.form) {
     case kLine:
+        // A statement too long for one VB line continues on lines joined by LF.
+        if (piece.find('\n') != std::string_view::npos) {
+            AppendRecord(text, piece);
+            break;
+        }
         text = WidenCatalogBytes(piece);
         text.append(kLineBreak);
         break;

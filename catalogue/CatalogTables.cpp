@@ -8,6 +8,19 @@ namespace {
 
 constexpr std::u16string_view kLineBreak = u"\r\n";
 
+// A line text: the line and CR LF. A statement too long for one VB line continues
+// on lines joined by LF, and each of them gets CR LF too.
+void AppendLines(std::u16string& text, std::u16string_view line) {
+    for (std::size_t start = 0;;) {
+        const std::size_t end = line.find(u'\n', start);
+        text.append(line.substr(start, end == std::u16string_view::npos ? end : end - start));
+        text.append(kLineBreak);
+        if (end == std::u16string_view::npos)
+            return;
+        start = end + 1;
+    }
+}
+
 } // namespace
 
 std::vector<std::u16string_view> SplitCatalogPieces(std::u16string_view text) {
@@ -104,9 +117,8 @@ void CatalogTables::LoadLineTexts(EntryTable& table, std::string_view type) {
         if (static_cast<std::size_t>(EntryCounter) >= table.size())
             break; // more lines than names: never write outside the table
         std::u16string& text = table[EntryCounter].Text;
-        const std::u16string_view line = TrimBlanks(piece);
-        text.assign(line);
-        text.append(kLineBreak);
+        text.clear();
+        AppendLines(text, TrimBlanks(piece));
         ++EntryCounter;
     }
 }
@@ -146,9 +158,9 @@ void CatalogTables::LoadCutTexts(EntryTable& table, std::string_view type, int i
             break;
         std::u16string& text = table[EntryCounter].Text;
         // Untrimmed on purpose: only the first seven characters go.
-        text.assign(piece.size() > kScopeKeywordLength ? piece.substr(kScopeKeywordLength)
-                                                       : std::u16string_view{});
-        text.append(kLineBreak);
+        text.clear();
+        AppendLines(text, piece.size() > kScopeKeywordLength ? piece.substr(kScopeKeywordLength)
+                                                             : std::u16string_view{});
         ++EntryCounter;
     }
 }
