@@ -6,8 +6,12 @@
 // "= ordinal EXPORT" with "text|dll ordinal" binds a declaration to its export by ordinal
 // (`Alias "#730"`), for exports that Windows names by ordinal only.
 // "= enumeration NAME" with "text|VALUE ..." mends an enumeration the metadata fills wrongly.
+// "= parameters FUNCTION" with "text|NAME ..." names every parameter of a GDI+ function the
+// headers leave unnamed; "= optional FUNCTION" with "text|NAME ..." marks pointers of a
+// GDI+ function that may be null though the headers do not say so.
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 
 namespace catgen {
@@ -25,6 +29,13 @@ struct Overlay {
   // "= enumeration NAME" with "text|VALUE VALUE ...": values the metadata wrongly puts in
   // that enumeration; what an entry needs leaves them out of its group.
   std::map<std::string, OverlayEntry> enumerations;
+  // "= layout NAME" gives a type's texts as "= type" does, but the metadata's record stays in
+  // the model, so what takes it is typed by it: the texts lay it out otherwise (22 bytes,
+  // as a file format packs it, where mingw-w64 declares 24), and its `text` is that size in
+  // bytes, which DETAILS gives. Its name is among `types` too.
+  std::set<std::string> laidOut;
+  // "= parameters FUNCTION" / "= optional FUNCTION": the names, blank-separated, in `text`.
+  std::map<std::string, OverlayEntry> parameters, optional;
 };
 
 Overlay ReadOverlay(const std::string& path);
