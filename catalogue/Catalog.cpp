@@ -259,16 +259,13 @@ std::u16string Catalog::EntryText(Category kind, std::int32_t position, Dialect 
     std::u16string text;
     switch (table.form) {
     case kLine:
-        // A line may hold more lines joined by LF (a VB.NET Declare and its overloads):
-        // each gets CR LF, as a record's lines do.
-        for (std::size_t start = 0;;) {
-            const std::size_t end = std::min(piece.find('\n', start), piece.size());
-            text.append(WidenCatalogBytes(piece.substr(start, end - start)));
-            text.append(kLineBreak);
-            if (end == piece.size())
-                break;
-            start = end + 1;
+        // A statement too long for one VB line continues on lines joined by LF.
+        if (piece.find('\n') != std::string_view::npos) {
+            AppendRecord(text, piece);
+            break;
         }
+        text = WidenCatalogBytes(piece);
+        text.append(kLineBreak);
         break;
     case kRecord:
         AppendRecord(text, piece);

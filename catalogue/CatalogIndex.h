@@ -40,6 +40,8 @@
 //   kPlain   the bytes as they are (names, trimmed; NEEDS pieces, untrimmed);
 //   kLine    one line: the bytes, then CR LF (trimmed; VB.NET declarations
 //            are the stored line less its first seven characters, "Public ");
+//            a statement too long for one VB line continues on lines joined
+//            by LF, each given CR LF as in a record;
 //   kRecord  a record: lines joined by LF, each given CR LF (trimmed).
 
 #include "catalogue/CatalogText.h"

@@ -28,19 +28,20 @@ constexpr Category kKinds[] = {Category::Declarations, Category::Constants, Cate
 // Every shape a piece can take: blanks at the ends, an empty or all-blank name
 // (its own run), NULs and tabs inside, capital and lower case runs, a VB.NET
 // line of seven characters or fewer, records with empty lines and a final LF,
-// a lone CR, a text with fewer pieces than names and one with more.
+// a lone CR, a line continued on a line joined by LF, a text with fewer pieces
+// than names and one with more.
 FixtureTexts EdgeCatalogue() {
     FixtureTexts f;
     f.Set("DECLARATIONS", 100, Stored({u"  Abc ", u"abd", u"", u"   ", u"B\0x"s, u"\tTab"}, 2));
     f.Set("DECLARATIONS", 101, Stored({u" Declare A ", u"x", u"", u"  ", u"Declare B\0"s, u"\tT\t"}, 1));
     f.Set("NET", 100,
-          Stored({u"Public Declare A", u"Public ", u"Public", u"  Public  X  ", u"", u"Private Sub"}));
+          Stored({u"Public Declare A", u"Public ", u"Public", u"  Public  X  ", u"", u"Private Sub _\n  X"}));
     f.Set("VBA", 100,
           Stored({u"#If Win64 Then\nA\n#Else\nB\n#End If", u"a\n", u"a\n\n", u"\n", u" x\r y "}, 3));
     f.Set("NET64", 100, Stored({u"Declare A"}, 1)); // fewer pieces than names
     f.Set("CONSTANTS", 100, Stored({u"K1", u"K2   As Long", u"k3"}));
     f.Set("CONSTANTS", 101,
-          Stored({u"Const K1 = 1", u"  Const K2   As Long = 2  ", u"Const k3 = 3", u"extra"}));
+          Stored({u"Const K1 = 1", u"  Const K2   As Long = 2  ", u"Const k3 = \"a\" & _\n  \"b\"", u"extra"}));
     f.Set("TYPES", 100, Stored({u"T1", u"T2", u"T3"}));
     f.Set("TYPES", 101, Stored({u"Type T1\n  a As Long\nEnd Type", u"", u"  Type T3\n\nEnd Type  "}));
     f.Set("NET", 101, Stored({u"Structure T1\nEnd Structure", u"", u""}, 2));

@@ -48,6 +48,15 @@ TEST(LoadLineTexts, TrimsBlanksAndEndsEachTextInCrLf) {
                         u"Const C\0\r\n"s, u"\r\n"}));
 }
 
+// A statement too long for one VB line continues on lines joined by LF: each gets CR LF,
+// in a line text as in the cut VB.NET declarations.
+TEST(LoadLineTexts, GivesEachContinuedLineItsOwnCrLf) {
+    EXPECT_EQ(RunPass(LineTexts, {u" Const S = \"a,\" & _\n    \"b\" "}),
+              (TextList{u"Const S = \"a,\" & _\r\n    \"b\"\r\n"}));
+    EXPECT_EQ(RunPass(CutTexts, {u"Public Declare Sub X (ByVal a As Integer, _\n    ByVal b As Integer)"}),
+              (TextList{u"Declare Sub X (ByVal a As Integer, _\r\n    ByVal b As Integer)\r\n"}));
+}
+
 TEST(LoadRecordTexts, GivesEachLineOfARecordItsOwnCrLf) {
     EXPECT_EQ(RunPass(RecordTexts,
                       {

@@ -201,6 +201,44 @@ TEST(GdiPlusNamespace, ReadsEachFlatFunctionWithTheMetadatasTypes) {
   EXPECT_TRUE(noted("named by type (no wrapper names them): GdipDrawImageI: int drawImageAbort"));
 }
 
+// A pointer a wrapper defaults to NULL may be null in the flat call it passes it to (the
+// default on the declaration in the class, the call in a definition outside it); the
+// overlay names what no header names and marks pointers no wrapper defaults.
+TEST(GdiPlusNamespace, MarksPointersTheWrappersDefaultToNullAndTakesTheOverlaysMends) {
+  Sources sources = FixtureSources();
+  sources.cxx += R"(namespace Gdiplus {
+class Path {
+  Status Get(PathData *data = __null, INT flags = 0);
+  Status Mode(INT mode = __null);
+  GpImage *nativeImage;
+};
+__inline__ Status Path::Get(PathData *data, INT flags) {
+  if (flags) { return DllExports::GdipGetPathData(nativeImage, data); }
+  return Ok;
+}
+}
+)";
+  Mends mends;
+  mends.names["GdipDisposeImage"] = {"picture"};
+  mends.optional["GdipGetDC"] = {"hdc"};
+  const Result r = Build(sources, FixtureMetadata(), mends);
+  const Json& functions = r.ns.doc["Functions"];
+  EXPECT_EQ(Params(*Find(functions, "GdipGetPathData")),
+            (std::vector<std::string>{"image: Graphics.GdiPlus.GpImage In",
+                                      "data: Graphics.GdiPlus.PathData* In,Out,Optional"}));
+  EXPECT_EQ(Params(*Find(functions, "GdipDisposeImage")),
+            (std::vector<std::string>{"picture: Graphics.GdiPlus.GpImage In"}));
+  EXPECT_EQ(Params(*Find(functions, "GdipGetDC")),
+            (std::vector<std::string>{"graphics: Graphics.GdiPlus.GpGraphics In", "hdc: Graphics.Gdi.HDC* In,Out,Optional"}));
+  // A value is never optional, nor a pointer no wrapper defaults.
+  EXPECT_EQ(Params(*Find(functions, "GdipLoadImageFromFile"))[1], "image: Graphics.GdiPlus.GpImage* Out");
+  EXPECT_EQ(r.optionalFromWrappers, 1);
+  // A mend that names no function, no such parameter or the wrong count stops the build.
+  for (Mends bad : {Mends{{{"GdipNoSuch", {"x"}}}, {}}, Mends{{{"GdipDisposeImage", {"a", "b"}}}, {}},
+                    Mends{{}, {{"GdipGetDC", {"nothing"}}}}, Mends{{}, {{"GdipDisposeImage", {"image"}}}}})
+    EXPECT_THROW(Build(sources, FixtureMetadata(), bad), std::runtime_error);
+}
+
 TEST(GdiPlusNamespace, GivesItsRecordsEnumerationsObjectsAndConstantsInTheMetadatasShape) {
   const Result& r = Fixture();
   const Json& types = r.ns.doc["Types"];
@@ -421,6 +459,8 @@ TEST(GdiPlusNamespaceOfTheHeaders, HoldsWhatVbProgramsCallWithNamesFromTheWrappe
     if (const std::string missing = catgen::c::MissingInputs(arch, true); !missing.empty()) QV_MISSING(missing);
   const Result& r = RealNamespace();
   const Json& doc = r.ns.doc;
+  // The headers alone: gdiplusinit.h names no parameter, so the type rule names them (the
+  // generator takes the overlay's names, token, input and output).
   const std::map<std::string, std::vector<std::string>> functions = {
       {"GdiplusStartup",
        {"ulong_ptr: UIntPtr* In,Out", "gdiplusStartupInput: Graphics.GdiPlus.GdiplusStartupInput* In,Const",

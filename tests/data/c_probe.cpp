@@ -104,6 +104,24 @@ LayoutVerdict ReadLayoutProbe(const ProbeResult& probe, const std::vector<std::s
   return v;
 }
 
+std::string CSizeOf(const std::string& cName) {
+  struct Packed {
+    const char* name;
+    const char* lastMember;
+    int pack;
+  };
+  // The Windows SDK declares it under #pragma pack(2), as the placeable metafile is laid out.
+  static const Packed packed[] = {{"WmfPlaceableFileHeader", "Checksum", 2}};
+  for (const Packed& p : packed)
+    if (cName == p.name) {
+      const std::string end = std::string("(__builtin_offsetof(") + p.name + ", " + p.lastMember + ") + sizeof(((" +
+                              p.name + "*)0)->" + p.lastMember + "))";
+      const std::string pack = std::to_string(p.pack);
+      return "((" + end + " + " + pack + " - 1) / " + pack + " * " + pack + ")";
+    }
+  return "sizeof(" + cName + ")";
+}
+
 std::string CNameOf(const std::string& name, Arch arch) {
   // Every name the headers declare or define, macros included (AVIFILEINFO is one).
   static std::map<Arch, std::set<std::string>> identifiers;

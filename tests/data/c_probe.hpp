@@ -56,6 +56,12 @@ std::set<std::string> HeaderIdentifiers(Arch arch);
 // itself where the headers have it, else without the trailing underscore the catalogue
 // gives a name VB cannot take as it is (INPUT_, CHOOSECOLOR_ beside ChooseColor).
 std::string CNameOf(const std::string& name, Arch arch);
+
+// The C expression of the size a record `cName` has in every dialect: `sizeof(cName)`, but
+// for a record whose file format packs it tighter than mingw-w64 declares it (the 22-byte
+// WmfPlaceableFileHeader, which gcc makes 24) the end of its last member, rounded up to
+// that packing; its offsets stay C's.
+std::string CSizeOf(const std::string& cName);
 using catgen::IdentifiersIn;
 
 // The exports of lib<lib>.a in `folder` (the import libraries of `arch`), each with its

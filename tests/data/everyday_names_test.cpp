@@ -5,8 +5,10 @@
 
 #include <iostream>
 #include <set>
+#include <map>
 
 #include "test_support.hpp"
+#include "vba_reading.hpp"
 #include "vb_reading.hpp"
 
 namespace catalogue_data {
@@ -156,6 +158,91 @@ TEST(EverydayNames, EveryStructureNeedsWhatItsLinesName) {
   }
   EXPECT_EQ(problems, 0u);
   std::cout << beyond << " structures need records their unions hold beyond what their lines name\n";
+}
+
+// Each dialect's declarations of entry `name`, as read: VB 6, VB.NET, VBA 7 for 32-bit and
+// for 64-bit Office, VB.NET x64; a row may hold more than one Declare (lines joined by LF).
+std::vector<std::pair<std::string, std::vector<VbDeclaration>>> DeclarationsOf(const std::string& name) {
+  const Catalogue& c = Committed();
+  const auto texts = TextsOf(c.declarationNames,
+                             {&c.vb6Declarations, &c.netDeclarations, &c.vbaDeclarations, &c.net64Declarations}, name);
+  std::vector<std::pair<std::string, std::vector<VbDeclaration>>> out;
+  if (texts.size() != 4) return out;
+  auto parse = [](const std::vector<std::string>& lines, Dialect dialect, bool vba) {
+    std::vector<VbDeclaration> ds;
+    std::string error, statement;
+    for (const std::string& line : lines) {
+      statement += (statement.empty() ? "" : "\n") + line;
+      if (line.size() >= 2 && line.compare(line.size() - 2, 2, " _") == 0) continue;  // continued
+      auto d = vba ? ParseVbaDeclare(statement, error) : ParseDeclare(statement, dialect, error);
+      if (d) ds.push_back(*d);
+      statement.clear();
+    }
+    return ds;
+  };
+  out.emplace_back("VB 6", parse(SplitAt(texts[0], "\n"), Dialect::Vb6, false));
+  out.emplace_back("VB.NET", parse(SplitAt(texts[1], "\n"), Dialect::Net, false));
+  for (const Arch arch : {Arch::I686, Arch::X86_64}) {
+    std::string error;
+    const auto lines = ActiveLines(texts[2], arch, error);
+    out.emplace_back(std::string("VBA 7 ") + ArchName(arch), parse(lines ? *lines : std::vector<std::string>{},
+                                                                   Dialect::Vb6, true));
+  }
+  out.emplace_back("VB.NET x64", parse(SplitAt(texts[3], "\n"), Dialect::Net64, false));
+  return out;
+}
+
+// GDI+ rows with the names GDI+ gives (mingw-w64's gdiplusinit.h names none of them), where
+// the type rule once gave `ulong_ptr` and `gdiplusStartupInput_`.
+TEST(EverydayNames, GdiPlusStartupTakesItsOwnParameterNames) {
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"GdiplusStartup", {"token", "input_", "output_"}},
+      {"GdiplusShutdown", {"token"}},
+      {"GdiplusNotificationHook", {"token"}},
+      {"GdiplusNotificationUnhook", {"token"}},
+  };
+  for (const auto& [name, params] : expected) {
+    const auto dialects = DeclarationsOf(name);
+    ASSERT_EQ(dialects.size(), 5u) << name;
+    for (const auto& [dialect, declarations] : dialects) {
+      ASSERT_FALSE(declarations.empty()) << name << " in " << dialect;
+      for (const VbDeclaration& d : declarations) {
+        std::vector<std::string> names;
+        for (const VbParam& p : d.params) names.push_back(p.name);
+        EXPECT_EQ(names, params) << name << " in " << dialect;
+      }
+    }
+  }
+}
+
+// A pointer the caller may give as null, or must give as a buffer of its own, takes one in
+// every dialect: `As Any` in VB 6 and VBA 7 (`ByVal 0&` / `ByVal CLngPtr(0)` for none), an
+// array or a pointer-sized value in VB.NET (`Nothing` for none). Not a record or a number
+// by reference: GdipSaveImageToFile's encoder parameters are null for PNG, and
+// ConvertColorNameToIndex writes 32-byte names where a 4-byte Long stood.
+TEST(EverydayNames, NullablePointersAndBuffersTakeWhatTheCallerPasses) {
+  struct Case {
+    const char* function;
+    const char* param;
+  };
+  const Case cases[] = {{"GdipSaveImageToFile", "encoderParams"},
+                        {"GdipSaveImageToStream", "encoderParams"},
+                        {"GdipMeasureString", "linesFitted"},
+                        {"ConvertColorNameToIndex", "paColorName"},
+                        {"ConvertIndexToColorName", "paColorName"}};
+  for (const Case& k : cases) {
+    const auto dialects = DeclarationsOf(k.function);
+    ASSERT_EQ(dialects.size(), 5u) << k.function;
+    for (const auto& [dialect, declarations] : dialects) {
+      bool takes = false;
+      for (const VbDeclaration& d : declarations)
+        for (const VbParam& p : d.params)
+          if (p.name == k.param)
+            takes |= dialect.rfind("VB.NET", 0) == 0 ? p.array || (p.byVal && (p.type == "IntPtr" || p.type == "Integer"))
+                                                     : !p.byVal && p.type == "Any";
+      EXPECT_TRUE(takes) << k.function << "'s " << k.param << " in " << dialect << " takes neither null nor a buffer";
+    }
+  }
 }
 
 }  // namespace

@@ -11,21 +11,52 @@
 namespace catalogue_data {
 namespace {
 
-// Files whose entries may span lines joined by LF (a VB.NET Declare and its overloads).
-bool IsRecordFile(const CatalogueFile& f) {
-  return f.name == "TYPES_101.txt" || f.name == "NET_101.txt" || f.name == "VBA_100.txt" || f.name == "VBA_101.txt" ||
-         f.name == "NET64_101.txt" || f.name == "NET_100.txt" || f.name == "NET64_100.txt";
+// The texts a VB module holds, whose entries may span lines joined by LF (records, VBA 7
+// blocks, a statement too long for one VB line, continued, a VB.NET Declare and its overloads); the others are names and NEEDS.
+bool IsVbText(const CatalogueFile& f) {
+  return f.name != "CONSTANTS_100.txt" && f.name != "DECLARATIONS_100.txt" && f.name != "TYPES_100.txt" &&
+         f.name.rfind("NEEDS_", 0) != 0;
 }
 
 TEST(CatalogueFormat, EveryFileKeepsTheByteFormat) {
   for (const CatalogueFile* f : Committed().All()) {
-    auto problems = ByteFormatProblems(f->bytes, IsRecordFile(*f));
+    auto problems = ByteFormatProblems(f->bytes, IsVbText(*f));
     EXPECT_TRUE(problems.empty()) << f->name << ": " << problems.size() << " problems, first: " << problems.front();
     size_t nuls = f->pieces.back().size();
     EXPECT_EQ(f->pieces.back(), std::string(nuls, '\0')) << f->name << ": final piece";
     std::cout << f->name << ": " << f->bytes.size() << " bytes, " << f->pieces.size() - 1 << " entries, " << nuls
               << " NUL\n";
   }
+}
+
+// VB 6 and VBA refuse a physical line over 1023 characters and a statement continued
+// over more than 24 further lines; the composer puts "Private " (or "Public ", which
+// NET 100 stores) before a line that opens a statement.
+TEST(CatalogueFormat, EveryPhysicalLineFitsVb) {
+  const Catalogue& c = Committed();
+  size_t lines = 0, continued = 0, longest = 0;
+  for (const CatalogueFile* f : c.All()) {
+    if (!IsVbText(*f)) continue;
+    for (const std::string& entry : f->Entries()) {
+      int continuations = 0;
+      for (const std::string& line : SplitAt(entry, "\n")) {
+        ++lines;
+        size_t physical = line.size();
+        if (line.rfind("Public ", 0) == 0) ++physical;  // "Private " in its place
+        else
+          for (const char* opens : {"Declare ", "Type ", "Structure ", "Const "})
+            if (line.rfind(opens, 0) == 0) physical += 8;
+        longest = std::max(longest, physical);
+        EXPECT_LE(physical, 1023u) << f->name << ": " << line.substr(0, 80) << "... (" << physical << ")";
+        const bool continues = line.size() >= 2 && line.compare(line.size() - 2, 2, " _") == 0;
+        continuations = continues ? continuations + 1 : 0;
+        continued += continues;
+        EXPECT_LE(continuations, 24) << f->name << ": " << entry.substr(0, 80);
+      }
+    }
+  }
+  std::cout << lines << " physical lines, the longest " << longest << " characters with its scope keyword; "
+            << continued << " continued with \" _\"\n";
 }
 
 TEST(CatalogueFormat, TextsPairWithTheirNames) {

@@ -37,7 +37,7 @@ TEST(CatalogueLayouts, EveryStructureMatchesTheCompiler) {
       auto l = layouts.find(r.name);
       if (l == layouts.end()) continue;
       ++records;
-      lines.push_back("_Static_assert(sizeof(" + CNameOf(r.name, Arch::I686) + ") == " + std::to_string(l->second.size) + ", \"\");");
+      lines.push_back("_Static_assert(" + CSizeOf(CNameOf(r.name, Arch::I686)) + " == " + std::to_string(l->second.size) + ", \"\");");
       labels.push_back(std::string(label) + " " + r.name + ": size " + std::to_string(l->second.size));
       for (const MemberPlace& m : l->second.members) {
         const std::string cName = CMemberName(m.name);

@@ -388,7 +388,7 @@ TEST(CatalogueNet64, EveryStructureLaysOutAsX64C) {
         auto l = p.layouts.find(r.name);
         if (l == p.layouts.end())
             continue;
-        lines.push_back("_Static_assert(sizeof(" + c + ") == " + std::to_string(l->second.size) + ", \"\");");
+        lines.push_back("_Static_assert(" + CSizeOf(c) + " == " + std::to_string(l->second.size) + ", \"\");");
         labels.push_back(r.name + ": size " + std::to_string(l->second.size));
         for (const MemberPlace& m : l->second.members) {
             const std::string cName = CMemberName(m.name);

@@ -1,6 +1,8 @@
 #include "vb_reading.hpp"
 
 #include <cctype>
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -36,7 +38,15 @@ bool IsVbKeyword(const std::string& word) {
         "DefByte", "DefCur", "DefDate", "DefDbl", "DefDec", "DefInt", "DefLng", "DefObj", "DefSng", "DefStr",
         "DefVar", "Explicit", "GetXMLNamespace", "Input", "Len", "Line", "Lock", "Mid", "Name", "NameOf", "Open",
         "Output", "PSet", "Print", "Put", "Random", "Read", "Scale", "Seek", "Spc", "Tab", "Text", "Unlock",
-        "Width", "Write"};
+        "Width", "Write",
+        // The rest of the VBA language specification's reserved identifiers (MS-VBAL 3.3.5.2):
+        // reserved names, special forms, words reserved for implementation use and the future.
+        "Abs", "DoEvents", "Fix", "Int", "LenB", "Sgn", "InputB", "LBound", "UBound", "CDecl", "LINEINPUT",
+        "VB_Base", "VB_Control", "VB_Creatable", "VB_Customizable", "VB_Description", "VB_Exposed", "VB_Ext_KEY",
+        "VB_GlobalNameSpace", "VB_HelpID", "VB_Invoke_Func", "VB_Invoke_Property", "VB_Invoke_PropertyPut",
+        "VB_Invoke_PropertyPutRef", "VB_MemberFlags", "VB_Name", "VB_PredeclaredId", "VB_ProcData",
+        "VB_TemplateDerived", "VB_UserMemId", "VB_VarDescription", "VB_VarHelpID", "VB_VarMemberFlags",
+        "VB_VarProcData", "VB_VarUserMemId"};
     std::set<std::string> s;
     for (const char* w : list) s.insert(Lowered(w));
     return s;
@@ -84,7 +94,40 @@ std::string Quoted(const std::string& s, size_t& at) {
 
 }  // namespace
 
-std::optional<VbDeclaration> ParseDeclare(const std::string& row, Dialect dialect, std::string& error) {
+std::string LogicalLine(const std::string& text) {
+  std::string out;
+  for (size_t start = 0;;) {
+    const size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+    if (start > 0) line.erase(0, line.find_first_not_of(' '));
+    if (end == std::string::npos) return out + line;
+    if (line.size() < 2 || line.compare(line.size() - 2, 2, " _") != 0) return out + line + text.substr(end);
+    out += line.substr(0, line.size() - 1);  // the blank before the underscore stays
+    start = end + 1;
+  }
+}
+
+// Every physical line of `text` that ends in " _" joined with the next: the statements of
+// a text, one a line.
+std::string JoinContinued(const std::string& text) {
+  std::string out;
+  bool continued = false;
+  for (size_t start = 0;;) {
+    const size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+    if (continued) line.erase(0, line.find_first_not_of(' '));
+    continued = line.size() >= 2 && line.compare(line.size() - 2, 2, " _") == 0;
+    if (continued) line.pop_back();  // the blank before the underscore stays
+    out += line;
+    if (end == std::string::npos) return out;
+    if (!continued) out += '\n';
+    start = end + 1;
+  }
+}
+
+std::optional<VbDeclaration> ParseDeclare(const std::string& text, Dialect dialect, std::string& error) {
+  // A statement too long for one VB line is continued (" _"): read it as one line.
+  const std::string row = JoinContinued(text);
   // VB.NET: a Declare and its overloads, one line each (LF); the overloads say Declare
   // alone, name the same export and differ in their parameters' types.
   const size_t lf = dialect == Dialect::Vb6 ? std::string::npos : row.find('\n');
@@ -444,7 +487,8 @@ bool Lacks32BitWindows(const std::string& text, const std::string& name) {
          row.compare(row.size() - why.size(), why.size(), why) == 0 && row.find_first_of("\r\n") == std::string::npos;
 }
 
-std::optional<VbConst> ParseConst(const std::string& line) {
+std::optional<VbConst> ParseConst(const std::string& text) {
+  const std::string line = LogicalLine(text);
   if (line.rfind("Const ", 0) != 0) return std::nullopt;
   size_t eq = line.find(" = ");
   if (eq == std::string::npos) return std::nullopt;
@@ -466,13 +510,22 @@ VbValue ReadLiteral(const std::string& literal, Dialect dialect) {
   VbValue v;
   if (literal.empty()) return v;
   if (literal.front() == '"') {
-    if (literal.size() < 2 || literal.back() != '"') return v;
-    for (size_t i = 1; i + 1 < literal.size(); ++i) {
-      if (literal[i] == '"') {
-        if (i + 2 >= literal.size() || literal[i + 1] != '"') return v;  // a lone quote ends the string
-        ++i;
+    // String literals, inner quotes doubled, joined by & (a constant expression).
+    size_t i = 0;
+    while (true) {
+      if (i >= literal.size() || literal[i] != '"') return v;
+      for (++i;; ++i) {
+        if (i >= literal.size()) return v;  // no closing quote
+        if (literal[i] == '"') {
+          if (i + 1 < literal.size() && literal[i + 1] == '"') ++i;
+          else break;
+        }
+        v.text += literal[i];
       }
-      v.text += literal[i];
+      ++i;  // past the closing quote
+      if (i == literal.size()) break;
+      if (literal.compare(i, 3, " & ") != 0) return v;
+      i += 3;
     }
     v.kind = VbKind::String;
     return v;
@@ -528,6 +581,9 @@ VbValue ReadLiteral(const std::string& literal, Dialect dialect) {
   char* end = nullptr;
   double d = std::strtod(body.c_str(), &end);
   if (*end != '\0' || body.find_first_not_of("-0123456789.E+") != std::string::npos) return v;
+  // VB reads the decimal, then refuses one beyond the type's range (overflow), even where
+  // it would round to the largest value: 3.4028235E+38! is no Single.
+  if (!std::isfinite(d) || std::fabs(d) > (kind == VbKind::Single ? FLT_MAX : DBL_MAX)) return v;
   v.kind = kind;
   v.real = kind == VbKind::Single ? static_cast<float>(d) : d;
   return v;
@@ -538,6 +594,16 @@ std::vector<std::string> Vb6ModuleProblems(const std::string& text) {
   if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) problems.push_back("does not end with CR LF");
   std::vector<std::string> lines = SplitAt(text, "\r\n");
   lines.pop_back();  // what follows the last CR LF
+  // A line that ends in " _" continues on the next (ParseDeclare and ParseConst join them).
+  for (size_t i = 0; i + 1 < lines.size();) {
+    const std::string& line = lines[i];
+    if (line.size() >= 2 && line.compare(line.size() - 2, 2, " _") == 0) {
+      lines[i] += "\n" + lines[i + 1];
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    } else {
+      ++i;
+    }
+  }
   static const std::set<std::string> builtins = {"Byte",   "Integer", "Long",    "Currency", "Single", "Double",
                                                  "String", "Any",     "Boolean", "Date",     "Variant", "Object"};
   // Lower case. User-defined types have names of their own: Type CHOOSECOLOR and

@@ -21,6 +21,10 @@ bool IsVbKeyword(const std::string& word);
 // carries a trailing underscore (INPUT_ is INPUT).
 std::string CMemberName(const std::string& vb);
 
+// A statement as VB reads it: a line that ends in " _" continues on the next (lines
+// joined by LF), whose leading blanks go. At most 24 continuations is the caller's check.
+std::string LogicalLine(const std::string& text);
+
 // ---- Declarations
 struct VbParam {
   std::string attribute;  // "<MarshalAs(UnmanagedType.LPWStr)>" or empty
@@ -38,8 +42,9 @@ struct VbDeclaration {
   std::vector<VbDeclaration> overloads;
 };
 
-// Parses "Declare ..." (VB 6, VB.NET x64) or "Public Declare ..." (VB.NET), in VB.NET with
-// the overloads on the lines after it; empty with `error` set when malformed.
+// Parses "Declare ..." (VB 6, VB.NET x64) or "Public Declare ..." (VB.NET), continued
+// lines joined, in VB.NET with the overloads on the lines after it; empty with `error` set
+// when malformed.
 std::optional<VbDeclaration> ParseDeclare(const std::string& line, Dialect dialect, std::string& error);
 
 // The bytes the caller pushes, by the dialect's rules; empty with `error` when a

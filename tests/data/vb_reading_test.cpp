@@ -39,6 +39,32 @@ TEST(VbLiteral, ReadsAsEachDialectDoes) {
   EXPECT_EQ(ReadLiteral("\"a\"b\"", Dialect::Vb6).kind, VbKind::Invalid);
   EXPECT_EQ(ReadLiteral("0.5!", Dialect::Net).kind, VbKind::Single);
   EXPECT_EQ(ReadLiteral("&H123456789", Dialect::Vb6).kind, VbKind::Invalid);
+  // Beyond the type's range VB overflows, though the decimal rounds to its largest value.
+  EXPECT_EQ(ReadLiteral("3.4028235E+38!", Dialect::Vb6).kind, VbKind::Invalid);
+  EXPECT_EQ(ReadLiteral("3.4028234E+38!", Dialect::Net).real, 3.4028234663852886e38);
+  EXPECT_EQ(ReadLiteral("1.8E+308", Dialect::Vb6).kind, VbKind::Invalid);
+  // A string constant continued over lines is literals joined by &.
+  EXPECT_EQ(ReadLiteral("\"a,\" & \"\"\"b\"", Dialect::Vb6).text, "a,\"b");
+  EXPECT_EQ(ReadLiteral("\"a\" & b", Dialect::Vb6).kind, VbKind::Invalid);
+}
+
+// Continued lines join as VB joins them; a reserved word of MS-VBAL is no name.
+TEST(VbDeclare, ReadsContinuedLinesAndRefusesReservedNames) {
+  std::string error;
+  auto d = ParseDeclare("Declare Sub F Lib \"a\" Alias \"F\" (ByVal x As Long, _\n    ByVal y As Long)", Dialect::Vb6,
+                        error);
+  ASSERT_TRUE(d) << error;
+  EXPECT_EQ(d->params.size(), 2u);
+  auto k = ParseConst("Const S = \"ab,\" & _\n    \"cd\"");
+  ASSERT_TRUE(k);
+  EXPECT_EQ(ReadLiteral(k->literal, Dialect::Vb6).text, "ab,cd");
+  for (const char* word : {"Int", "Fix", "LBound", "DoEvents", "CDecl", "VB_Name", "LenB"})
+    EXPECT_FALSE(ParseDeclare(std::string("Declare Sub F Lib \"a\" Alias \"F\" (ByVal ") + word + " As Long)",
+                              Dialect::Vb6, error))
+        << word;
+  EXPECT_TRUE(Vb6ModuleProblems("Private Declare Sub F Lib \"a\" Alias \"F\" (ByVal x As Long, _\r\n"
+                                "    ByVal y As Long)\r\nPrivate Const S = \"a\" & _\r\n    \"b\"\r\n")
+                  .empty());
 }
 
 TEST(VbDeclare, StackBytesFollowEachDialect) {

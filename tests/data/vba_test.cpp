@@ -329,7 +329,7 @@ TEST(VbaBothArchitectures, RecordsMatchTheCompilerOfTheirArchitecture) {
     for (const VbRecord& r : parsed) {
       auto l = layouts.find(r.name);
       if (l == layouts.end()) continue;
-      lines.push_back("_Static_assert(sizeof(" + CNameOf(r.name, a) + ") == " + std::to_string(l->second.size) + ", \"\");");
+      lines.push_back("_Static_assert(" + CSizeOf(CNameOf(r.name, a)) + " == " + std::to_string(l->second.size) + ", \"\");");
       labels.push_back(r.name + ": size " + std::to_string(l->second.size));
       for (const MemberPlace& m : l->second.members) {
         const std::string cName = CMemberName(m.name);

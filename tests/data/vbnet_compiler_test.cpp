@@ -215,7 +215,7 @@ TEST(CatalogueVbNet, EveryRowCompilesAndLaysOutAsC) {
                     EXPECT_EQ(size, "592") << "the marshaller's size of VB.NET x64's WIN32_FIND_DATA";
                     sawFindData = true;
                 }
-                checks[layout].push_back("_Static_assert(sizeof(" + name + ") == " + size + ", \"\");");
+                checks[layout].push_back("_Static_assert(" + CSizeOf(name) + " == " + size + ", \"\");");
                 labels[layout].push_back(where + ": Marshal.SizeOf " + size);
             } else {
                 const std::string &offset = f[is32 ? 8 : 6], &size = f[is32 ? 9 : 7],

@@ -9,6 +9,19 @@ namespace {
 
 constexpr std::u16string_view kLineBreak = u"\r\n";
 
+// A line text: the line and CR LF. A statement too long for one VB line continues
+// on lines joined by LF, and each of them gets CR LF too.
+void AppendLines(std::u16string& text, std::u16string_view line) {
+    for (std::size_t start = 0;;) {
+        const std::size_t end = line.find(u'\n', start);
+        text.append(line.substr(start, end == std::u16string_view::npos ? end : end - start));
+        text.append(kLineBreak);
+        if (end == std::u16string_view::npos)
+            return;
+        start = end + 1;
+    }
+}
+
 } // namespace
 
 std::vector<std::u16string_view> SplitCatalogPieces(std::u16string_view text) {
@@ -105,9 +118,8 @@ void CatalogTables::LoadLineTexts(EntryTable& table, std::string_view type) {
         if (static_cast<std::size_t>(EntryCounter) >= table.size())
             break; // more lines than names: never write outside the table
         std::u16string& text = table[EntryCounter].Text;
-        const std::u16string_view line = TrimBlanks(piece);
-        text.assign(line);
-        text.append(kLineBreak);
+        text.clear();
+        AppendLines(text, TrimBlanks(piece));
         ++EntryCounter;
     }
 }
@@ -147,18 +159,9 @@ void CatalogTables::LoadCutTexts(EntryTable& table, std::string_view type, int i
             break;
         std::u16string& text = table[EntryCounter].Text;
         // Untrimmed on purpose: only the first seven characters go.
-        const std::u16string_view line =
-            piece.size() > kScopeKeywordLength ? piece.substr(kScopeKeywordLength) : std::u16string_view{};
-        // A Declare and its overloads are lines joined by LF; each gets CR LF.
         text.clear();
-        for (std::size_t start = 0;;) {
-            const std::size_t end = std::min(line.find(u'\n', start), line.size());
-            text.append(line.substr(start, end - start));
-            text.append(kLineBreak);
-            if (end == line.size())
-                break;
-            start = end + 1;
-        }
+        AppendLines(text, piece.size() > kScopeKeywordLength ? piece.substr(kScopeKeywordLength)
+                                                             : std::u16string_view{});
         ++EntryCounter;
     }
 }

@@ -82,6 +82,7 @@ void Unique(std::vector<std::string>& names) {
 class WrapperNames {
  public:
   WrapperNames(const std::vector<Token>& tokens, const Declarations& c) : c_(c) {
+    FindMethods(tokens);
     for (size_t i = 0; i + 3 < tokens.size(); ++i) {
       if (tokens[i].text != "DllExports" || tokens[i + 1].text != "::" || tokens[i + 2].kind != TokenKind::Identifier ||
           tokens[i + 3].text != "(")
@@ -106,8 +107,23 @@ class WrapperNames {
       if (names.size() < args.size()) names.resize(args.size());
       for (size_t k = 0; k < args.size(); ++k)
         if (names[k].empty()) names[k] = NameOf(args[k]);
+      // An argument that is a parameter of the calling method which a declaration of that
+      // method defaults to NULL: `Image::Save(..., encoderParams = NULL)` passes it on.
+      std::vector<bool>& optional = optional_[function];
+      if (optional.size() < args.size()) optional.resize(args.size());
+      if (const Method* caller = Enclosing(i))
+        for (size_t k = 0; k < args.size(); ++k)
+          if (args[k].size() == 1 && args[k][0].kind == TokenKind::Identifier &&
+              nullDefaults_.count({caller->name, std::string(args[k][0].text)}))
+            optional[k] = true;
       i = j;
     }
+  }
+
+  // Whether some wrapper passes its NULL-defaulted argument as parameter `index` of `function`.
+  bool DefaultsToNull(const std::string& function, size_t index) const {
+    auto it = optional_.find(function);
+    return it != optional_.end() && index < it->second.size() && it->second[index];
   }
 
   // The wrappers' name for parameter `index` of `function`, or "".
@@ -155,14 +171,81 @@ class WrapperNames {
     return name;
   }
 
+  // A method definition of the wrappers: its name and the tokens of its body.
+  struct Method {
+    std::string name;
+    size_t begin = 0, end = 0;
+  };
+
+  static size_t Matching(const std::vector<Token>& tokens, size_t open) {
+    const std::string_view o = tokens[open].text, c = o == "(" ? ")" : "}";
+    int depth = 0;
+    for (size_t j = open; j < tokens.size(); ++j) {
+      if (tokens[j].text == o) ++depth;
+      if (tokens[j].text == c && --depth == 0) return j;
+    }
+    return tokens.size();
+  }
+
+  // The wrappers' method declarations and definitions (after the flat API's namespace):
+  // which parameters default to NULL (`const EncoderParameters *encoderParams = NULL`, NULL
+  // being `__null` to g++), by method name, and where each definition's body lies.
+  void FindMethods(const std::vector<Token>& tokens) {
+    size_t i = 0;
+    while (i < tokens.size() && tokens[i].text != "DllExports") ++i;
+    for (; i + 1 < tokens.size(); ++i) {
+      if (tokens[i].kind != TokenKind::Identifier || tokens[i + 1].text != "(") continue;
+      const size_t close = Matching(tokens, i + 1);
+      if (close >= tokens.size()) break;
+      const std::string name(tokens[i].text);
+      // Each parameter's name is its last identifier before `=`; NULL after `=` defaults it.
+      std::string last;
+      bool afterEquals = false;
+      for (size_t j = i + 2; j <= close; ++j) {
+        const std::string_view t = tokens[j].text;
+        if (t == "," || j == close) {
+          afterEquals = false;
+          last.clear();
+        } else if (t == "=") {
+          afterEquals = true;
+          if (j + 1 < close && (tokens[j + 1].text == "__null" || tokens[j + 1].text == "NULL") &&
+              (tokens[j + 2].text == "," || j + 2 == close) && !last.empty())
+            nullDefaults_.insert({name, last});
+        } else if (!afterEquals && tokens[j].kind == TokenKind::Identifier) {
+          last = std::string(t);
+        }
+      }
+      size_t body = close + 1;
+      while (body < tokens.size() && tokens[body].text == "const") ++body;
+      const bool statement = name == "if" || name == "for" || name == "while" || name == "switch" || name == "catch";
+      if (!statement && body < tokens.size() && tokens[body].text == "{")
+        methods_.push_back({name, body, Matching(tokens, body)});
+    }
+  }
+
+  // The innermost method definition whose body holds token `at`.
+  const Method* Enclosing(size_t at) const {
+    const Method* found = nullptr;
+    for (const Method& m : methods_)
+      if (m.begin < at && at < m.end && (!found || m.begin > found->begin)) found = &m;
+    return found;
+  }
+
   const Declarations& c_;
   std::map<std::string, std::vector<std::string>> names_;
+  std::map<std::string, std::vector<bool>> optional_;
+  std::set<std::pair<std::string, std::string>> nullDefaults_;  // (method, parameter)
+  std::vector<Method> methods_;
 };
 
 class Builder {
  public:
-  Builder(const Sources& sources, const std::vector<Namespace>& metadata)
-      : c86_(sources.c86), c64_(sources.c64), cxxTokens_(c::Tokenize(sources.cxx)), wrappers_(cxxTokens_, c86_) {
+  Builder(const Sources& sources, const std::vector<Namespace>& metadata, const Mends& mends)
+      : c86_(sources.c86),
+        c64_(sources.c64),
+        cxxTokens_(c::Tokenize(sources.cxx)),
+        wrappers_(cxxTokens_, c86_),
+        mends_(mends) {
     for (const Namespace& ns : metadata) {
       for (const Json& t : ns.doc["Types"]) {
         const std::string name = t["Name"].get<std::string>();
@@ -179,6 +262,9 @@ class Builder {
     Json doc;
     doc["Constants"] = Constants();
     doc["Functions"] = Functions();
+    for (const auto* mends : {&mends_.names, &mends_.optional})
+      for (const auto& [function, list] : *mends)
+        if (!mended_.count(function)) throw std::runtime_error("overlay: no GDI+ function " + function);
     // Types last: converting the functions marked the ones they use.
     doc["Types"] = Types();
     doc["UnicodeAliases"] = UnicodeAliases(doc["Functions"]);
@@ -428,6 +514,13 @@ class Builder {
     std::vector<std::string> names;
     std::vector<size_t> byTypeAt;  // the parameters named by the type rule
     Json out = Json::array();
+    const auto mendedNames = fromWrappers ? mends_.names.find(function) : mends_.names.end();
+    if (mendedNames != mends_.names.end()) {
+      if (mendedNames->second.size() != params.size())
+        throw std::runtime_error("overlay: " + function + " takes " + std::to_string(params.size()) +
+                                 " parameters, the overlay names " + std::to_string(mendedNames->second.size()));
+      mended_.insert(function);
+    }
     for (size_t i = 0; i < params.size(); ++i) {
       const Type t = params[i].type.AsParameter();
       std::optional<Json> ref = Ref(t, why);
@@ -436,6 +529,10 @@ class Builder {
         return std::nullopt;
       }
       std::string name = params[i].name;
+      if (name.empty() && mendedNames != mends_.names.end()) {
+        name = mendedNames->second[i];
+        ++result_.parametersNamedByOverlay;
+      }
       if (name.empty() && fromWrappers) {
         name = wrappers_.Name(function, i);
         if (!name.empty()) ++result_.parametersNamedByWrappers;
@@ -445,10 +542,31 @@ class Builder {
         if (fromWrappers) byTypeAt.push_back(i);
       }
       names.push_back(name);
-      out.push_back(Json{{"Name", ""}, {"Type", *ref}, {"Attrs", ParamAttrs(t, *ref)}});
+      Json attrs = ParamAttrs(t, *ref);
+      // A pointer the C++ wrappers default to NULL may be null (`encoderParams` of
+      // GdipSaveImageToFile); the flat headers do not say so.
+      if (fromWrappers && (*ref)["Kind"] == "PointerTo" && wrappers_.DefaultsToNull(function, i)) {
+        attrs.push_back("Optional");
+        ++result_.optionalFromWrappers;
+      }
+      out.push_back(Json{{"Name", ""}, {"Type", *ref}, {"Attrs", attrs}});
     }
     Unique(names);
     for (size_t i = 0; i < names.size(); ++i) out[i]["Name"] = names[i];
+    // Pointers the overlay says may be null, by their names.
+    if (const auto optional = mends_.optional.find(function); fromWrappers && optional != mends_.optional.end()) {
+      mended_.insert(function);
+      for (const std::string& name : optional->second) {
+        const auto at = std::find(names.begin(), names.end(), name);
+        if (at == names.end() || out[at - names.begin()]["Type"]["Kind"] != "PointerTo")
+          throw std::runtime_error("overlay: " + function + " has no pointer parameter " + name);
+        Json& attrs = out[at - names.begin()]["Attrs"];
+        if (std::find(attrs.begin(), attrs.end(), "Optional") == attrs.end()) {
+          attrs.push_back("Optional");
+          ++result_.optionalFromOverlay;
+        }
+      }
+    }
     for (size_t i : byTypeAt) typeNamed_[function].push_back(names[i]);
     result_.parametersNamedByType += static_cast<int>(byTypeAt.size());
     return out;
@@ -760,6 +878,8 @@ class Builder {
   Declarations c86_, c64_;
   std::vector<Token> cxxTokens_;
   WrapperNames wrappers_;
+  const Mends& mends_;
+  std::set<std::string> mended_;  // the functions the mends reached
   std::map<std::string, std::pair<std::string, std::string>> metadataTypes_;  // name -> (namespace, kind)
   std::map<std::string, std::string> metadataLower_;                          // lower-case name -> "Foundation.POINT"
   std::map<std::string, std::string> recordNames_, enumNames_;                // "struct Rect" -> "GpRect"
@@ -804,8 +924,8 @@ Sources Preprocess(const std::string& includeFolder) {
   return s;
 }
 
-Result Build(const Sources& sources, const std::vector<Namespace>& metadata) {
-  return Builder(sources, metadata).Run();
+Result Build(const Sources& sources, const std::vector<Namespace>& metadata, const Mends& mends) {
+  return Builder(sources, metadata, mends).Run();
 }
 
 }  // namespace catgen::gdiplus

@@ -38,12 +38,25 @@ struct Result {
   std::vector<std::string> notes;
   int functions = 0;
   int parametersNamedByWrappers = 0;  // names from the C++ wrappers' calls
+  int optionalFromWrappers = 0;       // pointers a wrapper defaults to NULL, marked Optional
+  int optionalFromOverlay = 0;        // pointers the overlay marks Optional
+  int parametersNamedByOverlay = 0;   // names the overlay gives
   int parametersNamedByType = 0;      // names made from the parameter's type
 };
 
+// What the overlay says of GDI+ functions where these headers are silent, by function:
+// the names of parameters that neither the headers nor the wrappers name (mingw-w64's
+// gdiplusinit.h declares `GdiplusStartup(ULONG_PTR*, ...)`), and the pointers that may be
+// null though no wrapper of mingw-w64 defaults them to NULL (GdipSaveImageToFile's
+// encoderParams).
+struct Mends {
+  std::map<std::string, std::vector<std::string>> names, optional;
+};
+
 // Builds the namespace from `sources`; `metadata` supplies the types GDI+ borrows
-// (HDC, RECT, LOGFONTW, IStream ...), referred to in their own namespaces.
-Result Build(const Sources& sources, const std::vector<Namespace>& metadata);
+// (HDC, RECT, LOGFONTW, IStream ...), referred to in their own namespaces. A mend that
+// names no function or parameter of the namespace stops the build.
+Result Build(const Sources& sources, const std::vector<Namespace>& metadata, const Mends& mends = {});
 
 // The rule for a parameter the headers leave unnamed and no wrapper names: from its type,
 // without `const`, pointers and the GDI+ prefix (`GpGraphics *` graphics, `GpMatrixOrder`

@@ -26,6 +26,7 @@
 #include "details.hpp"
 #include "gdiplus.hpp"
 #include "metadata.hpp"
+#include "lines.hpp"
 #include "names.hpp"
 #include "needs.hpp"
 #include "overlay.hpp"
@@ -393,7 +394,7 @@ class Generator {
   Generator(const std::string& metadataDir, const std::string& libDir, const std::string& includeDir,
             const std::string& overlayPath)
       : md(metadataDir),
-        md64(WithGdiPlus(md, includeDir), Arch::X64),
+        md64(WithGdiPlus(md, includeDir, overlayPath), Arch::X64),
         libs(libDir, Arch::X86),
         libs64(X64Folder(), Arch::X64),
         preprocessed(Preprocess(CataloguePrelude(), ProbeTarget{}, includeDir)),
@@ -433,6 +434,33 @@ class Generator {
     for (const char* f : {"CreateFileTransactedA", "CreateFileTransactedW"})
       if (md.MendParameter(f, "pusMiniVersion", pushort) != 1)
         throw std::runtime_error(std::string("the mend of ") + f + "'s pusMiniVersion found no such parameter");
+    MendArrayPointers();
+  }
+  // A parameter the prototype types as a pointer to an array (`PCOLOR_NAME`, a pointer to
+  // `char [32]` names) where the metadata gives pointers to pointers (an array of `char *`)
+  // is the caller's buffer of those arrays: a pointer-sized number by reference would let
+  // the function write past it (ConvertColorNameToIndex's paColorName).
+  void MendArrayPointers() {
+    const Json buffer = {{"Kind", "PointerTo"}, {"Child", {{"Kind", "Native"}, {"Name", "Void"}}}};
+    std::vector<std::pair<std::string, std::string>> mends;
+    for (const Namespace& ns : md.Namespaces())
+      for (const Json& fn : ns.doc["Functions"]) {
+        const c::Function* proto = cHeaders.FindFunction(fn["Name"].get<std::string>());
+        if (!proto || proto->params.size() != fn["Params"].size()) continue;
+        for (size_t i = 0; i < proto->params.size(); ++i) {
+          const Json& type = fn["Params"][i]["Type"];
+          const bool toPointers = (type["Kind"] == "LPArray" || type["Kind"] == "PointerTo") &&
+                                  type["Child"]["Kind"] == "PointerTo";
+          const c::Type c = cHeaders.Resolve(proto->params[i].type);
+          if (toPointers && c.derived.size() >= 2 && c.derived[0].kind == c::Derived::Pointer &&
+              c.derived[1].kind == c::Derived::Array)
+            mends.emplace_back(fn["Name"], fn["Params"][i]["Name"]);
+        }
+      }
+    for (const auto& [function, param] : mends) {
+      md.MendParameter(function, param, buffer);
+      arrayPointerMends.push_back(function + "'s " + param);
+    }
   }
   void NameRecords();
   void NameCallbacks();
@@ -451,9 +479,17 @@ class Generator {
 
  private:
   // The flat GDI+ API joins the metadata as one more namespace, read from the headers.
-  static Metadata& WithGdiPlus(Metadata& metadata, const std::string& includeDir) {
+  static Metadata& WithGdiPlus(Metadata& metadata, const std::string& includeDir, const std::string& overlayPath) {
     PrepareProbes(includeDir, X64Folder() + "/../include");
-    gdiplus::Result gdip = gdiplus::Build(gdiplus::Preprocess(includeDir), metadata.Namespaces());
+    // The overlay's names and optional pointers for what the GDI+ headers leave unsaid.
+    const Overlay overlay = ReadOverlay(overlayPath);
+    gdiplus::Mends mends;
+    for (const auto& [kind, to] : {std::pair{&overlay.parameters, &mends.names}, {&overlay.optional, &mends.optional}})
+      for (const auto& [function, e] : *kind) {
+        std::istringstream words(e.text);
+        for (std::string w; words >> w;) (*to)[function].push_back(w);
+      }
+    gdiplus::Result gdip = gdiplus::Build(gdiplus::Preprocess(includeDir), metadata.Namespaces(), mends);
     metadata.Add(std::move(gdip.ns));
     return metadata;
   }
@@ -496,6 +532,7 @@ class Generator {
   const std::string includeDir;
   Report report;
 
+  std::vector<std::string> arrayPointerMends;  // "function's parameter", by MendArrayPointers
   // Record names: every struct the headers declare, ANSI forms under the plain name.
   std::map<const Json*, std::string> recordNames;
   std::map<const Json*, std::string> recordCNames;  // the name the C headers give each
@@ -576,7 +613,7 @@ void Generator::NameRecords() {
         vbName = VbEntryName(vbName);
         if (functionNames.count(Lower(vbName))) vbName += '_';
         if (vbName != cName && why.empty() && headers.typeNames.count(vbName)) why = "rule-made name taken in C";
-        if (why.empty() && overlay.types.count(vbName)) why = "replaced by the overlay";
+        if (why.empty() && overlay.types.count(vbName) && !overlay.laidOut.count(vbName)) why = "replaced by the overlay";
         if (why.empty() && byLowerName.count(Lower(vbName))) why = "duplicate name";
         if (!why.empty()) {
           recordLeftOut[def] = why;
@@ -1312,7 +1349,12 @@ void Generator::Write(const std::string& outDir) {
   };
   auto write = [&](const std::string& file, const std::vector<const Row*>& rows, auto pick) {
     std::vector<std::string> pieces;
-    for (const Row* r : rows) pieces.push_back(pick(*r));
+    for (const Row* r : rows) {
+      // Rule "physical lines": none over 1023 characters with its scope keyword.
+      auto text = FitLines(pick(*r));
+      if (!text) throw std::runtime_error(file + ": " + r->name + " does not fit VB's physical lines");
+      pieces.push_back(*text);
+    }
     WriteCatalogueFile(std::filesystem::path(outDir) / file, pieces);
   };
   std::filesystem::create_directories(outDir);
@@ -1440,6 +1482,9 @@ void Generator::WriteDetails(const std::string& outDir, const std::vector<const 
         x.vba64 = size64;
       }
       if (!comment(r->net64)) x.net64 = net64;
+      // A record the overlay lays out has the size its `text|` says in every dialect.
+      if (const auto laid = overlay.types.find(r->name); overlay.laidOut.count(r->name) && laid != overlay.types.end())
+        x.vb6 = x.vbnet = x.vba32 = x.vba64 = x.net64 = std::stoi(laid->second.text);
     }
     pieces.push_back(DetailsPiece(x));
   }
@@ -1475,6 +1520,9 @@ void Generator::PrintReport() {
     std::cout << " " << flattenedHandles[i].first << "." << flattenedHandles[i].second;
   std::cout << "); " << flattenedHandlePointers << " pointers to a handle, " << flattenedHandleResults
             << " results\n";
+  std::cout << "Pointers to C arrays the metadata gives as arrays of pointers, now buffers:";
+  for (const std::string& m : arrayPointerMends) std::cout << " " << m;
+  std::cout << "\n";
   std::cout << "Functions left out per DLL, by reason:\n";
   for (const auto& [lib, reasons] : leftByDll) {
     std::cout << "  " << lib << ":";

@@ -8,7 +8,12 @@ namespace catgen {
 namespace {
 
 // Reserved words of VB 6 and VB.NET, plus statement words (Name, Line, ...) that
-// VB 6 does not accept as a variable name in every context.
+// VB 6 does not accept as a variable name in every context, plus every reserved
+// identifier of the VBA language specification (MS-VBAL 1.0, section 3.3.5.2: statement
+// keywords, marker keywords, operator identifiers, reserved names, special forms,
+// reserved type identifiers, literal identifiers, the rem keyword, the words reserved for
+// implementation use and the future reserved words). VB 6 reads the VBA 6 grammar, so
+// the same words, the VBA 7 64-bit ones aside, are reserved there.
 const char* const kKeywords[] = {
     "AddHandler", "AddressOf", "Alias", "And", "AndAlso", "Any", "Append", "As", "Attribute",
     "Base", "Binary", "Boolean", "ByRef", "Byte", "ByVal", "Call", "Case", "Catch", "CBool",
@@ -35,6 +40,14 @@ const char* const kKeywords[] = {
     "Widening", "Width", "With", "WithEvents", "Write", "WriteOnly", "Xor",
     // VB 6 and VBA reserve Array; VBA 7 adds the 64-bit words.
     "Array", "LongPtr", "LongLong", "PtrSafe", "CLngPtr", "CLngLng", "DefLngLng", "DefLngPtr",
+    // MS-VBAL's reserved names and special forms (a parameter named Int does not compile).
+    "Abs", "DoEvents", "Fix", "Int", "LenB", "Sgn", "InputB", "LBound", "UBound",
+    // Its words reserved for implementation use (the module attributes) and for the future.
+    "LINEINPUT", "VB_Base", "VB_Control", "VB_Creatable", "VB_Customizable", "VB_Description", "VB_Exposed",
+    "VB_Ext_KEY", "VB_GlobalNameSpace", "VB_HelpID", "VB_Invoke_Func", "VB_Invoke_Property",
+    "VB_Invoke_PropertyPut", "VB_Invoke_PropertyPutRef", "VB_MemberFlags", "VB_Name", "VB_PredeclaredId",
+    "VB_ProcData", "VB_TemplateDerived", "VB_UserMemId", "VB_VarDescription", "VB_VarHelpID",
+    "VB_VarMemberFlags", "VB_VarProcData", "VB_VarUserMemId", "CDecl",
 };
 
 int OrderKey(unsigned char c) {

@@ -32,8 +32,14 @@ Overlay ReadOverlay(const std::string& path) {
       if (what == "declaration") kind = &overlay.declarations;
       else if (what == "constant") kind = &overlay.constants;
       else if (what == "type") kind = &overlay.types;
+      else if (what == "layout") {
+        kind = &overlay.types;
+        overlay.laidOut.insert(name);
+      }
       else if (what == "ordinal") kind = &overlay.ordinals;
       else if (what == "enumeration") kind = &overlay.enumerations;
+      else if (what == "parameters") kind = &overlay.parameters;
+      else if (what == "optional") kind = &overlay.optional;
       else if (what == "values") {
         // Its lines are corrections of their own, kept by constant name.
         group = name;
@@ -83,6 +89,11 @@ Overlay ReadOverlay(const std::string& path) {
     else if (key == "vba") append(entry->vba, text);
     else if (key == "text") entry->text = text;
     else fail("unknown key " + key);
+  }
+  for (const std::string& name : overlay.laidOut) {
+    const std::string& size = overlay.types[name].text;
+    if (size.empty() || size.size() > 6 || size.find_first_not_of("0123456789") != std::string::npos)
+      throw std::runtime_error(path + ": layout " + name + " needs text|SIZE, its size in bytes");
   }
   return overlay;
 }

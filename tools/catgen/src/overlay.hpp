@@ -8,10 +8,14 @@
 // "= enumeration NAME" with "text|VALUE ..." mends an enumeration the metadata fills wrongly.
 // "= values GROUP" with "value|NAME DOCUMENTED HEADERS SOURCE" lines corrects constants whose
 // value the mingw-w64 headers get wrong (below).
+// "= parameters FUNCTION" with "text|NAME ..." names every parameter of a GDI+ function the
+// headers leave unnamed; "= optional FUNCTION" with "text|NAME ..." marks pointers of a
+// GDI+ function that may be null though the headers do not say so.
 #pragma once
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace catgen {
@@ -40,6 +44,13 @@ struct Overlay {
   // that enumeration; what an entry needs leaves them out of its group.
   std::map<std::string, OverlayEntry> enumerations;
   std::map<std::string, ValueCorrection> values;  // by constant name
+  // "= layout NAME" gives a type's texts as "= type" does, but the metadata's record stays in
+  // the model, so what takes it is typed by it: the texts lay it out otherwise (22 bytes,
+  // as a file format packs it, where mingw-w64 declares 24), and its `text` is that size in
+  // bytes, which DETAILS gives. Its name is among `types` too.
+  std::set<std::string> laidOut;
+  // "= parameters FUNCTION" / "= optional FUNCTION": the names, blank-separated, in `text`.
+  std::map<std::string, OverlayEntry> parameters, optional;
 };
 
 Overlay ReadOverlay(const std::string& path);

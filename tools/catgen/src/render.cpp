@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "lines.hpp"
 #include "names.hpp"
 
 namespace catgen {
@@ -740,18 +741,13 @@ Result<std::string> Renderer::Constant(const ModelConstant& constant) {
     return R{head + "\"" + text + "\"", {}};
   }
   if (valueType == "Single" || valueType == "Double") {
-    // Rule "floats": shortest round-trip decimal; Single gets `!`, a whole Double `#`:
-    // `Const D3DX_PI = 3.141592654!`.
+    // Rule "floats": shortest round-trip decimal within the type's range (src/lines.cpp);
+    // Single gets `!`, a whole Double `#`: `Const D3DX_PI = 3.141592654!`,
+    // `Const D3D10_FLOAT32_MAX = 3.4028234E+38!`.
     if (!value.is_number()) return R::Fail("not a value");
-    double d = value.get<double>();
-    if (!std::isfinite(d)) return R::Fail("not a finite number");
-    char buffer[64];
-    std::to_chars_result r = valueType == "Single"
-                                 ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(d))
-                                 : std::to_chars(buffer, buffer + sizeof buffer, d);
-    std::string text(buffer, r.ptr);
-    for (char& c : text)
-      if (c == 'e') c = 'E';
+    auto digits = FloatDigits(value.get<double>(), valueType == "Single");
+    if (!digits) return R::Fail("not a finite number");
+    std::string text = *digits;
     if (valueType == "Single") text += '!';
     else if (text.find_first_of(".E") == std::string::npos) text += '#';
     return R{head + text, {}};
