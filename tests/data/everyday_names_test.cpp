@@ -161,7 +161,8 @@ TEST(EverydayNames, EveryStructureNeedsWhatItsLinesName) {
 }
 
 // Each dialect's declarations of entry `name`, as read: VB 6, VB.NET, VBA 7 for 32-bit and
-// for 64-bit Office, VB.NET x64; a row may hold more than one Declare (lines joined by LF).
+// for 64-bit Office, VB.NET x64; a row may hold more than one Declare (lines joined by LF: a
+// VB.NET Declare and its overloads).
 std::vector<std::pair<std::string, std::vector<VbDeclaration>>> DeclarationsOf(const std::string& name) {
   const Catalogue& c = Committed();
   const auto texts = TextsOf(c.declarationNames,
@@ -174,7 +175,9 @@ std::vector<std::pair<std::string, std::vector<VbDeclaration>>> DeclarationsOf(c
     for (const std::string& line : lines) {
       statement += (statement.empty() ? "" : "\n") + line;
       if (line.size() >= 2 && line.compare(line.size() - 2, 2, " _") == 0) continue;  // continued
-      auto d = vba ? ParseVbaDeclare(statement, error) : ParseDeclare(statement, dialect, error);
+      // A VB.NET Declare's overloads follow it without the scope keyword.
+      const Dialect form = dialect == Dialect::Net && !ds.empty() ? Dialect::Net64 : dialect;
+      auto d = vba ? ParseVbaDeclare(statement, error) : ParseDeclare(statement, form, error);
       if (d) ds.push_back(*d);
       statement.clear();
     }
