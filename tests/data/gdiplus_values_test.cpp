@@ -29,7 +29,7 @@ std::map<std::string, uint32_t> IntegerConstants() {
 
 // The EMF+ record types in the order of GDI+'s EmfPlusRecordType page
 // (learn.microsoft.com, windows/win32/api/gdiplusenums/ne-gdiplusenums-emfplusrecordtype),
-// numbered as the EMF+ specification's RecordType enumeration numbers them (MS-EMFPLUS
+// numbered as the EMF+ file format's documented RecordType enumeration numbers them (MS-EMFPLUS
 // 2.1.1.1: EmfPlusHeader = 0x4001 ... EmfPlusSetTSClip = 0x403A).
 const char* const kEmfPlusRecords[] = {
     "Header", "EndOfFile", "Comment", "GetDC", "MultiFormatStart", "MultiFormatSection", "MultiFormatEnd",

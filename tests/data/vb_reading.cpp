@@ -39,7 +39,7 @@ bool IsVbKeyword(const std::string& word) {
         "DefVar", "Explicit", "GetXMLNamespace", "Input", "Len", "Line", "Lock", "Mid", "Name", "NameOf", "Open",
         "Output", "PSet", "Print", "Put", "Random", "Read", "Scale", "Seek", "Spc", "Tab", "Text", "Unlock",
         "Width", "Write",
-        // The rest of the VBA language specification's reserved identifiers (MS-VBAL 3.3.5.2):
+        // The rest of the reserved identifiers of the VBA language reference (MS-VBAL 3.3.5.2):
         // reserved names, special forms, words reserved for implementation use and the future.
         "Abs", "DoEvents", "Fix", "Int", "LenB", "Sgn", "InputB", "LBound", "UBound", "CDecl", "LINEINPUT",
         "VB_Base", "VB_Control", "VB_Creatable", "VB_Customizable", "VB_Description", "VB_Exposed", "VB_Ext_KEY",

@@ -13,8 +13,8 @@ tree() {
     shift
     mkdir -p "$dir"
     printf '[lib]\nlib/Low\nlib/Mid lib/Side\nlib/top/\n' >"$dir/layers.txt"
-    for spec in "$@"; do
-        local file=${spec%%=*} included=${spec#*=}
+    for pair in "$@"; do
+        local file=${pair%%=*} included=${pair#*=}
         mkdir -p "$dir/$(dirname "$file")"
         if [[ $included == - ]]; then
             : >"$dir/$file"

@@ -9,7 +9,7 @@ namespace {
 
 // Reserved words of VB 6 and VB.NET, plus statement words (Name, Line, ...) that
 // VB 6 does not accept as a variable name in every context, plus every reserved
-// identifier of the VBA language specification (MS-VBAL 1.0, section 3.3.5.2: statement
+// identifier of the VBA language reference (MS-VBAL 1.0, section 3.3.5.2: statement
 // keywords, marker keywords, operator identifiers, reserved names, special forms,
 // reserved type identifiers, literal identifiers, the rem keyword, the words reserved for
 // implementation use and the future reserved words). VB 6 reads the VBA 6 grammar, so
